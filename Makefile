@@ -1,0 +1,42 @@
+# The project's commands. `make test` is the one test command (CI runs it).
+
+JOBS      ?= $(shell nproc)
+DEBUG_DIR ?= build/debug
+RELEASE_DIR ?= build/release
+XVFB      := xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX +render -noreset"
+
+.PHONY: all deps build test bench run clean format
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+$(DEBUG_DIR)/build.ninja:
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOV_SANITIZE=ON -DKOV_BUILD_BENCH=OFF
+
+$(RELEASE_DIR)/build.ninja:
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOV_BUILD_TESTS=OFF
+
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; every suite,
+# on a virtual X server so that the OpenGL tests have a display.
+test: deps $(DEBUG_DIR)/build.ninja
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+	cd $(DEBUG_DIR) && $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 300
+
+build: deps $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# Every benchmark program, each printing "name: value" lines.
+bench: build
+	@set -e; for b in $(RELEASE_DIR)/bench/bench_*; do \
+		[ -x "$$b" ] || continue; \
+		echo "# $$(basename $$b)"; \
+		SDL_AUDIODRIVER=dummy $(XVFB) "$$b"; \
+	done
+
+clean:
+	rm -rf build
+
+format:
+	find platform sdk devsim core gateway libplay tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,0 +1,26 @@
+#pragma once
+
+// Keyed archiving: an object graph saved as a class name with keyed values,
+// in an encoding of our own (magic, version, then a QDataStream of the class
+// name and the values). Values may nest (QVariantMap, QVariantList) and carry
+// further archived objects as QByteArray.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+struct ArchivedObject {
+    QString className;
+    QVariantMap values;
+};
+
+class KeyedArchive {
+public:
+    static QByteArray archivedData(const ArchivedObject& object);
+    static QByteArray archivedData(const QString& className, const QVariantMap& values);
+
+    // Empty when the data is not an archive of ours, or is damaged.
+    static std::optional<ArchivedObject> unarchiveObject(const QByteArray& data);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// Localised texts by key. Two string tables ship in resources/strings/: the
+// default table and "en". The first of the system's UI languages that contains
+// "zh-Hans" selects the default table; any other first language selects "en".
+// A key missing from the table is returned as it stands.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class Localization {
+public:
+    static Localization& shared();
+
+    // Chooses the table from an ordered list of preferred languages
+    // (QLocale::system().uiLanguages() by default).
+    void setPreferredLanguages(const QStringList& languages);
+
+    // "" for the default table, "en" for English.
+    QString tableName() const;
+
+    QString string(const QString& key) const;
+
+    // The table name that a list of preferred languages selects.
+    static QString tableForLanguages(const QStringList& languages);
+
+private:
+    Localization();
+    void load(const QString& table);
+
+    QString m_table;
+    QHash<QString, QString> m_strings;
+};
+
+// Shorthand for Localization::shared().string(key).
+QString KOVLocalizedString(const QString& key);
