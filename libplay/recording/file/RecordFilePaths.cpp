@@ -2,6 +2,8 @@
 
 #include "libplay/recording/file/RecordFileLayout.h"
 
+#include "core/helpers/KOVVideoFileName.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,7 +14,6 @@ namespace {
 constexpr qsizetype kMaxComponentBytes = 255;
 // Variants of a taken final name tried before giving up.
 constexpr int kMaxNameVariants = 100;
-const QString kFileDateFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
 } // namespace
 
 QString RecordFilePaths::rootFolder(const QString& recordingPathName)
@@ -41,12 +42,12 @@ QString RecordFilePaths::placeholderName(int type) { return QStringLiteral("%1__
 
 QString RecordFilePaths::formatFileDate(const QDateTime& date)
 {
-    return date.toLocalTime().toString(kFileDateFormat);
+    return date.toLocalTime().toString(KOVVideoFileName::kTimePattern);
 }
 
 QString RecordFilePaths::finalName(int type, const QDateTime& begin, const QDateTime& end)
 {
-    return QStringLiteral("%1__%2___%3.kov").arg(type).arg(formatFileDate(begin), formatFileDate(end));
+    return KOVVideoFileName::videoFileName(type, begin, end);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "libplay/recording/file/RecordFileLayout.h"
 #include "libplay/recording/file/RecordFileTime.h"
 
+#include "core/model/Channel.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -100,6 +102,14 @@ int VideoFileReader::channelId() const { return m_file ? m_head.ChannelID : 0; }
 QString VideoFileReader::channelName() const
 {
     return m_file ? RecordFileLayout::channelName(m_head) : QString();
+}
+
+std::shared_ptr<Channel> VideoFileReader::channel() const
+{
+    if (!m_file)
+        return nullptr;
+    return std::make_shared<Channel>(m_head.ChannelID, RecordFileLayout::channelName(m_head), 0, 0, 0, 0,
+        QString(), QString(), -1, nullptr);
 }
 
 bool VideoFileReader::readBlockHeadAt(std::uint64_t offset, RECORD_FILE_BLOCK_HEAD* block)

@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+class Channel;
 
 class VideoFileReader {
 public:
@@ -33,6 +36,9 @@ public:
     int type() const; // RecordType; 0 while not open
     int channelId() const; // ChannelID; 0 while not open
     QString channelName() const; // ChannelName; empty while not open
+    // A new channel with ChannelID and ChannelName, the other fields at their
+    // defaults and no device; none while not open.
+    std::shared_ptr<Channel> channel() const;
 
     // Places the reader at the first block at or after `date` (an invalid date:
     // the first block).

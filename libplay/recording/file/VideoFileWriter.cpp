@@ -6,6 +6,8 @@
 #include "libplay/recording/file/RecordFileTime.h"
 #include "libplay/recording/file/VideoFileWriterDelegate.h"
 
+#include "core/model/Channel.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,14 @@ QString VideoFileWriter::placeholderPath() const
     if (!m_file)
         return {};
     return m_path + QLatin1Char('/') + RecordFilePaths::placeholderName(m_type);
+}
+
+unsigned VideoFileWriter::createFileForChannel(const Channel* channel, const QString& root)
+{
+    std::lock_guard guard(m_lock);
+    if (!channel)
+        return VIDEO_FILE_NULL_CHANNEL;
+    return createFileForChannel(channel->uniqueId, channel->name, root);
 }
 
 unsigned VideoFileWriter::createFileForChannel(int channelId, const QString& channelName, const QString& root)

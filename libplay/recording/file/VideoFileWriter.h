@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 
+class Channel;
 class VideoFileWriterDelegate;
 
 // Result codes of the writer; errMsg() gives their texts.
@@ -53,6 +54,8 @@ public:
     // recording folder joined with RECORD_ROOT_FOLDER) and writes the header and
     // the empty index. A placeholder left by an earlier run that still holds
     // blocks is first turned into a closed file (or moved aside), never emptied.
+    // Without a channel: VIDEO_FILE_NULL_CHANNEL.
+    unsigned createFileForChannel(const Channel* channel, const QString& root);
     unsigned createFileForChannel(int channelId, const QString& channelName, const QString& root);
 
     // Appends one buffer of packed blocks and one index entry.
