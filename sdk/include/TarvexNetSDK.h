@@ -88,15 +88,6 @@ enum TvxResultCode {
 };
 
 /* ------------------------------------------------------------------------- */
-/* Device kinds                                                              */
-/* ------------------------------------------------------------------------- */
-
-enum TvxDeviceType {
-    DeviceTypeIPC = 0, /* camera */
-    DeviceTypeNVR = 1  /* recorder */
-};
-
-/* ------------------------------------------------------------------------- */
 /* Login                                                                     */
 /* ------------------------------------------------------------------------- */
 
@@ -436,20 +427,19 @@ TVX_ASSERT_SIZE(NvrDownloadProgress, 8);
 /* PTZ                                                                       */
 /* ------------------------------------------------------------------------- */
 
-/* Named PTZ commands; directions, zoom and focus use codes 2 to 7 and 11 to 19. */
+/*
+ * Named PTZ commands. Directions, zoom and focus use the codes 2 to 7 and
+ * 11 to 19 (param1: 1 pressed, 0 released; param2: speed); the library passes
+ * every code to the device unchanged.
+ */
 enum PTZ_CMD {
-    PTZ_CMD_UP = 2,
-    PTZ_CMD_DOWN = 3,
-    PTZ_CMD_LEFT = 4,
-    PTZ_CMD_RIGHT = 5,
-    PTZ_CMD_ZOOM_IN = 6,
-    PTZ_CMD_ZOOM_OUT = 7,
-    PTZ_CMD_ADD_PRESET = 29,
-    PTZ_CMD_DEL_PRESET = 31,
-    PTZ_CMD_GOTO_PRESET = 32,
-    PTZ_CMD_START_CRUISE = 44,
-    PTZ_CMD_STOP_CRUISE = 45
+    PTZ_CMD_ADD_PRESET = 29,   /* param1: preset index + 1, name: new preset name */
+    PTZ_CMD_DEL_PRESET = 31,   /* param1: preset index + 1, name: preset name */
+    PTZ_CMD_GOTO_PRESET = 32,  /* param1: preset index + 1, name: preset name */
+    PTZ_CMD_START_CRUISE = 44, /* name: cruise map */
+    PTZ_CMD_STOP_CRUISE = 45   /* name: cruise map */
 };
+#define PTZ_CMD_NAME_MAX 128 /* names are at most 127 bytes plus the terminator */
 
 /* Results of the preset commands. */
 enum PTZ_PRESET_RESULT {
