@@ -22,104 +22,106 @@ extern "C" {
 /* ------------------------------------------------------------------------- */
 
 typedef enum NET_CFG_TYPE {
-    NET_CFG_NIGHT_VISION = 0,          /* G S int level */
-    NET_CFG_TIMING_REBOOT = 1,         /* G S TimingRebootConfig */
-    NET_CFG_PRODUCT_ALL_INFO = 2,      /* G ProductAllInfo */
-    NET_CFG_DEVICE_NAME = 3,           /* G S char[128] device name, GB18030 */
-    NET_CFG_DEV_INFO = 4,              /* G DevInfo; slot[1]: int error (4 = no permission) */
-    NET_CFG_DEV_STATE = 5,             /* G DevState */
-    NET_CFG_RECORD_PATH = 6,           /* G S RecordPath */
-    NET_CFG_SESSION_LIST = 7,          /* G SessionList */
-    NET_CFG_SYSTEM_LOG = 8,            /* G slot[0]: a second block {&LogSearchParam, &LogResult} */
-    NET_CFG_IP_INFO = 9,               /* G S IpInfo */
-    NET_CFG_UPNP = 11,                 /* G S UPnPConfig */
-    NET_CFG_PORT_INFO = 12,            /* G S PortInfo */
-    NET_CFG_P2P_INFO = 13,             /* G P2PInfo */
-    NET_CFG_P2P_ENABLE = 14,           /* G S P2PEnable */
-    NET_CFG_P2P_PORT = 15,             /* G S P2PPort */
-    NET_CFG_REBOOT = 16,               /* S none */
-    NET_CFG_RESTORE_FACTORY = 17,      /* S none */
-    NET_CFG_UPGRADE = 18,              /* S path of a local firmware or patch file */
-    NET_CFG_EXPORT_CONFIG = 19,        /* G char[1024] receiving the exported file name */
-    NET_CFG_IMPORT_CONFIG = 20,        /* S path of a configuration file */
-    NET_CFG_OSD = 21,                  /* G S int[5] */
-    NET_CFG_IRCUT_MODE = 23,           /* S int mode */
-    NET_CFG_IRCUT_STATE = 24,          /* G IRCutState */
-    NET_CFG_IR_LED_ON = 25,            /* S int 0 */
-    NET_CFG_IR_LED_OFF = 26,           /* S int 1 */
-    NET_CFG_IMAGE_PARAM = 27,          /* G ImageParam */
-    NET_CFG_HUE = 28,                  /* S int */
-    NET_CFG_SATURATION = 29,           /* S int */
-    NET_CFG_CONTRAST = 30,             /* S int */
-    NET_CFG_SHARPNESS = 31,            /* S int */
-    NET_CFG_BRIGHTNESS = 32,           /* S int */
-    NET_CFG_IMAGE_DEFAULT = 33,        /* S int 1 */
-    NET_CFG_SCHEDULE_INFRA_LED = 34,   /* G S ScheduleInfraLedConfig */
-    NET_CFG_MAIN_STREAM_PARAM = 36,    /* G char[1024] XML, slot[1] int length;
-                                          S VideoStreamParam, slot[1] int lbrRatio, slot[2] char[1024] reply, slot[3] int length */
-    NET_CFG_SUB_STREAM_PARAM = 37,     /* as NET_CFG_MAIN_STREAM_PARAM */
-    NET_CFG_MAIN_STREAM_TYPE = 38,     /* G S int index 0 to 3 */
-    NET_CFG_SUB_STREAM_TYPE = 39,      /* G S int index 0 to 3 */
-    NET_CFG_STREAM_INFO = 40,          /* G slot[0] char[1520], slot[1] StreamInfo */
-    NET_CFG_MIRROR_FLIP = 42,          /* G MirrorFlipConfig */
-    NET_CFG_MIRROR = 43,               /* S int on/off */
-    NET_CFG_FLIP = 44,                 /* S int on/off */
-    NET_CFG_PRIVACY_MASK_AREA = 45,    /* G S OsdMaskArea */
-    NET_CFG_POWER_FREQUENCY = 46,      /* G S PowerFrequency */
-    NET_CFG_PTZ_SPEED = 48,            /* G S int index 0 to 4 */
-    NET_CFG_CRUISE_MAP_DELETE = 51,    /* S char[128] map name */
-    NET_CFG_CRUISE_MAP_SET = 53,       /* S TvxCruiseMapInfo */
-    NET_CFG_CRUISE_CTRL_MODE = 56,     /* G S int 0 by time, 1 by loops */
-    NET_CFG_CRUISE_TIME = 57,          /* G S int */
+    NET_CFG_NIGHT_VISION = 0, /* G S int level */
+    NET_CFG_TIMING_REBOOT = 1, /* G S TimingRebootConfig */
+    NET_CFG_PRODUCT_ALL_INFO = 2, /* G ProductAllInfo */
+    NET_CFG_DEVICE_NAME = 3, /* G S char[128] device name, GB18030 */
+    NET_CFG_DEV_INFO = 4, /* G DevInfo; slot[1]: int error (4 = no permission) */
+    NET_CFG_DEV_STATE = 5, /* G DevState */
+    NET_CFG_RECORD_PATH = 6, /* G S RecordPath */
+    NET_CFG_SESSION_LIST = 7, /* G SessionList */
+    NET_CFG_SYSTEM_LOG = 8, /* G slot[0]: a second block {&LogSearchParam, &LogResult} */
+    NET_CFG_IP_INFO = 9, /* G S IpInfo */
+    NET_CFG_UPNP = 11, /* G S UPnPConfig */
+    NET_CFG_PORT_INFO = 12, /* G S PortInfo */
+    NET_CFG_P2P_INFO = 13, /* G P2PInfo */
+    NET_CFG_P2P_ENABLE = 14, /* G S P2PEnable */
+    NET_CFG_P2P_PORT = 15, /* G S P2PPort */
+    NET_CFG_REBOOT = 16, /* S none */
+    NET_CFG_RESTORE_FACTORY = 17, /* S none */
+    NET_CFG_UPGRADE = 18, /* S path of a local firmware or patch file */
+    NET_CFG_EXPORT_CONFIG = 19, /* G char[1024] receiving the exported file name */
+    NET_CFG_IMPORT_CONFIG = 20, /* S path of a configuration file */
+    NET_CFG_OSD = 21, /* G S int[5] */
+    NET_CFG_IRCUT_MODE = 23, /* S int mode */
+    NET_CFG_IRCUT_STATE = 24, /* G IRCutState */
+    NET_CFG_IR_LED_ON = 25, /* S int 0 */
+    NET_CFG_IR_LED_OFF = 26, /* S int 1 */
+    NET_CFG_IMAGE_PARAM = 27, /* G ImageParam */
+    NET_CFG_HUE = 28, /* S int */
+    NET_CFG_SATURATION = 29, /* S int */
+    NET_CFG_CONTRAST = 30, /* S int */
+    NET_CFG_SHARPNESS = 31, /* S int */
+    NET_CFG_BRIGHTNESS = 32, /* S int */
+    NET_CFG_IMAGE_DEFAULT = 33, /* S int 1 */
+    NET_CFG_SCHEDULE_INFRA_LED = 34, /* G S ScheduleInfraLedConfig */
+    NET_CFG_MAIN_STREAM_PARAM
+    = 36, /* G char[1024] XML, slot[1] int length;
+             S VideoStreamParam, slot[1] int lbrRatio, slot[2] char[1024] reply, slot[3] int length */
+    NET_CFG_SUB_STREAM_PARAM = 37, /* as NET_CFG_MAIN_STREAM_PARAM */
+    NET_CFG_MAIN_STREAM_TYPE = 38, /* G S int index 0 to 3 */
+    NET_CFG_SUB_STREAM_TYPE = 39, /* G S int index 0 to 3 */
+    NET_CFG_STREAM_INFO = 40, /* G slot[0] char[1520], slot[1] StreamInfo */
+    NET_CFG_MIRROR_FLIP = 42, /* G MirrorFlipConfig */
+    NET_CFG_MIRROR = 43, /* S int on/off */
+    NET_CFG_FLIP = 44, /* S int on/off */
+    NET_CFG_PRIVACY_MASK_AREA = 45, /* G S OsdMaskArea */
+    NET_CFG_POWER_FREQUENCY = 46, /* G S PowerFrequency */
+    NET_CFG_PTZ_SPEED = 48, /* G S int index 0 to 4 */
+    NET_CFG_CRUISE_MAP_DELETE = 51, /* S char[128] map name */
+    NET_CFG_CRUISE_MAP_SET = 53, /* S TvxCruiseMapInfo */
+    NET_CFG_CRUISE_CTRL_MODE = 56, /* G S int 0 by time, 1 by loops */
+    NET_CFG_CRUISE_TIME = 57, /* G S int */
     NET_CFG_CRUISE_TIME_CUSTOMED = 58, /* G S CruiseTimeCustomed */
-    NET_CFG_PTZ_SELFTEST_PRESET = 59,  /* G S char[128] preset name */
-    NET_CFG_PTZ_SELFTEST_MODE = 60,    /* G S int 0 to 3 */
-    NET_CFG_CRUISE_LOOP_COUNT = 61,    /* G S int 1 to 100 */
-    NET_CFG_CRUISE_MAP_LIST = 62,      /* G CruiseMapList */
-    NET_CFG_CRUISE_MAP_INFO = 63,      /* G TvxCruiseMapInfo (map name filled in) */
-    NET_CFG_CRUISE_LINGER_TIME = 64,   /* G S TvxCruisePrePointLingerTime */
-    NET_CFG_PRESET_POINT_LIST = 65,    /* G PresetPointList */
-    NET_CFG_PRIVACY_MASK_ENABLE = 71,  /* G S int */
-    NET_CFG_WIFI = 72,                 /* G WifiConfig; S WifiSetting */
-    NET_CFG_DDNS = 73,                 /* G S DDNSConfig */
-    NET_CFG_FTP = 75,                  /* G S FtpConfig */
-    NET_CFG_SMTP = 76,                 /* G S SMTPConfig */
-    NET_CFG_SYSTEM_TIME = 78,          /* G S DevSystemTime */
-    NET_CFG_MOTION_DETECT = 79,        /* G S MotionDetectConfig (grid) */
-    NET_CFG_MOTION_DETECT1 = 80,       /* G S MotionDetectConfig1 */
-    NET_CFG_PC_ALARM_FLAGS = 81,       /* G S int flags */
-    NET_CFG_WIFI_SCAN = 83,            /* G none */
-    NET_CFG_WIFI_LIST = 84,            /* G int start index; slot[1]: WifiList */
-    NET_CFG_SMTP_TEST = 85,            /* G SMTPConfig; slot[1] char[1024] XML; slot[2] int length 1024 */
-    NET_CFG_FTP_TEST = 86,             /* G FtpConfig; slot[1] char[1024] XML; slot[2] int length 1024 */
-    NET_CFG_SCHEDULE_SNAP = 89,        /* G S ScheduleSnapConfig */
-    NET_CFG_SNAP = 90,                 /* G S SnapConfig */
-    NET_CFG_SD_RECORD_SEARCH = 91,     /* {&SdRecordSearchParam, &SdRecordList}; SD-card playback, on a login of its own */
-    NET_CFG_SD_PLAY = 92,           /* {file name} */
-    NET_CFG_SD_STOP = 93,           /* none */
-    NET_CFG_SD_PAUSE = 94,          /* none */
-    NET_CFG_SD_RESUME = 95,         /* none */
-    NET_CFG_SD_SEEK = 96,           /* {&uint32_t ms} */
-    NET_CFG_SD_MESSAGE = 97,        /* {&SdPlayMessage} */
-    NET_CFG_SD_VIDEO_FRAME = 98,    /* {&(SdPlayFrame *), &int32_t} */
-    NET_CFG_SD_AUDIO_FRAME = 99,    /* {&(SdPlayFrame *), &int32_t} */
-    NET_CFG_STATUS_LED = 100,          /* G char[1024] XML; S int */
-    NET_CFG_VOICE_PROMPT = 101,        /* G char[1024] XML; S int64_t */
-    NET_CFG_WDR = 102,                 /* G S tagWdrValue */
-    NET_CFG_NAA = 103,                 /* G char[1024] XML; S int */
-    NET_CFG_ONVIF_ANONYMOUS = 104,     /* G char[1024] XML; S int64_t flag */
-    NET_CFG_SD_FORMAT = 105,           /* S none */
-    NET_CFG_PATCH_UNINSTALL = 106,     /* S none */
-    NET_CFG_AUDIO_ALARM = 107,         /* G S tagAudioAlarmSetting */
-    NET_CFG_PC_ALARM_FLAGS_XML = 108,  /* G char[1024] XML; S int */
-    NET_CFG_ALARM_RECORD = 109,        /* G S AlarmRecordConfig (int[3]) */
-    NET_CFG_SCHEDULE_RECORD = 110,     /* G S ScheduleRecordConfig */
-    NET_CFG_RECORD_STREAM = 111,       /* G char[256] XML; S int */
-    NET_CFG_AUTO_FOCUS = 112,          /* G char[1024] XML; S uint8_t flag, slot[1] char[1024] */
-    NET_CFG_DST = 113,                 /* G char[1024] XML; S ScheduleDstConfig */
-    NET_CFG_ONVIF_AGENT_STATE = 114,   /* G char[1024] XML */
-    NET_CFG_ONVIF_AGENT_ENABLE = 115,  /* S char[1024]; slot[1] int length 1024 */
-    NET_CFG_ONVIF_AGENT_DISABLE = 116  /* S char[1024]; slot[1] int length 1024 */
+    NET_CFG_PTZ_SELFTEST_PRESET = 59, /* G S char[128] preset name */
+    NET_CFG_PTZ_SELFTEST_MODE = 60, /* G S int 0 to 3 */
+    NET_CFG_CRUISE_LOOP_COUNT = 61, /* G S int 1 to 100 */
+    NET_CFG_CRUISE_MAP_LIST = 62, /* G CruiseMapList */
+    NET_CFG_CRUISE_MAP_INFO = 63, /* G TvxCruiseMapInfo (map name filled in) */
+    NET_CFG_CRUISE_LINGER_TIME = 64, /* G S TvxCruisePrePointLingerTime */
+    NET_CFG_PRESET_POINT_LIST = 65, /* G PresetPointList */
+    NET_CFG_PRIVACY_MASK_ENABLE = 71, /* G S int */
+    NET_CFG_WIFI = 72, /* G WifiConfig; S WifiSetting */
+    NET_CFG_DDNS = 73, /* G S DDNSConfig */
+    NET_CFG_FTP = 75, /* G S FtpConfig */
+    NET_CFG_SMTP = 76, /* G S SMTPConfig */
+    NET_CFG_SYSTEM_TIME = 78, /* G S DevSystemTime */
+    NET_CFG_MOTION_DETECT = 79, /* G S MotionDetectConfig (grid) */
+    NET_CFG_MOTION_DETECT1 = 80, /* G S MotionDetectConfig1 */
+    NET_CFG_PC_ALARM_FLAGS = 81, /* G S int flags */
+    NET_CFG_WIFI_SCAN = 83, /* G none */
+    NET_CFG_WIFI_LIST = 84, /* G int start index; slot[1]: WifiList */
+    NET_CFG_SMTP_TEST = 85, /* G SMTPConfig; slot[1] char[1024] XML; slot[2] int length 1024 */
+    NET_CFG_FTP_TEST = 86, /* G FtpConfig; slot[1] char[1024] XML; slot[2] int length 1024 */
+    NET_CFG_SCHEDULE_SNAP = 89, /* G S ScheduleSnapConfig */
+    NET_CFG_SNAP = 90, /* G S SnapConfig */
+    NET_CFG_SD_RECORD_SEARCH
+    = 91, /* {&SdRecordSearchParam, &SdRecordList}; SD-card playback, on a login of its own */
+    NET_CFG_SD_PLAY = 92, /* {file name} */
+    NET_CFG_SD_STOP = 93, /* none */
+    NET_CFG_SD_PAUSE = 94, /* none */
+    NET_CFG_SD_RESUME = 95, /* none */
+    NET_CFG_SD_SEEK = 96, /* {&uint32_t ms} */
+    NET_CFG_SD_MESSAGE = 97, /* {&SdPlayMessage} */
+    NET_CFG_SD_VIDEO_FRAME = 98, /* {&(SdPlayFrame *), &int32_t} */
+    NET_CFG_SD_AUDIO_FRAME = 99, /* {&(SdPlayFrame *), &int32_t} */
+    NET_CFG_STATUS_LED = 100, /* G char[1024] XML; S int */
+    NET_CFG_VOICE_PROMPT = 101, /* G char[1024] XML; S int64_t */
+    NET_CFG_WDR = 102, /* G S tagWdrValue */
+    NET_CFG_NAA = 103, /* G char[1024] XML; S int */
+    NET_CFG_ONVIF_ANONYMOUS = 104, /* G char[1024] XML; S int64_t flag */
+    NET_CFG_SD_FORMAT = 105, /* S none */
+    NET_CFG_PATCH_UNINSTALL = 106, /* S none */
+    NET_CFG_AUDIO_ALARM = 107, /* G S tagAudioAlarmSetting */
+    NET_CFG_PC_ALARM_FLAGS_XML = 108, /* G char[1024] XML; S int */
+    NET_CFG_ALARM_RECORD = 109, /* G S AlarmRecordConfig (int[3]) */
+    NET_CFG_SCHEDULE_RECORD = 110, /* G S ScheduleRecordConfig */
+    NET_CFG_RECORD_STREAM = 111, /* G char[256] XML; S int */
+    NET_CFG_AUTO_FOCUS = 112, /* G char[1024] XML; S uint8_t flag, slot[1] char[1024] */
+    NET_CFG_DST = 113, /* G char[1024] XML; S ScheduleDstConfig */
+    NET_CFG_ONVIF_AGENT_STATE = 114, /* G char[1024] XML */
+    NET_CFG_ONVIF_AGENT_ENABLE = 115, /* S char[1024]; slot[1] int length 1024 */
+    NET_CFG_ONVIF_AGENT_DISABLE = 116 /* S char[1024]; slot[1] int length 1024 */
 } NET_CFG_TYPE;
 
 /*
@@ -127,13 +129,13 @@ typedef enum NET_CFG_TYPE {
  * buffer's address, so the library never writes more than these sizes
  * (terminator included).
  */
-#define NET_CFG_XML_LEN 1024             /* every XML answer unless said otherwise */
+#define NET_CFG_XML_LEN 1024 /* every XML answer unless said otherwise */
 #define NET_CFG_RECORD_STREAM_XML_LEN 256 /* answer of NET_CFG_RECORD_STREAM */
-#define NET_CFG_EXPORT_NAME_LEN 1024      /* answer of NET_CFG_EXPORT_CONFIG */
-#define NET_CFG_DEVICE_NAME_LEN 128       /* NET_CFG_DEVICE_NAME, GB18030 */
-#define NET_CFG_PRESET_NAME_LEN 128       /* NET_CFG_PTZ_SELFTEST_PRESET, NET_CFG_CRUISE_MAP_DELETE */
+#define NET_CFG_EXPORT_NAME_LEN 1024 /* answer of NET_CFG_EXPORT_CONFIG */
+#define NET_CFG_DEVICE_NAME_LEN 128 /* NET_CFG_DEVICE_NAME, GB18030 */
+#define NET_CFG_PRESET_NAME_LEN 128 /* NET_CFG_PTZ_SELFTEST_PRESET, NET_CFG_CRUISE_MAP_DELETE */
 #define NET_CFG_STREAM_INFO_BUFFER_LEN 1520 /* slot[0] of NET_CFG_STREAM_INFO */
-#define NET_CFG_OSD_VALUE_COUNT 5         /* NET_CFG_OSD: {isEnableTimeStamp, isEnableDevName, 0, 0, 0} */
+#define NET_CFG_OSD_VALUE_COUNT 5 /* NET_CFG_OSD: {isEnableTimeStamp, isEnableDevName, 0, 0, 0} */
 #define NET_CFG_ALARM_RECORD_VALUE_COUNT 3
 
 /*
@@ -216,7 +218,7 @@ TVX_ASSERT_SIZE(P2PPort, 4);
 
 /* NET_CFG_DDNS (also the recorder's NVR_CFG_DDNS input). Texts ASCII. */
 typedef struct DDNSConfig {
-    int32_t isEnable;   /* 0 off, 1 on */
+    int32_t isEnable; /* 0 off, 1 on */
     char hostName[32];
     int32_t ddnsServer; /* provider index; 0 = none (factory DDNS) */
     char user[32];
@@ -317,7 +319,7 @@ typedef enum WifiEncryptType {
  */
 typedef struct WifiList {
     int32_t totalCnt; /* access points found in all */
-    int32_t curCnt;   /* entries in this page, at most 10 */
+    int32_t curCnt; /* entries in this page, at most 10 */
     char ap[WIFI_LIST_PAGE_MAX][WIFI_AP_TEXT_LEN];
 } WifiList;
 TVX_ASSERT_OFFSET(WifiList, ap, 8);
@@ -329,7 +331,7 @@ typedef struct SMTPConfig {
     char server[128];
     int32_t port;
     int32_t isNeedAuth; /* 0 no login, 1 user and password */
-    int32_t tls;        /* index of the security choice */
+    int32_t tls; /* index of the security choice */
     char user[64];
     char password[64];
     char sender[128];
@@ -369,10 +371,10 @@ typedef struct DevSystemTime {
     char ntpServer[64];
     int32_t dateFormat; /* 0 y-m-d, 1 d/m/y, 2 m/d/y */
     int32_t timeFormat; /* 0 12-hour, 1 24-hour */
-    int32_t timeZone;   /* seconds west of GMT */
+    int32_t timeZone; /* seconds west of GMT */
     int32_t isDst;
-    int32_t dst;        /* summer-time offset, minutes */
-    int32_t year;       /* -1: not valid */
+    int32_t dst; /* summer-time offset, minutes */
+    int32_t year; /* -1: not valid */
     int32_t mon;
     int32_t day;
     int32_t hour;
@@ -393,13 +395,13 @@ TVX_ASSERT_SIZE(DevSystemTime, 112);
 typedef struct ScheduleDstConfig {
     int32_t dstEndHour;
     int32_t dstEndMonth;
-    int32_t dstEndWhichOne;   /* 1..4 first to fourth, 5 last */
-    int32_t dstEndWhichWeek;  /* 1 Monday .. 7 Sunday */
+    int32_t dstEndWhichOne; /* 1..4 first to fourth, 5 last */
+    int32_t dstEndWhichWeek; /* 1 Monday .. 7 Sunday */
     int32_t dstStartHour;
     int32_t dstStartMonth;
     int32_t dstStartWhichOne;
     int32_t dstStartWhichWeek;
-    int32_t hasStartDst;      /* sent as 0 */
+    int32_t hasStartDst; /* sent as 0 */
 } ScheduleDstConfig;
 TVX_ASSERT_OFFSET(ScheduleDstConfig, dstStartHour, 16);
 TVX_ASSERT_OFFSET(ScheduleDstConfig, hasStartDst, 32);
@@ -409,19 +411,19 @@ TVX_ASSERT_SIZE(ScheduleDstConfig, 36);
 typedef struct DevState {
     int32_t IOAlarm;
     int32_t motionDetectAlarm; /* 0 disabled, 1 armed, 2 alarm */
-    int32_t soundAlarm;        /* as motionDetectAlarm */
-    int32_t record;            /* 0 not recording */
-    int32_t sdState;           /* 0 none, 1 present, 2 read only */
-    char sdFreeSpace[64];      /* KB, decimal ASCII */
-    char sdTotalSpace[64];     /* KB, decimal ASCII */
-    int32_t ntpState;          /* 0 disabled, 1 ok, 2 failed */
-    int32_t ddnsState;         /* 0 disabled, 1 ok, 2 failed */
+    int32_t soundAlarm; /* as motionDetectAlarm */
+    int32_t record; /* 0 not recording */
+    int32_t sdState; /* 0 none, 1 present, 2 read only */
+    char sdFreeSpace[64]; /* KB, decimal ASCII */
+    char sdTotalSpace[64]; /* KB, decimal ASCII */
+    int32_t ntpState; /* 0 disabled, 1 ok, 2 failed */
+    int32_t ddnsState; /* 0 disabled, 1 ok, 2 failed */
     char url[258];
     uint8_t reserved[2];
-    int32_t upnpState;         /* 0 disabled, 1 ok, 2 failed */
-    int32_t isWiiConnected;    /* 1 connected to an access point */
+    int32_t upnpState; /* 0 disabled, 1 ok, 2 failed */
+    int32_t isWiiConnected; /* 1 connected to an access point */
     char wifiConnectedAP[64];
-    int32_t infraLedState;     /* 0 off */
+    int32_t infraLedState; /* 0 off */
 } DevState;
 TVX_ASSERT_OFFSET(DevState, sdState, 16);
 TVX_ASSERT_OFFSET(DevState, sdFreeSpace, 20);
@@ -438,7 +440,7 @@ TVX_ASSERT_SIZE(DevState, 492);
 /* NET_CFG_SYSTEM_LOG request: one page of the camera's log. */
 typedef struct LogSearchParam {
     int32_t offset; /* index of the first entry */
-    int32_t count;  /* entries wanted: 10 */
+    int32_t count; /* entries wanted: 10 */
 } LogSearchParam;
 TVX_ASSERT_SIZE(LogSearchParam, 8);
 
@@ -515,10 +517,10 @@ TVX_ASSERT_SIZE(StreamInfo, 8);
 typedef struct VideoStreamParam {
     int32_t streamType; /* index 0..3 of the configuration written */
     int32_t resolution; /* resolution code */
-    int32_t bitRate;    /* bits per second */
+    int32_t bitRate; /* bits per second */
     int32_t frameRate;
-    int32_t GOP;        /* 10..100 */
-    int32_t isVBR;      /* 0 CBR, 1 VBR, 2 LBR */
+    int32_t GOP; /* 10..100 */
+    int32_t isVBR; /* 0 CBR, 1 VBR, 2 LBR */
 } VideoStreamParam;
 TVX_ASSERT_OFFSET(VideoStreamParam, resolution, 4);
 TVX_ASSERT_OFFSET(VideoStreamParam, isVBR, 20);
@@ -591,7 +593,7 @@ TVX_ASSERT_SIZE(OsdMaskArea, 64);
 typedef struct OSDConfigMsg {
     int32_t isEnableTimeStamp;
     int32_t isEnableDevName;
-    int32_t dispPos;  /* 0 */
+    int32_t dispPos; /* 0 */
     char devName[64]; /* ASCII */
 } OSDConfigMsg;
 TVX_ASSERT_OFFSET(OSDConfigMsg, dispPos, 8);
@@ -623,10 +625,10 @@ typedef struct MotionDetectConfig {
     int32_t isMovAlarmEnable;
     int32_t isPirAlarmEnable;
     int32_t linkage;
-    int32_t snapInterval;    /* 1..5 s */
+    int32_t snapInterval; /* 1..5 s */
     int32_t sensitivity;
     int32_t triggerInterval; /* 0..10 for 5..15 s */
-    int32_t reserved;        /* 0 */
+    int32_t reserved; /* 0 */
     int64_t schedules[TVX_SCHEDULE_DAYS];
     int32_t areas[MOTION_DETECT_GRID_ROWS]; /* row masks, bit c = column c (0..9) */
 } MotionDetectConfig;
@@ -671,8 +673,8 @@ typedef struct tagAudioAlarmSetting {
     int64_t schedule[TVX_SCHEDULE_DAYS];
     int32_t linkage;
     int32_t triggerInterval; /* 0..10 for 5..15 s */
-    int32_t snapInterval;    /* 1..5 s */
-    int32_t reserved;        /* 0 */
+    int32_t snapInterval; /* 1..5 s */
+    int32_t reserved; /* 0 */
 } tagAudioAlarmSetting;
 TVX_ASSERT_OFFSET(tagAudioAlarmSetting, schedule, 8);
 TVX_ASSERT_OFFSET(tagAudioAlarmSetting, linkage, 64);
@@ -683,7 +685,7 @@ TVX_ASSERT_SIZE(tagAudioAlarmSetting, 80);
 /* NET_CFG_ALARM_RECORD */
 typedef struct AlarmRecordConfig {
     int32_t isEnablePreRecord;
-    int32_t preRecordTime;   /* 1..5 s */
+    int32_t preRecordTime; /* 1..5 s */
     int32_t alarmRecordTime;
 } AlarmRecordConfig;
 TVX_ASSERT_SIZE(AlarmRecordConfig, 12);
@@ -699,7 +701,7 @@ TVX_ASSERT_SIZE(AlarmRecordConfig, 12);
 /* NET_CFG_RECORD_PATH */
 typedef struct RecordPath {
     int32_t setResult; /* written by the camera on a set; -5 is reported */
-    int32_t path;      /* RECORD_PATH_SD, RECORD_PATH_FTP or RECORD_PATH_NONE */
+    int32_t path; /* RECORD_PATH_SD, RECORD_PATH_FTP or RECORD_PATH_NONE */
     int32_t freeCapacity;
     int32_t totalCapacity;
 } RecordPath;
@@ -779,7 +781,7 @@ TVX_ASSERT_SIZE(TvxCruisePrePointLingerTime, 160);
 
 /* NET_CFG_CRUISE_TIME_CUSTOMED */
 typedef struct CruiseTimeCustomed {
-    uint32_t time;    /* minutes */
+    uint32_t time; /* minutes */
     int32_t customed; /* 1: the custom time applies (low byte read) */
 } CruiseTimeCustomed;
 TVX_ASSERT_SIZE(CruiseTimeCustomed, 8);
@@ -795,8 +797,8 @@ TVX_ASSERT_SIZE(CruiseTimeCustomed, 8);
 typedef struct SdRecordSearchParam {
     char reserved[260]; /* empty */
     uint32_t startTime; /* seconds */
-    uint32_t endTime;   /* seconds */
-    int32_t type;       /* file type asked for */
+    uint32_t endTime; /* seconds */
+    int32_t type; /* file type asked for */
     int32_t startIndex; /* first file wanted, 0-based */
 } SdRecordSearchParam;
 TVX_ASSERT_OFFSET(SdRecordSearchParam, startTime, 260);
@@ -849,8 +851,7 @@ typedef struct SdPlayFrame {
 TVX_ASSERT_OFFSET(SdPlayFrame, length, 56);
 TVX_ASSERT_SIZE(SdPlayFrame, 60);
 #define SD_PLAY_FRAME_DATA_OFFSET 60
-#define SD_PLAY_FRAME_DATA(frame) ((const uint8_t *)(frame) + SD_PLAY_FRAME_DATA_OFFSET)
-
+#define SD_PLAY_FRAME_DATA(frame) ((const uint8_t*)(frame) + SD_PLAY_FRAME_DATA_OFFSET)
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -23,46 +23,46 @@ extern "C" {
 /* ------------------------------------------------------------------------- */
 
 typedef enum NVR_CFG_TYPE {
-    NVR_CFG_AUTO_MAINTENANCE = 0,  /* G S; S in: NvrAutoMaintenance */
-    NVR_CFG_RECORD_SWITCH = 1,     /* G S; S in: NvrRecordSwitch */
-    NVR_CFG_WIFI_CHANNEL = 2,      /* G S; S in: NvrWifiChannel */
-    NVR_CFG_LOG_QUERY = 3,         /* G in: NvrLogQuery */
-    NVR_CFG_CHANNEL_INFO = 5,      /* G in: int channel; reply keys "chnnl", "isEnable", "status", ... */
-    NVR_CFG_ADD_IPC = 6,           /* S in: NvrChannelEntry */
-    NVR_CFG_REMOVE_IPC = 7,        /* S in: int channel */
-    NVR_CFG_DISK_CONFIG = 8,       /* G S; S in: NvrDiskConfig */
-    NVR_CFG_DISK_FORMAT = 9,       /* S in: NvrDiskFormat */
-    NVR_CFG_DEVICE_INFO = 11,      /* G S; S in: char[64] device name */
-    NVR_CFG_P2P_INFO = 12,         /* G none */
-    NVR_CFG_SYSTEM_TIME = 13,      /* G S; S in: NvrSystemTimeSet */
-    NVR_CFG_NETWORK = 14,          /* G S; S in: NvrNetworkSet */
-    NVR_CFG_SMTP = 15,             /* G S; S in: SMTPConfig */
-    NVR_CFG_SMTP_TEST = 16,        /* G none */
-    NVR_CFG_FTP = 17,              /* G S; S in: FtpConfig */
-    NVR_CFG_FTP_TEST = 18,         /* G none */
-    NVR_CFG_DDNS = 19,             /* G S; S in: DDNSConfig */
-    NVR_CFG_STREAM_PARAM = 21,     /* G in: NvrChannelStream, 2048-byte reply; S in: NvrVideoParam */
-    NVR_CFG_STREAM_ABILITY = 22,   /* G in: NvrChannelStream; JSON array in a 4096-byte reply */
-    NVR_CFG_MOTION_DETECT = 23,    /* G in: int channel; S in: NvrMotionDetectConfig */
-    NVR_CFG_MOTION_DETECT1 = 24,   /* G in: int channel; S in: NvrMotionDetectConfig1 */
-    NVR_CFG_SCHEDULE_RECORD = 25,  /* G in: int channel; S in: NvrScheduleRecordSet */
-    NVR_CFG_OTHER_ALARM = 27,      /* G in: int alarm type; S in: NvrOtherAlarmConfig */
-    NVR_CFG_OSD = 28,              /* G in: int channel; S in: NvrOsdSet */
-    NVR_CFG_OSD_MASK = 29,         /* G in: int channel; S in: NvrOsdMaskSet */
-    NVR_CFG_PTZ_SPEED = 30,        /* G in: int channel; S in: NvrPtzSpeedSet */
-    NVR_CFG_CRUISE_MAP_LIST = 31,  /* G in: int channel; reply "pointNum", "point%d" */
-    NVR_CFG_CRUISE_MAP_INFO = 32,  /* G S in: NvrCruiseMapRequest */
+    NVR_CFG_AUTO_MAINTENANCE = 0, /* G S; S in: NvrAutoMaintenance */
+    NVR_CFG_RECORD_SWITCH = 1, /* G S; S in: NvrRecordSwitch */
+    NVR_CFG_WIFI_CHANNEL = 2, /* G S; S in: NvrWifiChannel */
+    NVR_CFG_LOG_QUERY = 3, /* G in: NvrLogQuery */
+    NVR_CFG_CHANNEL_INFO = 5, /* G in: int channel; reply keys "chnnl", "isEnable", "status", ... */
+    NVR_CFG_ADD_IPC = 6, /* S in: NvrChannelEntry */
+    NVR_CFG_REMOVE_IPC = 7, /* S in: int channel */
+    NVR_CFG_DISK_CONFIG = 8, /* G S; S in: NvrDiskConfig */
+    NVR_CFG_DISK_FORMAT = 9, /* S in: NvrDiskFormat */
+    NVR_CFG_DEVICE_INFO = 11, /* G S; S in: char[64] device name */
+    NVR_CFG_P2P_INFO = 12, /* G none */
+    NVR_CFG_SYSTEM_TIME = 13, /* G S; S in: NvrSystemTimeSet */
+    NVR_CFG_NETWORK = 14, /* G S; S in: NvrNetworkSet */
+    NVR_CFG_SMTP = 15, /* G S; S in: SMTPConfig */
+    NVR_CFG_SMTP_TEST = 16, /* G none */
+    NVR_CFG_FTP = 17, /* G S; S in: FtpConfig */
+    NVR_CFG_FTP_TEST = 18, /* G none */
+    NVR_CFG_DDNS = 19, /* G S; S in: DDNSConfig */
+    NVR_CFG_STREAM_PARAM = 21, /* G in: NvrChannelStream, 2048-byte reply; S in: NvrVideoParam */
+    NVR_CFG_STREAM_ABILITY = 22, /* G in: NvrChannelStream; JSON array in a 4096-byte reply */
+    NVR_CFG_MOTION_DETECT = 23, /* G in: int channel; S in: NvrMotionDetectConfig */
+    NVR_CFG_MOTION_DETECT1 = 24, /* G in: int channel; S in: NvrMotionDetectConfig1 */
+    NVR_CFG_SCHEDULE_RECORD = 25, /* G in: int channel; S in: NvrScheduleRecordSet */
+    NVR_CFG_OTHER_ALARM = 27, /* G in: int alarm type; S in: NvrOtherAlarmConfig */
+    NVR_CFG_OSD = 28, /* G in: int channel; S in: NvrOsdSet */
+    NVR_CFG_OSD_MASK = 29, /* G in: int channel; S in: NvrOsdMaskSet */
+    NVR_CFG_PTZ_SPEED = 30, /* G in: int channel; S in: NvrPtzSpeedSet */
+    NVR_CFG_CRUISE_MAP_LIST = 31, /* G in: int channel; reply "pointNum", "point%d" */
+    NVR_CFG_CRUISE_MAP_INFO = 32, /* G S in: NvrCruiseMapRequest */
     NVR_CFG_CRUISE_MAP_DELETE = 33, /* S in: NvrCruiseMapRequest */
     NVR_CFG_PRESET_POINT_LIST = 34, /* G in: int channel; reply "pointNum", "point%d" */
-    NVR_CFG_EXPORT_CONFIG = 35,    /* S none; 2048-byte reply */
-    NVR_CFG_UPGRADE = 37,          /* S in: char[1024] firmware file path; no reply buffer */
-    NVR_CFG_PATCH_INSTALL = 38,    /* S in: patch file path; no reply buffer */
-    NVR_CFG_RESTORE_FACTORY = 39,  /* S none */
-    NVR_CFG_REBOOT = 40,           /* S none */
-    NVR_CFG_AUTO_ADD_IPC = 41,     /* G S; S in: int */
-    NVR_CFG_PATCH_UNINSTALL = 42,  /* S none; no reply buffer */
-    NVR_CFG_IR = 43,               /* G in: int channel; S in: NvrIRSet */
-    NVR_CFG_COLOR = 45             /* G in: int channel; S in: NvrColorSetting */
+    NVR_CFG_EXPORT_CONFIG = 35, /* S none; 2048-byte reply */
+    NVR_CFG_UPGRADE = 37, /* S in: char[1024] firmware file path; no reply buffer */
+    NVR_CFG_PATCH_INSTALL = 38, /* S in: patch file path; no reply buffer */
+    NVR_CFG_RESTORE_FACTORY = 39, /* S none */
+    NVR_CFG_REBOOT = 40, /* S none */
+    NVR_CFG_AUTO_ADD_IPC = 41, /* G S; S in: int */
+    NVR_CFG_PATCH_UNINSTALL = 42, /* S none; no reply buffer */
+    NVR_CFG_IR = 43, /* G in: int channel; S in: NvrIRSet */
+    NVR_CFG_COLOR = 45 /* G in: int channel; S in: NvrColorSetting */
 } NVR_CFG_TYPE;
 
 /*
@@ -71,12 +71,13 @@ typedef enum NVR_CFG_TYPE {
  * out = null and outLen = 0.
  */
 #define NVR_CFG_REPLY_LEN 1024
-#define NVR_CFG_LONG_REPLY_LEN 2048 /* auto maintenance, record switch and disk reads, log query, channel info */
+#define NVR_CFG_LONG_REPLY_LEN                                                                               \
+    2048 /* auto maintenance, record switch and disk reads, log query, channel info */
 #define NVR_CFG_STREAM_PARAM_REPLY_LEN 2048
 #define NVR_CFG_STREAM_ABILITY_REPLY_LEN 4096
 #define NVR_CFG_EXPORT_REPLY_LEN 2048
-#define NVR_CFG_PATH_LEN 1024        /* in of NVR_CFG_UPGRADE: a path buffer */
-#define NVR_CFG_DEVICE_NAME_LEN 64   /* in of the NVR_CFG_DEVICE_INFO set */
+#define NVR_CFG_PATH_LEN 1024 /* in of NVR_CFG_UPGRADE: a path buffer */
+#define NVR_CFG_DEVICE_NAME_LEN 64 /* in of the NVR_CFG_DEVICE_INFO set */
 
 /* ------------------------------------------------------------------------- */
 /* Recorder input records: system                                            */
@@ -99,7 +100,7 @@ TVX_ASSERT_SIZE(NvrRecordSwitch, 4);
 
 /* NVR_CFG_WIFI_CHANNEL, set. */
 typedef struct NvrWifiChannel {
-    int32_t isEnable;   /* 1: the recorder picks the channel */
+    int32_t isEnable; /* 1: the recorder picks the channel */
     int32_t channelNub; /* 1..13, 14 other */
 } NvrWifiChannel;
 TVX_ASSERT_SIZE(NvrWifiChannel, 8);
@@ -112,11 +113,11 @@ TVX_ASSERT_SIZE(NvrWifiChannel, 8);
 
 /* NVR_CFG_LOG_QUERY, get. Reply keys "result", "totalCnt", "curCnt", "log%d". */
 typedef struct NvrLogQuery {
-    int32_t page;        /* 0-based */
-    int32_t perPage;     /* 10 */
+    int32_t page; /* 0-based */
+    int32_t perPage; /* 10 */
     int32_t channelMask; /* bit i-1 = channel i */
     int32_t typeMask;
-    int64_t start;       /* seconds since 1970, GMT */
+    int64_t start; /* seconds since 1970, GMT */
     int64_t end;
 } NvrLogQuery;
 TVX_ASSERT_OFFSET(NvrLogQuery, typeMask, 12);
@@ -133,18 +134,18 @@ TVX_ASSERT_SIZE(NvrDiskConfig, 8);
 
 /* NVR_CFG_DISK_FORMAT, set. */
 typedef struct NvrDiskFormat {
-    int32_t disk;     /* 0-based row of the disk list */
+    int32_t disk; /* 0-based row of the disk list */
     int32_t reserved; /* 0 */
 } NvrDiskFormat;
 TVX_ASSERT_SIZE(NvrDiskFormat, 8);
 
 /* Summer-time rule of the recorder's clock. */
 typedef struct _SUMMER_TIME_ {
-    int32_t startMonth;   /* 1..12 (0 with summer time off) */
-    int32_t startWeek;    /* 1..4 first to fourth, 5 last */
+    int32_t startMonth; /* 1..12 (0 with summer time off) */
+    int32_t startWeek; /* 1..4 first to fourth, 5 last */
     int32_t startWeekday; /* 1 Monday .. 7 Sunday */
     int32_t startHour;
-    int32_t endMonth;     /* 1 with summer time off */
+    int32_t endMonth; /* 1 with summer time off */
     int32_t endWeek;
     int32_t endWeekday;
     int32_t endHour;
@@ -274,7 +275,7 @@ TVX_ASSERT_SIZE(_COLOR_INFO_, 20);
 /* Infrared values of a recorder channel, as the settings keep them from the NVR_CFG_IR reply. */
 typedef struct _IR_INFO_ {
     int32_t enable; /* manual light on */
-    int32_t mode;   /* 0 automatic, 1 manual */
+    int32_t mode; /* 0 automatic, 1 manual */
 } _IR_INFO_;
 TVX_ASSERT_SIZE(_IR_INFO_, 8);
 
@@ -295,7 +296,7 @@ typedef struct NvrMotionDetectConfig {
     int32_t reserved; /* 0 */
     MotionDetectConfig config;
     int32_t ipcalarmsound; /* camera buzzer: 1 on */
-    int32_t recordTime;    /* 30..90 s */
+    int32_t recordTime; /* 30..90 s */
 } NvrMotionDetectConfig;
 TVX_ASSERT_OFFSET(NvrMotionDetectConfig, config, 8);
 TVX_ASSERT_OFFSET(NvrMotionDetectConfig, ipcalarmsound, 136);
@@ -336,7 +337,7 @@ enum NvrOtherAlarmType {
 /* NVR_CFG_OTHER_ALARM, set. */
 typedef struct NvrOtherAlarmConfig {
     int32_t alarmType; /* NvrOtherAlarmType */
-    int32_t buzzer;    /* 1 on */
+    int32_t buzzer; /* 1 on */
 } NvrOtherAlarmConfig;
 TVX_ASSERT_SIZE(NvrOtherAlarmConfig, 8);
 
@@ -346,10 +347,10 @@ TVX_ASSERT_SIZE(NvrOtherAlarmConfig, 8);
 typedef struct DiskInfo {
     int32_t diskCnt; /* 0..3 */
     NvrDiskConfig diskConfig;
-    int32_t status[NVR_DISK_MAX];     /* 0 unformatted, 1 video disk, 2 backup disk */
-    int32_t type[NVR_DISK_MAX];       /* 0 SATA, 1 eSATA, 2 USB */
+    int32_t status[NVR_DISK_MAX]; /* 0 unformatted, 1 video disk, 2 backup disk */
+    int32_t type[NVR_DISK_MAX]; /* 0 SATA, 1 eSATA, 2 USB */
     int32_t totolSpace[NVR_DISK_MAX]; /* KB */
-    int32_t freeSpace[NVR_DISK_MAX];  /* KB */
+    int32_t freeSpace[NVR_DISK_MAX]; /* KB */
     int32_t canFormat[NVR_DISK_MAX];
     int32_t isBusy[NVR_DISK_MAX];
 } DiskInfo;
@@ -382,20 +383,20 @@ TVX_ASSERT_SIZE(NvrCruiseMapRequest, 1160);
 
 /* NVR_CFG_ADD_IPC: one recorder channel and its camera (texts ASCII). */
 typedef struct NvrChannelEntry {
-    int32_t ch;          /* channel number as the recorder reports it */
-    int32_t isEnable;    /* a camera is bound */
+    int32_t ch; /* channel number as the recorder reports it */
+    int32_t isEnable; /* a camera is bound */
     int32_t status;
-    int32_t protocol;    /* protocol bit set; -1 for an empty channel */
+    int32_t protocol; /* protocol bit set; -1 for an empty channel */
     int32_t productType;
     char chnName[128];
     char devName[64];
-    char url[128];       /* camera IP address */
-    char xAddr[128];     /* service address */
+    char url[128]; /* camera IP address */
+    char xAddr[128]; /* service address */
     char devMac[16];
     uint32_t webPort;
     uint32_t mediaPort;
     char username[128];
-    char password[128];  /* camera login password */
+    char password[128]; /* camera login password */
 } NvrChannelEntry;
 TVX_ASSERT_OFFSET(NvrChannelEntry, productType, 16);
 TVX_ASSERT_OFFSET(NvrChannelEntry, chnName, 20);
