@@ -735,7 +735,14 @@ TVX_API TVX_BOOL TARVEX_NET_Talk(TVX_HANDLE hLogin, const char* pcm, int length)
 TVX_API int TARVEX_NET_PTZ(TVX_HANDLE hLogin, PTZCommand command);
 TVX_API int TARVEX_NVR_PTZ(TVX_HANDLE hLogin, int channel, PTZCommand command);
 
-/* param: a NetConfigParam for cameras, an NvrConfigParam for recorders. */
+/*
+ * Configuration by type code. Cameras: type is a NET_CFG_TYPE and param a
+ * NetConfigParam whose slots each code fixes (TarvexNetConfig.h); text answers
+ * never exceed the buffer sizes given there. Recorders: type is an
+ * NVR_CFG_TYPE and param an NvrConfigParam; the reply (NUL-terminated, at
+ * most outLen bytes) carries the recorder's verdict in its "result" entry.
+ * TVX_TRUE means the request was exchanged; an unknown code gives TVX_FALSE.
+ */
 TVX_API TVX_BOOL TARVEX_NET_GetConfig(TVX_HANDLE hLogin, int type, void* param);
 TVX_API TVX_BOOL TARVEX_NET_SetConfig(TVX_HANDLE hLogin, int type, void* param);
 TVX_API TVX_BOOL TARVEX_NVR_GetConfig(TVX_HANDLE hLogin, int type, void* param);
@@ -755,7 +762,10 @@ TVX_API TVX_BOOL TARVEX_NVR_StopPlayback(TVX_HANDLE hLogin, TVX_HANDLE hPlayback
 TVX_API TVX_BOOL TARVEX_NVR_SearchRecordFiles(
     TVX_HANDLE hLogin, int channelMask, int64_t start, int64_t end, int typeMask, int* count);
 TVX_API TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrRecordNode* node);
-/* Local file that the next download writes. */
+/*
+ * Where the next download of the login goes (UTF-8): a folder ending in "/"
+ * (the library names the file in it after the recording) or a file path.
+ */
 TVX_API TVX_BOOL TARVEX_NVR_SetDownloadPath(TVX_HANDLE hLogin, const char* path);
 /* Starts a download in the background; progress arrives as NVR_EVENT_DOWNLOAD_PROGRESS. */
 TVX_API TVX_BOOL TARVEX_NVR_DownloadRecord(TVX_HANDLE hLogin, const NvrRecordNode* nodes, int count);
@@ -771,7 +781,12 @@ TVX_API TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE hLogin, IpcListNode* list, int
 TVX_API TVX_BOOL TARVEX_NET_Search(SearchNode* nodes, int* count);
 /* Devices the recorder finds on its own network; returns the number found. */
 TVX_API int TARVEX_NVR_Discovery(TVX_HANDLE hLogin, SearchNode* nodes, int capacity);
-TVX_API TVX_BOOL TARVEX_NVR_UpgradeIPC(TVX_HANDLE hLogin, const char* path, int channel);
+/*
+ * Upgrades the camera behind a recorder channel with a local firmware file
+ * (UTF-8 path); blocks until the recorder has finished. channelMask selects
+ * the channel: bit i = channel index i.
+ */
+TVX_API TVX_BOOL TARVEX_NVR_UpgradeIPC(TVX_HANDLE hLogin, const char* path, int channelMask);
 TVX_API TVX_BOOL TARVEX_NVR_GetDevInfo(TVX_HANDLE hLogin, tagNvrDevInfo* info);
 TVX_API TVX_BOOL TARVEX_NVR_ImportConfig(TVX_HANDLE hLogin, const char* path);
 
