@@ -89,6 +89,22 @@ TEST(XStringFomatterTest, CharacterSetTestCountsWholeCharacters)
     EXPECT_TRUE(filter.isPartialStringValid(QStringLiteral("smile"), nullptr, nullptr));
 }
 
+TEST(XStringFomatterTest, ClosingDollarMeansTheEndOfTheText)
+{
+    // A text field takes a pasted line end as it stands; the pattern must still cover the whole text.
+    XStringFomatter port;
+    port.setRegex(QStringLiteral("^[0-9]*$"));
+    EXPECT_EQ(port.regex(), QStringLiteral("^[0-9]*$"));
+    EXPECT_TRUE(port.isPartialStringValid(QStringLiteral("12"), nullptr, nullptr));
+    EXPECT_FALSE(port.isPartialStringValid(QStringLiteral("12\n"), nullptr, nullptr));
+    EXPECT_FALSE(XStringFomatter().isPartialStringValid(QStringLiteral("admin\n"), nullptr, nullptr));
+
+    XStringFomatter price; // an escaped dollar sign stays a literal
+    price.setRegex(QStringLiteral("^[0-9]+\\$"));
+    EXPECT_TRUE(price.isPartialStringValid(QStringLiteral("12$"), nullptr, nullptr));
+    EXPECT_FALSE(price.isPartialStringValid(QStringLiteral("12"), nullptr, nullptr));
+}
+
 TEST(XStringFomatterTest, BrokenPatternRefusesEverything)
 {
     XStringFomatter filter;
