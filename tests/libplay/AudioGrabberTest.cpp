@@ -104,7 +104,8 @@ private:
             for (int i = 0; i < n; ++i) {
                 const int byte = m_produced + i;
                 const auto sample = static_cast<std::uint16_t>(byte / 2);
-                chunk[static_cast<std::size_t>(i)] = static_cast<unsigned char>(byte % 2 ? sample >> 8 : sample);
+                chunk[static_cast<std::size_t>(i)]
+                    = static_cast<unsigned char>(byte % 2 ? sample >> 8 : sample);
             }
             m_allowance -= n;
             m_produced += n;
@@ -217,7 +218,8 @@ TEST(AudioGrabber, NothingArrivesBeforeStart)
     LoggingObserver observer(1, f.log);
     f.grabber->addObserver(&observer);
     f.source->produce(5000);
-    EXPECT_FALSE(kovtest::waitUntil([&] { return f.source->produced() > 0; }, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(
+        kovtest::waitUntil([&] { return f.source->produced() > 0; }, std::chrono::milliseconds(100)));
     EXPECT_EQ(f.log.size(), 0u);
     EXPECT_EQ(f.grabber->audioDataIndex(), 0);
     f.grabber->removeObserver(&observer);
@@ -264,7 +266,8 @@ TEST(AudioGrabber, PauseAndStopHaltDeliveryAndStartResumes)
     f.grabber->pause();
     EXPECT_FALSE(f.grabber->isRunning());
     f.source->produce(960);
-    EXPECT_FALSE(kovtest::waitUntil([&] { return f.source->produced() > 960; }, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(
+        kovtest::waitUntil([&] { return f.source->produced() > 960; }, std::chrono::milliseconds(100)));
     EXPECT_EQ(f.log.size(), 1u);
     ASSERT_TRUE(f.grabber->start());
     ASSERT_TRUE(kovtest::waitUntil([&] { return f.log.size() == 2; }));
@@ -274,7 +277,8 @@ TEST(AudioGrabber, PauseAndStopHaltDeliveryAndStartResumes)
     ASSERT_TRUE(f.produceAndWait(300));
     f.grabber->stop();
     f.source->produce(960);
-    EXPECT_FALSE(kovtest::waitUntil([&] { return f.source->produced() > 2 * 960 + 300; }, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(kovtest::waitUntil(
+        [&] { return f.source->produced() > 2 * 960 + 300; }, std::chrono::milliseconds(100)));
     ASSERT_TRUE(f.grabber->start());
     ASSERT_TRUE(kovtest::waitUntil([&] { return f.log.size() == 3; }));
     EXPECT_EQ(f.log.received().back().pcm, pattern(2 * 960 + 300, 960));

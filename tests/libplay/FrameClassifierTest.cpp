@@ -32,7 +32,8 @@ TEST(FrameClassifier, ClassifiesNalUnitsAndSliceTypes)
         { "slice_type far beyond", nal(1, 100000), VIDEO_FRAME_OTHER },
         { "SEI", nal(6), VIDEO_FRAME_OTHER },
         { "access unit delimiter", nal(9), VIDEO_FRAME_OTHER },
-        { "NAL header with the forbidden and priority bits", QByteArray::fromHex("00000001e7"), VIDEO_FRAME_SPS },
+        { "NAL header with the forbidden and priority bits", QByteArray::fromHex("00000001e7"),
+            VIDEO_FRAME_SPS },
         { "start code only", QByteArray::fromHex("00000001"), VIDEO_FRAME_OTHER },
         { "empty", QByteArray(), VIDEO_FRAME_OTHER },
         // A slice cut off right after its NAL header reads zeros: slice_type 0.

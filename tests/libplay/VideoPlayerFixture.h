@@ -165,7 +165,8 @@ private:
             break;
         }
         unsigned char head[kRecordFileBlockHeadSize];
-        const auto stamp = static_cast<std::uint32_t>(static_cast<std::uint64_t>(m_boot.msecsTo(frame.moment)));
+        const auto stamp
+            = static_cast<std::uint32_t>(static_cast<std::uint64_t>(m_boot.msecsTo(frame.moment)));
         RecordFileLayout::encodeBlockHead(
             { static_cast<std::int8_t>(type), stamp, static_cast<std::int32_t>(payload.size()) }, head);
         return QByteArray(reinterpret_cast<const char*>(head), sizeof head) + payload;
@@ -190,7 +191,8 @@ public:
         int channelId) override
     {
         std::lock_guard guard(m_lock);
-        m_frames.push_back({ channelId, type, timeStamp, QByteArray(static_cast<const char*>(data), qsizetype(length)) });
+        m_frames.push_back(
+            { channelId, type, timeStamp, QByteArray(static_cast<const char*>(data), qsizetype(length)) });
     }
     std::vector<Delivered> frames() const
     {
@@ -242,9 +244,6 @@ private:
     std::vector<NotificationObserver> m_observers;
 };
 
-inline double seconds(const QDateTime& date)
-{
-    return double(date.toMSecsSinceEpoch()) / 1000.0;
-}
+inline double seconds(const QDateTime& date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }
 
 } // namespace playertest

@@ -105,7 +105,8 @@ TEST_F(VideoPlayerTest, OneChannelDeliversEveryFrameOfItsFilesInOrder)
     ASSERT_EQ(frames.size(), written.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].channelId, 3);
-        EXPECT_EQ(frames[i].type, written[i].kind == FrameKind::Audio ? FILE_FRAME_AUDIO : FILE_FRAME_VIDEO) << i;
+        EXPECT_EQ(frames[i].type, written[i].kind == FrameKind::Audio ? FILE_FRAME_AUDIO : FILE_FRAME_VIDEO)
+            << i;
         EXPECT_NEAR(frames[i].timeStamp, seconds(written[i].moment), 1e-6) << i;
     }
     EXPECT_EQ(player.progressDate(), written.back().moment);
@@ -311,8 +312,9 @@ TEST_F(VideoPlayerTest, BrokenFilesEndTheirChannelWithItsNotification)
     const QString garbage = factory.writeRaw(QStringLiteral("garbage.kov"), QByteArray(50000, '\xff'));
     const QString missing = factory.root() + QStringLiteral("/missing.kov");
 
-    ASSERT_TRUE(player.addChannelWithId(1, { { at(0), at(1), truncated }, { at(1), at(2), bad },
-        { at(2), at(3), garbage }, { at(3), at(4), missing } }));
+    ASSERT_TRUE(player.addChannelWithId(1,
+        { { at(0), at(1), truncated }, { at(1), at(2), bad }, { at(2), at(3), garbage },
+            { at(3), at(4), missing } }));
     ASSERT_TRUE(player.addChannelWithId(2, { good }));
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(waitForCount(kVideoPlayerAllFileAreCompletedNotification, 2));
@@ -328,7 +330,8 @@ TEST_F(VideoPlayerTest, StopReturnsFromEveryState)
         RecordingObserver o;
         NotificationCounter n(&p);
         p.addObserver(&o);
-        ASSERT_TRUE(p.addChannelWithId(1, { factory.write(1, { at(0), state == State::Finished ? 10 : 400 }) }));
+        ASSERT_TRUE(
+            p.addChannelWithId(1, { factory.write(1, { at(0), state == State::Finished ? 10 : 400 }) }));
         if (state == State::WaitingForAnotherChannel) {
             // Channel 2's frames lie a minute later: it waits in step for channel 1 all along.
             ASSERT_TRUE(p.addChannelWithId(2, { factory.write(2, { at(60000), 400 }) }));
@@ -346,7 +349,8 @@ TEST_F(VideoPlayerTest, StopReturnsFromEveryState)
             p.fast();
             p.fast();
             p.fast();
-            ASSERT_TRUE(kovtest::waitUntil([&] { return n.count(kVideoPlayerAllFileAreCompletedNotification) == 1; }));
+            ASSERT_TRUE(kovtest::waitUntil(
+                [&] { return n.count(kVideoPlayerAllFileAreCompletedNotification) == 1; }));
             break;
         case State::WaitingForAnotherChannel:
             ASSERT_TRUE(kovtest::waitUntil([&] { return o.count() >= 2; }));
@@ -364,4 +368,29 @@ TEST_F(VideoPlayerTest, StopReturnsFromEveryState)
         EXPECT_FALSE(p.isPlaying());
         p.removeObserver(&o);
     }
+}
+
+TEST_F(VideoPlayerTest, AFinishedChannelWakesOnlyForSeekOrStop)
+{
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 12 }) }));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(waitForCount(kVideoPlayerAllFileAreCompletedNotification, 1));
+    const std::size_t played = observer.count();
+
+    // Broadcasts of every other kind leave it waiting at the end of its files.
+    player.pause();
+    player.resume();
+    player.fast();
+    player.slow();
+    player.nextFrame();
+    player.resume();
+    EXPECT_FALSE(kovtest::waitUntil([&] { return observer.count() != played; }, 300ms));
+    EXPECT_EQ(counter.count(kVideoPlayerAllFileAreCompletedNotification), 1);
+    EXPECT_TRUE(player.playerRunArgcs().front().endFiles);
+
+    player.setSeekDate(at(200));
+    ASSERT_TRUE(waitForCount(kVideoPlayerAllFileAreCompletedNotification, 2));
+    const auto frames = observer.frames();
+    ASSERT_GT(frames.size(), played);
+    EXPECT_NEAR(frames[played].timeStamp, seconds(at(200)), 1e-6);
 }
