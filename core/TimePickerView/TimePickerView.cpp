@@ -138,7 +138,6 @@ void TimePickerView::reloadData()
 void TimePickerView::adjustFrame()
 {
     const qreal width = kHalfHourCount * cellWidth() + kDayColumnWidth;
-    m_pickerZone = QRectF(kDayColumnWidth, kHourStripHeight, width - kDayColumnWidth, kCellAreaHeight);
     QWidget* parent = parentWidget();
     QLayout* layout = parent ? parent->layout() : nullptr;
     if (layout && layout->indexOf(this) >= 0) {
@@ -148,6 +147,11 @@ void TimePickerView::adjustFrame()
         setFixedHeight(int(kViewHeight));
         resize(int(std::lround(width)), int(kViewHeight));
     }
+}
+
+QRectF TimePickerView::pickerZone() const
+{
+    return QRectF(kDayColumnWidth, kHourStripHeight, kHalfHourCount * cellWidth(), kCellAreaHeight);
 }
 
 qreal TimePickerView::cellWidth() const { return (width() - kDayColumnWidth) / kHalfHourCount; }
@@ -302,7 +306,6 @@ void TimePickerView::resetCursorRects(const QPointF& point)
 void TimePickerView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_pickerZone = QRectF(kDayColumnWidth, kHourStripHeight, kHalfHourCount * cellWidth(), kCellAreaHeight);
     m_overlayDirty = true;
 }
 
@@ -422,16 +425,19 @@ void TimePickerView::drawImageBackgroundWithHeaderRect(
     painter.fillRect(cellRect, Qt::red);
 }
 
+QStringList TimePickerView::dayKeysForStyle(unsigned int style)
+{
+    if (style == TimePickerStyleMondayFirst)
+        return { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
+    if (style == TimePickerStyleSundayFirst)
+        return { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    return {};
+}
+
 void TimePickerView::drawColumnHeaderText(QPainter& painter)
 {
-    static const char* const kMondayFirst[] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
-    static const char* const kSundayFirst[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-    const char* const* keys = nullptr;
-    if (m_style == TimePickerStyleMondayFirst)
-        keys = kMondayFirst;
-    else if (m_style == TimePickerStyleSundayFirst)
-        keys = kSundayFirst;
-    if (!keys)
+    const QStringList keys = dayKeysForStyle(m_style);
+    if (keys.size() != kDayCount)
         return;
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -443,7 +449,7 @@ void TimePickerView::drawColumnHeaderText(QPainter& painter)
         const qreal top = kOverlayMargin + kRowHeight * row;
         const qreal baseline
             = top + (kRowHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-        painter.drawText(QPointF(kDayLabelX, baseline), KOVLocalizedString(QString::fromLatin1(keys[row])));
+        painter.drawText(QPointF(kDayLabelX, baseline), KOVLocalizedString(keys[row]));
     }
     painter.restore();
 }

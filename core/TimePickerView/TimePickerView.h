@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -48,7 +49,7 @@ public:
     // Clears every header toggle and redraws; the masks stay.
     void reloadData();
 
-    // Sets the picker zone and fixes the height to 229 at the present width; inside a
+    // Fixes the height to 229 at the present width; inside a
     // layout the widget also keeps its width and sits at the top left of its cell.
     void adjustFrame();
 
@@ -66,12 +67,17 @@ public:
     bool columnState(int column) const;
     bool allState() const { return m_allState; }
     QPointF anchorLocation() const { return m_anchorLocation; }
-    QRectF pickerZone() const { return m_pickerZone; }
+    // The cell area: origin (64, 33), 48 cells wide, 196 high.
+    QRectF pickerZone() const;
     // The areas that show the pointing-hand cursor: the hour strip and the day column.
     QList<QRectF> handCursorRects() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // The localisation keys of the day labels, top row first, for a style; empty for
+    // a style that draws no labels.
+    static QStringList dayKeysForStyle(unsigned int style);
 
     // The highlight of the toggled header texts: red 48, green 131, blue 251.
     static QColor highlightColor();
@@ -109,7 +115,6 @@ private:
     bool m_allState = false;
     unsigned int m_style = TimePickerStyleMondayFirst;
     QPointF m_anchorLocation;
-    QRectF m_pickerZone;
     // The overlay (day column, selected cells, their shadow) is rebuilt only when
     // the masks, the style or the size changed.
     QImage m_overlayCache;
