@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,18 @@ bool WindowEffects::canMoveWindows()
 void WindowEffects::shakeWithDuration(QWidget* window, double duration, int numberOfShakes,
     double vigourOfShake, std::function<void()> completion)
 {
+    shake(window, duration, numberOfShakes, vigourOfShake, canMoveWindows(), std::move(completion));
+}
+
+void WindowEffects::shakeContentWithDuration(QWidget* window, double duration, int numberOfShakes,
+    double vigourOfShake, std::function<void()> completion)
+{
+    shake(window, duration, numberOfShakes, vigourOfShake, false, std::move(completion));
+}
+
+void WindowEffects::shake(QWidget* window, double duration, int numberOfShakes, double vigourOfShake,
+    bool moveWindow, std::function<void()> completion)
+{
     const int shakes = std::clamp(numberOfShakes, 0, kMaxShakes);
     const double seconds = std::clamp(duration, 0.0, kMaxDuration);
     if (window)
@@ -49,7 +62,6 @@ void WindowEffects::shakeWithDuration(QWidget* window, double duration, int numb
     }
     const QPoint start = window->pos();
     const double amplitude = vigourOfShake * window->frameGeometry().width();
-    const bool moveWindow = canMoveWindows();
 
     // Where the window cannot move, a picture of its content moves over it.
     QPointer<QLabel> cover;

@@ -15,6 +15,15 @@ public:
     static void shakeWithDuration(QWidget* window, double duration, int numberOfShakes, double vigourOfShake,
         std::function<void()> completion);
 
+    // The content shake alone: a picture of the window's content moves over it while
+    // the window stays put (what shakeWithDuration does where windows cannot move).
+    static void shakeContentWithDuration(QWidget* window, double duration, int numberOfShakes,
+        double vigourOfShake, std::function<void()> completion);
+
     // false where the window system places windows itself (Wayland).
     static bool canMoveWindows();
+
+private:
+    static void shake(QWidget* window, double duration, int numberOfShakes, double vigourOfShake,
+        bool moveWindow, std::function<void()> completion);
 };

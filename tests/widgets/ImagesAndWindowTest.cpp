@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -121,6 +122,26 @@ TEST(WindowShakeTest, TheWindowEndsWhereItStartedAndTheCompletionRuns)
     EXPECT_EQ(completions, 2);
     WindowEffects::shakeWithDuration(nullptr, 0.1, 4, 0.02, [&] { ++completions; });
     EXPECT_EQ(completions, 3);
+}
+
+TEST(WindowShakeTest, WhereWindowsCannotMoveTheContentShakes)
+{
+    QWidget window;
+    window.setGeometry(200, 150, 300, 160);
+    window.show();
+    const QPoint start = window.pos();
+    MoveWatcher watcher;
+    window.installEventFilter(&watcher);
+    int completions = 0;
+    WindowEffects::shakeContentWithDuration(&window, 0.05, 2, 0.05, [&] { ++completions; });
+    // A picture of the content covers the window while it shakes.
+    const auto covers = window.findChildren<QLabel*>();
+    ASSERT_EQ(covers.size(), 1);
+    EXPECT_EQ(covers[0]->size(), window.size());
+    EXPECT_TRUE(kovtest::waitUntil([&] { return completions == 1; }));
+    EXPECT_EQ(window.pos(), start);
+    EXPECT_EQ(watcher.minX, INT_MAX); // the window itself never moved
+    EXPECT_TRUE(kovtest::waitUntil([&] { return window.findChildren<QLabel*>().isEmpty(); }));
 }
 
 TEST(BackgroundViewTest, FillWithTheirColourOnlyWhenOneIsSet)
