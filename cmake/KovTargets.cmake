@@ -70,10 +70,14 @@ function(kov_test_suite name)
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         "KOV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # The environment goes on the command line through `cmake -E env`: CMake 3.25's
+    # test discovery splits a list given as ENVIRONMENT property, so every entry
+    # after the first (and TIMEOUT) was read as a property name of its own.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
+        PROPERTIES TIMEOUT 120)
 endfunction()
 
 # kov_bench(<name> SOURCES <file>... LIBS <lib>...)
