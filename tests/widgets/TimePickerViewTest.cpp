@@ -312,7 +312,11 @@ TEST_F(TimePickerViewTest, InALayoutTheSizeIsFixedAtTheTopLeft)
     EXPECT_DOUBLE_EQ(picker->cellWidth(), 12);
 }
 
-QColor pixel(const QImage& image, QPointF point) { return image.pixelColor(point.toPoint()); }
+// Pixels by view coordinates, whatever the screen's scale.
+QColor pixel(const QImage& image, QPointF point)
+{
+    return image.pixelColor((point * image.devicePixelRatio()).toPoint());
+}
 
 TEST_F(TimePickerViewTest, RendersHeadersSelectedAndUnselectedCells)
 {
@@ -356,8 +360,10 @@ TEST_F(TimePickerViewTest, RendersHeadersSelectedAndUnselectedCells)
     // The toggled half hour's digit is drawn in the highlight colour somewhere in its strip.
     bool highlighted = false;
     for (int x = 64 + 40 * kCellWidth; x < 64 + 41 * kCellWidth && !highlighted; ++x)
-        for (int y = 5; y < 28 && !highlighted; ++y)
-            highlighted = image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 120;
+        for (int y = 5; y < 28 && !highlighted; ++y) {
+            const QColor c = pixel(image, QPointF(x, y));
+            highlighted = c.blue() > 200 && c.red() < 120;
+        }
     EXPECT_TRUE(highlighted);
 }
 
