@@ -485,7 +485,7 @@ void TimePickerView::eraseUnselectedCells(QPainter& painter)
 
 void TimePickerView::drawShadow(QPainter& painter, const QImage& rows)
 {
-    if (m_overlayDirty || m_shadowCache.isNull()) {
+    if (m_shadowCache.isNull()) {
         const qreal ratio = rows.devicePixelRatio();
         const int margin = int(std::ceil(kShadowMargin * ratio));
         const int w = rows.width() + 2 * margin;
@@ -516,9 +516,13 @@ void TimePickerView::drawShadow(QPainter& painter, const QImage& rows)
 
 void TimePickerView::drawImage(QPainter& painter)
 {
-    if (m_overlayDirty || m_overlayCache.isNull()
-        || m_overlayCache.deviceIndependentSize().width() != width())
+    const bool stale = m_overlayDirty || m_overlayCache.isNull()
+        || m_overlayCache.deviceIndependentSize().width() != width()
+        || m_overlayCache.devicePixelRatio() != devicePixelRatioF();
+    if (stale) {
         m_overlayCache = overlayImage();
+        m_shadowCache = QImage();
+    }
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     drawShadow(painter, m_overlayCache);

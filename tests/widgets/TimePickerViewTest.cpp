@@ -365,6 +365,17 @@ TEST_F(TimePickerViewTest, RendersHeadersSelectedAndUnselectedCells)
             highlighted = c.blue() > 200 && c.red() < 120;
         }
     EXPECT_TRUE(highlighted);
+
+    // A click redraws with the new mask: the cell turns red, and back.
+    widgettest::click(picker, cell(4, 30));
+    EXPECT_GT(pixel(picker->grab().toImage(), cell(4, 30) + QPointF(0, 2)).red(), 200);
+    widgettest::click(picker, cell(4, 30));
+    EXPECT_EQ(pixel(picker->grab().toImage(), cell(4, 30) + QPointF(0, 2)), unselected);
+    // So does a new width (half hour 21 lies where half hour 24 was).
+    window.resize(kViewWidth + 24 + 48 * 2, 229 + 24);
+    picker->setFixedWidth(kViewWidth + 48 * 2);
+    const QImage wider = picker->grab().toImage();
+    EXPECT_GT(pixel(wider, QPointF(64 + 16 * 21.5, 33 + 28 + 14)).red(), 200);
 }
 
 } // namespace
