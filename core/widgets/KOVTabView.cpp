@@ -38,7 +38,11 @@ KOVTabView::KOVTabView(QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-KOVTabView::~KOVTabView() { qApp->removeEventFilter(this); }
+KOVTabView::~KOVTabView()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
 
 bool KOVTabView::respondsToMouse() { return !m_delegate || m_delegate->shouldRespondHitTestForView(this); }
 
