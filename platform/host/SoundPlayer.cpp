@@ -37,13 +37,11 @@ struct Playback {
 
 bool initAudio()
 {
-    // Counted by SDL: the media engine may init and quit its own audio as well.
+    // SDL counts its users of a subsystem: this takes one more whenever audio is
+    // not running, also after the media engine has shut SDL down.
     static std::mutex mutex;
-    static bool ready = false;
     std::lock_guard lock(mutex);
-    if (!ready)
-        ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    return ready;
+    return SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 } // namespace
