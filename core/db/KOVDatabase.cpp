@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,14 +114,14 @@ bool KOVDatabase::openLocked(const QString& databasePath)
     bool mayCreateKey = true;
     if (!SecretBox::keyFileExists(keyPath)) {
         // A new key would leave every sealed password unreadable: refuse instead.
-        DatabaseStatement sealedRows = m_connection.prepare(
-            "select (select count(*) from t_user where psw like ?1) + (select count(*) from t_device where "
-            "user_psw like ?1)");
-        sealedRows.bind(1, QStringLiteral("kov1:%"));
-        if (!sealedRows.nextRow())
+        DatabaseStatement stored
+            = m_connection.prepare("select psw from t_user union all select user_psw from t_device");
+        int rc = 0;
+        while (mayCreateKey && (rc = stored.step()) == SQLITE_ROW)
+            mayCreateKey = !SecretBox::looksSealed(stored.columnText(0));
+        if (mayCreateKey && rc != SQLITE_DONE)
             return fail(QStringLiteral("Failed to create connection to database: %1")
                             .arg(m_connection.errorMessage()));
-        mayCreateKey = sealedRows.columnInt(0) == 0;
     }
     if (!m_secrets.loadKey(keyPath, mayCreateKey, &error)) {
         return fail(

@@ -77,6 +77,19 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size)
     return true;
 }
 
+// The nonce and sealed bytes of a value in the sealed form; false for anything else.
+bool decodeSealed(const QString& stored, QByteArray* box)
+{
+    if (!stored.startsWith(QLatin1String(kSealedPrefix)) || stored.size() > kMaxSealedChars)
+        return false;
+    auto decoded = QByteArray::fromBase64Encoding(
+        stored.mid(qsizetype(sizeof(kSealedPrefix) - 1)).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < qsizetype(kNonceBytes + kTagBytes))
+        return false;
+    *box = std::move(decoded.decoded);
+    return true;
+}
+
 } // namespace
 
 SecretBox::~SecretBox() { forget(); }
@@ -244,4 +257,8 @@ QString SecretBox::reveal(const QString& stored, const char* context) const
     return clearText;
 }
 
-bool SecretBox::looksSealed(const QString& stored) { return stored.startsWith(QLatin1String(kSealedPrefix)); }
+bool SecretBox::looksSealed(const QString& stored)
+{
+    QByteArray box;
+    return decodeSealed(stored, &box);
+}

@@ -38,7 +38,7 @@ public:
     bool protect(const QString& clearText, const char* context, QString* sealed) const;
     // The clear text of a stored value; values that are not sealed under this key come back unchanged.
     QString reveal(const QString& stored, const char* context) const;
-    // True when the value has the sealed form's prefix (it may still not open under this key).
+    // True when the value has the sealed form (it may still not open under this key).
     static bool looksSealed(const QString& stored);
 
 private:
