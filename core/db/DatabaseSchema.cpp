@@ -153,8 +153,8 @@ bool DatabaseSchema::verifyExisting(DatabaseConnection& connection, QString* err
         const QString type = objects.columnText(0);
         const QString name = objects.columnText(1);
         if (type == QLatin1String("table")) {
-            if (name == QLatin1String("sqlite_sequence"))
-                continue;
+            if (name.startsWith(QLatin1String("sqlite_")))
+                continue; // SQLite's own (sequence, statistics)
             const Table* table = findTable(name);
             if (!table)
                 return fail(QStringLiteral("the file holds a table that is not ours: %1").arg(name));

@@ -90,6 +90,17 @@ public:
     // Removes every group and every device with all their rows, all or nothing.
     bool removeAllDevicesAndGroups();
 
+    // The whole device tree in one read, as the per-node reads would build it:
+    // every group in id order, a device group holding its devices (ordered by id,
+    // each bound to the group), a polling group its entries (by sequence number,
+    // each bound to the group), every device its channels (by logic id); then the
+    // devices that are in no device group. Empty when the reads fail.
+    struct DeviceTree {
+        QList<std::shared_ptr<Group>> groups;
+        QList<std::shared_ptr<CDevice>> ungroupedDevices;
+    };
+    DeviceTree fetchDeviceTree();
+
     // Channels.
     // The device's enabled channels ordered by logic id, each bound to `device` and
     // appended to its children (which are not emptied first).

@@ -3,6 +3,8 @@
 #include "core/db/DatabaseSchema.h"
 #include "core/db/DatabaseTransaction.h"
 
+#include <QHash>
+
 #include <cstring>
 
 // The devices, channels, device and polling groups and polling entries of KOVDatabase.
@@ -19,20 +21,21 @@ const char kDeviceColumns[]
     = "select id, device_name, type, ip, port, user_name, user_psw, rtsp_port, mac_address, "
       "serial_number, decoder_type, channel_count from t_device";
 
-void fillDevice(CDevice& device, const DatabaseStatement& row, const SecretBox& secrets)
+// The device columns of kDeviceColumns, from column `id` on, plus `skip` columns between id and the others.
+void fillDevice(CDevice& device, const DatabaseStatement& row, const SecretBox& secrets, int skip = 0)
 {
     device.uniqueId = row.columnInt(0);
-    device.name = row.columnText(1);
-    device.type = static_cast<DeviceType>(row.columnInt(2));
-    device.ip = row.columnText(3);
-    device.port = row.columnInt(4);
-    device.userName = row.columnText(5);
-    device.userPsw = secrets.reveal(row.columnText(6), kDevicePasswordContext);
-    device.rtspPort = row.columnInt(7);
-    device.macAddress = row.columnText(8);
-    device.serialNumber = row.columnText(9);
-    device.decoderType = row.columnInt(10);
-    device.channelCount = row.columnInt(11);
+    device.name = row.columnText(skip + 1);
+    device.type = static_cast<DeviceType>(row.columnInt(skip + 2));
+    device.ip = row.columnText(skip + 3);
+    device.port = row.columnInt(skip + 4);
+    device.userName = row.columnText(skip + 5);
+    device.userPsw = secrets.reveal(row.columnText(skip + 6), kDevicePasswordContext);
+    device.rtspPort = row.columnInt(skip + 7);
+    device.macAddress = row.columnText(skip + 8);
+    device.serialNumber = row.columnText(skip + 9);
+    device.decoderType = row.columnInt(skip + 10);
+    device.channelCount = row.columnInt(skip + 11);
 }
 
 // The rows that name a row of a table through a foreign key, directly or through
@@ -278,6 +281,67 @@ bool KOVDatabase::removeAllDevicesAndGroups()
     if (!transaction.isActive() || !deleteAllLocked("t_group") || !deleteAllLocked("t_device"))
         return false;
     return transaction.commit();
+}
+
+KOVDatabase::DeviceTree KOVDatabase::fetchDeviceTree()
+{
+    std::lock_guard lock(m_mutex);
+    DeviceTree tree;
+    if (!connected())
+        return tree;
+    QHash<int, std::shared_ptr<Group>> groups;
+    DatabaseStatement groupRows
+        = m_connection.prepare("select id, group_name, type, remark from t_group order by id");
+    while (groupRows.nextRow()) {
+        auto group = std::make_shared<Group>(groupRows.columnInt(0), groupRows.columnText(1),
+            static_cast<GroupType>(groupRows.columnInt(2)), groupRows.columnText(3));
+        groups.insert(group->uniqueId, group);
+        tree.groups.append(std::move(group));
+    }
+    QHash<int, std::shared_ptr<CDevice>> devices;
+    DatabaseStatement deviceRows = m_connection.prepare(
+        "select id, group_id, device_name, type, ip, port, user_name, user_psw, rtsp_port, mac_address, "
+        "serial_number, decoder_type, channel_count from t_device where isenable = 1 order by id");
+    while (deviceRows.nextRow()) {
+        auto device = std::make_shared<CDevice>();
+        fillDevice(*device, deviceRows, m_secrets, 1);
+        const auto group = groups.value(deviceRows.columnInt(1));
+        if (group && group->type == GroupTypeDevice) {
+            device->group = group;
+            group->children.append(device);
+        } else {
+            tree.ungroupedDevices.append(device);
+        }
+        devices.insert(device->uniqueId, std::move(device));
+    }
+    DatabaseStatement channelRows = m_connection.prepare(
+        "select id, channel_name, type, logic_id, unused1, unused2, map_x, map_y, group_id, device_id "
+        "from t_channel where isenable = 1 order by device_id, logic_id");
+    std::shared_ptr<CDevice> device;
+    while (channelRows.nextRow()) {
+        const int deviceId = channelRows.columnInt(9);
+        if (!device || device->uniqueId != deviceId)
+            device = devices.value(deviceId);
+        if (!device)
+            continue; // a disabled device's channels
+        device->children.append(std::make_shared<Channel>(channelRows.columnInt(0), channelRows.columnText(1),
+            channelRows.columnInt(2), channelRows.columnInt(3), channelRows.columnInt(4),
+            channelRows.columnInt(5), channelRows.columnText(6), channelRows.columnText(7),
+            channelRows.columnInt(8), device));
+    }
+    DatabaseStatement pollRows = m_connection.prepare("select id, channel_id, wait_sec, sequence_num, "
+                                                      "group_id from t_poll order by group_id, sequence_num");
+    std::shared_ptr<Group> group;
+    while (pollRows.nextRow()) {
+        const int groupId = pollRows.columnInt(4);
+        if (!group || group->uniqueId != groupId)
+            group = groups.value(groupId);
+        if (!group)
+            continue;
+        group->children.append(std::make_shared<Poll>(pollRows.columnInt(0), group, pollRows.columnInt(1),
+            pollRows.columnInt(2), pollRows.columnInt(3)));
+    }
+    return tree;
 }
 
 // Channels.

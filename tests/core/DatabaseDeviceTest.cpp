@@ -284,3 +284,61 @@ TEST_F(DatabaseTest, ChannelWritesNeedTheirDeviceAndARow)
     EXPECT_FALSE(db().updateDevice(*ghost));
     EXPECT_EQ(count("t_device"), 1);
 }
+
+TEST_F(DatabaseTest, TheWholeTreeInOneReadMatchesTheNodeByNodeReads)
+{
+    auto hall = std::make_shared<Group>(-1, QStringLiteral("hall"), GroupTypeDevice, QString());
+    hall->uniqueId = db().insertGroup(*hall);
+    auto tour = std::make_shared<Group>(-1, QStringLiteral("tour"), GroupTypePolling, QString());
+    auto inHall = addDevice(QStringLiteral("in hall"), 3);
+    auto loose = addDevice(QStringLiteral("loose"), 1);
+    auto namingTour = addDevice(QStringLiteral("names the tour"), 1);
+    auto disabled = addDevice(QStringLiteral("disabled"), 2);
+    inHall->group = hall;
+    ASSERT_TRUE(db().updateDevice(*inHall));
+    ASSERT_GT(db().savePollingGroup(tour,
+                  { std::make_shared<Poll>(-1, nullptr, channelId(loose, 0), 5, 1),
+                      std::make_shared<Poll>(-1, nullptr, channelId(inHall, 2), 7, 0) }),
+        0);
+    // A device whose group id names a polling group is in no device group.
+    ASSERT_TRUE(raw().exec("update t_device set group_id = " + std::to_string(tour->uniqueId)
+        + " where device_name = 'names the tour'"));
+    ASSERT_TRUE(raw().exec("update t_device set isenable = 0 where device_name = 'disabled'"));
+
+    const KOVDatabase::DeviceTree tree = db().fetchDeviceTree();
+    ASSERT_EQ(tree.groups.size(), 2);
+    const auto& treeHall = tree.groups[0];
+    const auto& treeTour = tree.groups[1];
+    EXPECT_EQ(treeHall->name, QStringLiteral("hall"));
+    ASSERT_EQ(treeHall->children.size(), 1);
+    auto hallDevice = std::dynamic_pointer_cast<CDevice>(treeHall->children[0]);
+    ASSERT_TRUE(hallDevice);
+    EXPECT_EQ(hallDevice->uniqueId, inHall->uniqueId);
+    EXPECT_EQ(hallDevice->group.lock(), treeHall);
+    EXPECT_EQ(hallDevice->userPsw, QStringLiteral("pw"));
+    ASSERT_EQ(hallDevice->children.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto channel = std::dynamic_pointer_cast<Channel>(hallDevice->children[i]);
+        ASSERT_TRUE(channel);
+        EXPECT_EQ(channel->logicId, i);
+        EXPECT_EQ(channel->device.lock(), hallDevice);
+    }
+
+    ASSERT_EQ(treeTour->children.size(), 2);
+    auto firstEntry = std::dynamic_pointer_cast<Poll>(treeTour->children[0]);
+    ASSERT_TRUE(firstEntry);
+    EXPECT_EQ(firstEntry->sequenceNum, 0);
+    EXPECT_EQ(firstEntry->channelId, channelId(inHall, 2));
+    EXPECT_EQ(firstEntry->waitSec, 7);
+    EXPECT_EQ(firstEntry->group.lock(), treeTour);
+
+    ASSERT_EQ(tree.ungroupedDevices.size(), 2);
+    EXPECT_EQ(tree.ungroupedDevices[0]->uniqueId, loose->uniqueId);
+    EXPECT_EQ(tree.ungroupedDevices[1]->uniqueId, namingTour->uniqueId);
+    EXPECT_EQ(tree.ungroupedDevices[0]->children.size(), 1);
+
+    db().disconnect();
+    const KOVDatabase::DeviceTree closed = db().fetchDeviceTree();
+    EXPECT_TRUE(closed.groups.isEmpty());
+    EXPECT_TRUE(closed.ungroupedDevices.isEmpty());
+}
