@@ -135,10 +135,13 @@ bool KOVDatabase::openLocked(const QString& databasePath)
 void KOVDatabase::addDefaultRows()
 {
     DatabaseTransaction transaction(m_connection);
-    const int adminGroupId = insertUserGroup(QStringLiteral("admin"), QString(), QString(), UserLevelAdmin);
+    int adminGroupId = insertUserGroup(QStringLiteral("admin"), QString(), QString(), UserLevelAdmin);
     insertUserGroup(QStringLiteral("operator"), QString(), QString(), UserLevelOperator);
     insertUserGroup(QStringLiteral("guest"), QString(), QString(), UserLevelGuest);
     if (fetchRootId() <= 0) {
+        // A group that was already there is refused above: the new administrator still belongs to it.
+        if (adminGroupId < 0)
+            adminGroupId = fetchUserGroupIdWithName(QStringLiteral("admin"));
         // The first password of the administrator is a setting, never a value built into the program.
         const QString initialPassword
             = UserDefaults::standardUserDefaults().stringForKey(kAdminInitialPasswordKey);

@@ -42,9 +42,10 @@ TEST_F(DatabaseSecretBoxTest, SealedValuesOpenOnlyUnderTheirKeyAndColumn)
         EXPECT_EQ(m_box.reveal(first, "t_user.psw"), value);
         // Moved to another column, or changed, it no longer opens: it reads as the stored text.
         EXPECT_EQ(m_box.reveal(first, "t_device.user_psw"), first);
+        // A character inside the nonce (a full base64 group, so the decoded bytes change).
         QString tampered = first;
-        tampered[tampered.size() - 3]
-            = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        const qsizetype inside = 5 + 8;
+        tampered[inside] = tampered[inside] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
         EXPECT_EQ(m_box.reveal(tampered, "t_user.psw"), tampered);
     }
 

@@ -98,6 +98,18 @@ TEST_F(DatabaseTest, SecondStartAddsNothingAndKeepsTheKey)
     EXPECT_EQ(db().fetchUserGroupWithUniqueId(3)->groupName, QStringLiteral("guest"));
 }
 
+TEST_F(DatabaseTest, ARemovedAdministratorComesBackInTheAdministratorsGroup)
+{
+    ASSERT_TRUE(db().deleteUser(*db().fetchUserWithUniqueId(1)));
+    db().disconnect();
+    ASSERT_TRUE(db().openAtPath(databasePath()));
+    const auto admin = db().fetchUserWithUserName(QStringLiteral("admin"));
+    ASSERT_TRUE(admin);
+    EXPECT_GT(admin->uniqueId, 1);
+    EXPECT_EQ(admin->groupId, 1);
+    EXPECT_EQ(count("t_user_group"), 3);
+}
+
 TEST_F(DatabaseTest, AdministratorsFirstPasswordComesFromTheSetting)
 {
     db().disconnect();
