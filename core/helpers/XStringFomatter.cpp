@@ -2,13 +2,35 @@
 
 const QString XStringFomatter::kDefaultRegex = QStringLiteral("^[a-zA-Z0-9]*$");
 
-XStringFomatter::XStringFomatter(QObject* parent)
-    : QValidator(parent)
-    , m_regex(kDefaultRegex)
+namespace {
+
+// A closing "$" would also match before a final line end, so "^[0-9]*$" would let "12\n" into a port
+// field; the patterns mean the end of the text, which "\z" says.
+QString withEndOfText(const QString& pattern)
 {
+    if (!pattern.endsWith(u'$'))
+        return pattern;
+    qsizetype backslashes = 0;
+    for (qsizetype i = pattern.size() - 2; i >= 0 && pattern.at(i) == u'\\'; --i)
+        ++backslashes;
+    if (backslashes % 2 != 0) // an escaped dollar sign is a literal
+        return pattern;
+    return pattern.left(pattern.size() - 1) + QStringLiteral("\\z");
 }
 
-void XStringFomatter::setRegex(const QString& regex) { m_regex.setPattern(regex); }
+} // namespace
+
+XStringFomatter::XStringFomatter(QObject* parent)
+    : QValidator(parent)
+{
+    setRegex(kDefaultRegex);
+}
+
+void XStringFomatter::setRegex(const QString& regex)
+{
+    m_pattern = regex;
+    m_regex.setPattern(withEndOfText(regex));
+}
 
 bool XStringFomatter::isPartialStringValid(
     const QString& partialString, QString* newEditingString, QString* errorDescription) const

@@ -10,7 +10,8 @@
 
 // Input filter of a text field: refuses an edit whose text is too long, or that fails the pattern
 // (or, when a character set is given, holds none of its characters); negate inverts the pattern or set
-// test but never the length limit. Set it on a QLineEdit as its validator; main thread only.
+// test but never the length limit. A pattern's closing "$" matches only at the end of the text. Set it on a
+// QLineEdit as its validator; main thread only.
 class XStringFomatter : public QValidator {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
 
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int maxLength) { m_maxLength = maxLength; }
-    QString regex() const { return m_regex.pattern(); }
+    QString regex() const { return m_pattern; }
     void setRegex(const QString& regex);
     // The characters of the set, or nullopt when none is given.
     std::optional<QString> charSet() const { return m_charSet; }
@@ -40,6 +41,7 @@ public:
 
 private:
     int m_maxLength = std::numeric_limits<int>::max();
+    QString m_pattern;
     QRegularExpression m_regex;
     std::optional<QString> m_charSet;
     bool m_negate = false;
