@@ -292,8 +292,14 @@ void VideoPlayer::stop()
     }
     m_frameSignal.notify_all();
     for (std::thread& thread : m_threads) {
-        if (thread.joinable())
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // Called from an observer on a channel thread: that thread cannot be
+            // joined from itself; it ends by itself after this call.
+            qWarning() << "VideoPlayer::stop called on a channel thread";
+            thread.detach();
+        } else if (thread.joinable()) {
             thread.join();
+        }
     }
     m_threads.clear();
     m_playSources.clear();
