@@ -23,6 +23,10 @@ constexpr auto kIdleWorkerLifetime = std::chrono::seconds(20);
 // The queue whose task the calling thread is running (nullptr outside tasks).
 thread_local const DispatchQueue::Impl* t_currentQueue = nullptr;
 
+// The serial queue that owns the calling thread (nullptr on other threads). A pool task
+// run in place by sync() changes t_currentQueue, but the thread is still the queue's.
+thread_local const DispatchQueue::Impl* t_serialQueueThread = nullptr;
+
 class CurrentQueueScope {
 public:
     explicit CurrentQueueScope(const DispatchQueue::Impl* queue)
@@ -129,6 +133,8 @@ public:
 
     void async(DispatchQueue::Task task) override { m_state->push(std::move(task)); }
 
+    bool isCurrent() const override { return t_currentQueue == this || t_serialQueueThread == this; }
+
     void sync(const DispatchQueue::Task& task) override
     {
         if (isCurrent()) {
@@ -157,6 +163,7 @@ private:
     void run(SerialState& state)
     {
         nameThisThread(label);
+        t_serialQueueThread = this;
         CurrentQueueScope scope(this);
         for (;;) {
             DispatchQueue::Task task;

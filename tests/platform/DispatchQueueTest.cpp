@@ -80,9 +80,11 @@ TEST(DispatchQueueSerial, SyncFromAnotherQueueAndNestedSyncOnItsOwnThread)
         });
         // A nested sync on the running queue runs in place instead of deadlocking.
         outer.sync([&] { value += 10; });
+        // So does one made from a pool task that runs in place on this queue's thread.
+        DispatchQueue::global().sync([&] { outer.sync([&] { value += 100; }); });
         outerStillCurrentAfterward = outer.isCurrent();
     });
-    EXPECT_EQ(value, 11);
+    EXPECT_EQ(value, 111);
     EXPECT_TRUE(innerSawItself);
     EXPECT_TRUE(outerStillCurrentAfterward);
 }
