@@ -101,6 +101,13 @@ bool WireSocket::send(MessageType type, uint32_t sequence, const std::vector<uin
 
 bool WireSocket::send(MessageType type, uint32_t sequence, const uint8_t* payload, size_t length)
 {
+    return send(type, sequence, payload, length, nullptr, 0);
+}
+
+bool WireSocket::send(MessageType type, uint32_t sequence, const uint8_t* head, size_t headLength,
+    const uint8_t* body, size_t bodyLength)
+{
+    const size_t length = headLength + bodyLength;
     if (length > kMaxPayload)
         return false;
     uint8_t header[kHeaderSize];
@@ -108,11 +115,12 @@ bool WireSocket::send(MessageType type, uint32_t sequence, const uint8_t* payloa
     std::lock_guard lock(m_sendMutex);
     if (m_fd < 0)
         return false;
-    iovec parts[2] = { { header, kHeaderSize }, { const_cast<uint8_t*>(payload), length } };
+    iovec parts[3] = { { header, kHeaderSize }, { const_cast<uint8_t*>(head), headLength },
+        { const_cast<uint8_t*>(body), bodyLength } };
     size_t total = kHeaderSize + length;
     msghdr msg {};
     msg.msg_iov = parts;
-    msg.msg_iovlen = length > 0 ? 2 : 1;
+    msg.msg_iovlen = bodyLength > 0 ? 3 : (headLength > 0 ? 2 : 1);
     while (total > 0) {
         const ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
         if (n < 0) {

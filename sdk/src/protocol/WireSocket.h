@@ -45,6 +45,9 @@ public:
     // Sends one whole message; false when the socket is closed or the peer stalls.
     bool send(MessageType type, uint32_t sequence, const std::vector<uint8_t>& payload);
     bool send(MessageType type, uint32_t sequence, const uint8_t* payload, size_t length);
+    // One message whose payload is `head` followed by `body` (no copy of the body).
+    bool send(MessageType type, uint32_t sequence, const uint8_t* head, size_t headLength, const uint8_t* body,
+        size_t bodyLength);
     // Sends bytes as they are (for tests that play a broken peer).
     bool sendRaw(const void* data, size_t length);
 
