@@ -43,10 +43,10 @@ extern "C" {
 #define TVX_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
 #define TVX_ASSERT_SIZE(type, size) TVX_STATIC_ASSERT(sizeof(type) == (size), #type " has the wrong size")
-#define TVX_ASSERT_OFFSET(type, field, off) \
+#define TVX_ASSERT_OFFSET(type, field, off)                                                                  \
     TVX_STATIC_ASSERT(offsetof(type, field) == (off), #type "." #field " is at the wrong offset")
 
-TVX_STATIC_ASSERT(sizeof(void *) == 8, "the device library is built for 64-bit platforms only");
+TVX_STATIC_ASSERT(sizeof(void*) == 8, "the device library is built for 64-bit platforms only");
 
 /* Library boolean: success when the low byte is non-zero. */
 typedef int32_t TVX_BOOL;
@@ -81,19 +81,10 @@ enum TvxResultCode {
     NET_RET_PASSWORD_INCORRECT = 15, /* shown as "user or password incorrect" */
     NET_RET_NEED_SET_PASSWORD = 16,
     NET_RET_LOCKED = 17,
-    NET_RET_HANDLE_ERROR = 0xf000000,  /* unknown or closed handle */
-    NET_RET_API_TIMEOUT = 0xfd00000,   /* a request got no answer in time */
-    NET_RET_USER_CANCEL = 0xfe00000,   /* the caller cancelled */
-    NET_RET_TIMEOUT = 0xff00000        /* the device could not be reached in time */
-};
-
-/* ------------------------------------------------------------------------- */
-/* Device kinds                                                              */
-/* ------------------------------------------------------------------------- */
-
-enum TvxDeviceType {
-    DeviceTypeIPC = 0, /* camera */
-    DeviceTypeNVR = 1  /* recorder */
+    NET_RET_HANDLE_ERROR = 0xf000000, /* unknown or closed handle */
+    NET_RET_API_TIMEOUT = 0xfd00000, /* a request got no answer in time */
+    NET_RET_USER_CANCEL = 0xfe00000, /* the caller cancelled */
+    NET_RET_TIMEOUT = 0xff00000 /* the device could not be reached in time */
 };
 
 /* ------------------------------------------------------------------------- */
@@ -113,16 +104,16 @@ enum TvxDeviceType {
  * login even when a callback is registered.
  */
 typedef struct LoginParam {
-    char ip[TVX_LOGIN_IP_LEN];               /* IP address or host name */
-    char uid[TVX_LOGIN_UID_LEN];             /* serial number (P2P UID) */
-    uint16_t port;                           /* device port */
+    char ip[TVX_LOGIN_IP_LEN]; /* IP address or host name */
+    char uid[TVX_LOGIN_UID_LEN]; /* serial number (P2P UID) */
+    uint16_t port; /* device port */
     char userName[TVX_LOGIN_USER_LEN];
     char password[TVX_LOGIN_PASSWORD_LEN];
     uint8_t reserved0[2];
-    int32_t uidEmpty;                        /* 1 when uid is the empty string, else 0 */
-    char mac[TVX_LOGIN_MAC_LEN];             /* MAC address */
-    int32_t result;                          /* result code (TvxResultCode), written by the library */
-    uint8_t eventThread;                     /* 1: deliver events for this login */
+    int32_t uidEmpty; /* 1 when uid is the empty string, else 0 */
+    char mac[TVX_LOGIN_MAC_LEN]; /* MAC address */
+    int32_t result; /* result code (TvxResultCode), written by the library */
+    uint8_t eventThread; /* 1: deliver events for this login */
     uint8_t reserved1[3];
 } LoginParam;
 TVX_ASSERT_OFFSET(LoginParam, ip, 0);
@@ -140,22 +131,19 @@ TVX_ASSERT_SIZE(LoginParam, 452);
 /* Live streams and talk-back                                                */
 /* ------------------------------------------------------------------------- */
 
-enum NET_STREAM_TYPE {
-    NET_STREAM_MAIN = 0,
-    NET_STREAM_SUB = 1
-};
+enum NET_STREAM_TYPE { NET_STREAM_MAIN = 0, NET_STREAM_SUB = 1 };
 
 /* Frame type of every delivered frame. */
 typedef enum StreamFrameType {
     NET_FRAME_VIDEO = 1, /* H.264 Annex B, 4-byte start codes, one access unit */
-    NET_FRAME_AUDIO = 2  /* PCM audio, 8 kHz 16-bit mono */
+    NET_FRAME_AUDIO = 2 /* PCM audio, 8 kHz 16-bit mono */
 } StreamFrameType;
 
 /* Live-stream request of TARVEX_NET_RealPlay / TARVEX_NVR_RealPlay. */
 typedef struct RealPlayParam {
     uint8_t reserved[208]; /* zero */
-    uint64_t streamType;   /* NET_STREAM_MAIN or NET_STREAM_SUB */
-    int64_t channel;       /* channel index (0 for a camera) */
+    uint64_t streamType; /* NET_STREAM_MAIN or NET_STREAM_SUB */
+    int64_t channel; /* channel index (0 for a camera) */
 } RealPlayParam;
 TVX_ASSERT_OFFSET(RealPlayParam, streamType, 208);
 TVX_ASSERT_OFFSET(RealPlayParam, channel, 216);
@@ -166,8 +154,8 @@ TVX_ASSERT_SIZE(RealPlayParam, 224);
  * bytes, their length, the user pointer and the time stamp in seconds. The
  * bytes are valid only during the call.
  */
-typedef void (*TVX_REALDATA_CALLBACK)(TVX_HANDLE hReal, int frameType, void *data, int length, void *user,
-                                      double timeStamp);
+typedef void (*TVX_REALDATA_CALLBACK)(
+    TVX_HANDLE hReal, int frameType, void* data, int length, void* user, double timeStamp);
 
 /* ------------------------------------------------------------------------- */
 /* Events                                                                    */
@@ -178,29 +166,29 @@ typedef void (*TVX_REALDATA_CALLBACK)(TVX_HANDLE hReal, int frameType, void *dat
 
 /* Camera event types (NetEvent.type). */
 typedef enum NET_EVENT {
-    NET_EVENT_IRCUT_STATE = 3,              /* IRCutState */
-    NET_EVENT_PRESET_POINT = 5,             /* PresetPointChange */
-    NET_EVENT_CRUISE_MAP = 6,               /* CruiseMapChange */
-    NET_EVENT_MIRROR_FLIP = 7,              /* MirrorFlipConfig */
-    NET_EVENT_IMAGE_PARAM = 9,              /* ImageParam */
-    NET_EVENT_ALARM = 10,                   /* NetAlarmEvent */
-    NET_EVENT_POWER_FREQUENCY = 11,         /* PowerFrequency */
-    NETSTATE_CONNECTERROR_EVENT_CHG = 15,   /* connection to the camera lost; no payload */
-    NETSTATE_RECONNECTRESULT = 16,          /* connection to the camera back; no payload */
-    NET_EVENT_PC_AUDIO_ALARM = 17,          /* PCAudioAlarmParam */
-    NET_EVENT_WDR = 1281                    /* tagWdrValue */
+    NET_EVENT_IRCUT_STATE = 3, /* IRCutState */
+    NET_EVENT_PRESET_POINT = 5, /* PresetPointChange */
+    NET_EVENT_CRUISE_MAP = 6, /* CruiseMapChange */
+    NET_EVENT_MIRROR_FLIP = 7, /* MirrorFlipConfig */
+    NET_EVENT_IMAGE_PARAM = 9, /* ImageParam */
+    NET_EVENT_ALARM = 10, /* NetAlarmEvent */
+    NET_EVENT_POWER_FREQUENCY = 11, /* PowerFrequency */
+    NETSTATE_CONNECTERROR_EVENT_CHG = 15, /* connection to the camera lost; no payload */
+    NETSTATE_RECONNECTRESULT = 16, /* connection to the camera back; no payload */
+    NET_EVENT_PC_AUDIO_ALARM = 17, /* PCAudioAlarmParam */
+    NET_EVENT_WDR = 1281 /* tagWdrValue */
 } NET_EVENT;
 
 /* Recorder event types (NvrEvent.type). */
 typedef enum NVR_EVENT {
-    NVR_EVENT_IR = 3,                  /* NvrIRState */
-    NVR_EVENT_PRESET = 4,              /* NvrPresetChange */
-    NVR_EVENT_CRUISE = 5,              /* NvrCruiseChange */
-    NVR_EVENT_IMAGE_SETTING = 8,       /* NvrImageSetting */
-    NVR_EVENT_CHANNEL_ALARM = 9,       /* NvrChannelAlarm */
-    NVR_EVENT_CHANNEL_STATE = 13,      /* ConnectConfigList */
-    NVR_EVENT_CHANNEL_ABILITY = 15,    /* NvrChannelAbility */
-    NVR_EVENT_DOWNLOAD_PROGRESS = 100  /* NvrDownloadProgress */
+    NVR_EVENT_IR = 3, /* NvrIRState */
+    NVR_EVENT_PRESET = 4, /* NvrPresetChange */
+    NVR_EVENT_CRUISE = 5, /* NvrCruiseChange */
+    NVR_EVENT_IMAGE_SETTING = 8, /* NvrImageSetting */
+    NVR_EVENT_CHANNEL_ALARM = 9, /* NvrChannelAlarm */
+    NVR_EVENT_CHANNEL_STATE = 13, /* ConnectConfigList */
+    NVR_EVENT_CHANNEL_ABILITY = 15, /* NvrChannelAbility */
+    NVR_EVENT_DOWNLOAD_PROGRESS = 100 /* NvrDownloadProgress */
 } NVR_EVENT;
 
 /* Camera event record; the payload record starts at payload[0]. */
@@ -222,8 +210,8 @@ TVX_ASSERT_OFFSET(NvrEvent, payload, 8);
 TVX_ASSERT_SIZE(NvrEvent, 61448);
 
 /* Event callbacks: login handle, event record, user pointer. */
-typedef void (*TVX_NET_EVENT_CALLBACK)(TVX_HANDLE hLogin, NetEvent *event, void *user);
-typedef void (*TVX_NVR_EVENT_CALLBACK)(TVX_HANDLE hLogin, NvrEvent *event, void *user);
+typedef void (*TVX_NET_EVENT_CALLBACK)(TVX_HANDLE hLogin, NetEvent* event, void* user);
+typedef void (*TVX_NVR_EVENT_CALLBACK)(TVX_HANDLE hLogin, NvrEvent* event, void* user);
 
 /* --- camera event payloads (also answers of camera configuration codes) --- */
 
@@ -236,7 +224,7 @@ TVX_ASSERT_SIZE(IRCutState, 8);
 
 typedef struct MirrorFlipConfig {
     int32_t isMirror; /* non-zero = on */
-    int32_t isFlip;   /* non-zero = on */
+    int32_t isFlip; /* non-zero = on */
 } MirrorFlipConfig;
 TVX_ASSERT_SIZE(MirrorFlipConfig, 8);
 
@@ -270,7 +258,7 @@ TVX_ASSERT_SIZE(tagWdrValue, 4);
 
 /* The camera's cruise maps changed. */
 typedef struct CruiseMapChange {
-    int32_t count;                                    /* 0 to 8 */
+    int32_t count; /* 0 to 8 */
     char mapName[TVX_CRUISE_MAP_MAX][TVX_PTZ_NAME_LEN]; /* NUL-terminated ASCII */
     char reserved[32];
 } CruiseMapChange;
@@ -280,7 +268,7 @@ TVX_ASSERT_SIZE(CruiseMapChange, 292);
 
 /* The camera's preset points changed. */
 typedef struct PresetPointChange {
-    int32_t count;                                         /* 0 to 16 */
+    int32_t count; /* 0 to 16 */
     char presetName[TVX_PRESET_POINT_MAX][TVX_PTZ_NAME_LEN]; /* NUL-terminated ASCII */
     char reserved[32];
 } PresetPointChange;
@@ -324,14 +312,14 @@ TVX_ASSERT_SIZE(NvrChannelAlarm, 8);
 
 /* One recorder channel and the camera bound to it. */
 typedef struct ConnectConfig {
-    int32_t channel;      /* channel index */
-    int32_t isEnable;     /* 1: a camera is bound to the channel */
-    int32_t state;        /* 1: connected */
+    int32_t channel; /* channel index */
+    int32_t isEnable; /* 1: a camera is bound to the channel */
+    int32_t state; /* 1: connected */
     int32_t protocol;
-    uint32_t ip;          /* camera IPv4 address, network byte order */
-    char mac[16];         /* camera MAC address */
-    char name[64];        /* camera name */
-    uint32_t port;        /* camera port */
+    uint32_t ip; /* camera IPv4 address, network byte order */
+    char mac[16]; /* camera MAC address */
+    char name[64]; /* camera name */
+    uint32_t port; /* camera port */
     uint32_t reserved[3];
 } ConnectConfig;
 TVX_ASSERT_OFFSET(ConnectConfig, channel, 0);
@@ -436,20 +424,19 @@ TVX_ASSERT_SIZE(NvrDownloadProgress, 8);
 /* PTZ                                                                       */
 /* ------------------------------------------------------------------------- */
 
-/* Named PTZ commands; directions, zoom and focus use codes 2 to 7 and 11 to 19. */
+/*
+ * Named PTZ commands. Directions, zoom and focus use the codes 2 to 7 and
+ * 11 to 19 (param1: 1 pressed, 0 released; param2: speed); the library passes
+ * every code to the device unchanged.
+ */
 enum PTZ_CMD {
-    PTZ_CMD_UP = 2,
-    PTZ_CMD_DOWN = 3,
-    PTZ_CMD_LEFT = 4,
-    PTZ_CMD_RIGHT = 5,
-    PTZ_CMD_ZOOM_IN = 6,
-    PTZ_CMD_ZOOM_OUT = 7,
-    PTZ_CMD_ADD_PRESET = 29,
-    PTZ_CMD_DEL_PRESET = 31,
-    PTZ_CMD_GOTO_PRESET = 32,
-    PTZ_CMD_START_CRUISE = 44,
-    PTZ_CMD_STOP_CRUISE = 45
+    PTZ_CMD_ADD_PRESET = 29, /* param1: preset index + 1, name: new preset name */
+    PTZ_CMD_DEL_PRESET = 31, /* param1: preset index + 1, name: preset name */
+    PTZ_CMD_GOTO_PRESET = 32, /* param1: preset index + 1, name: preset name */
+    PTZ_CMD_START_CRUISE = 44, /* name: cruise map */
+    PTZ_CMD_STOP_CRUISE = 45 /* name: cruise map */
 };
+#define PTZ_CMD_NAME_MAX 128 /* names are at most 127 bytes plus the terminator */
 
 /* Results of the preset commands. */
 enum PTZ_PRESET_RESULT {
@@ -463,13 +450,13 @@ enum PTZ_PRESET_RESULT {
 
 /* PTZ command, passed by value. */
 typedef struct PTZCommand {
-    int32_t cmd;    /* PTZ_CMD or a direction, zoom or focus code */
+    int32_t cmd; /* PTZ_CMD or a direction, zoom or focus code */
     int32_t param1; /* 1 pressed / 0 released; preset index + 1 for preset commands */
     int32_t param2; /* speed */
     int32_t param3; /* further parameter */
     int32_t param4; /* 0 */
     uint8_t reserved[4];
-    const char *name; /* preset or cruise-map name (NUL-terminated ASCII), or null */
+    const char* name; /* preset or cruise-map name (NUL-terminated ASCII), or null */
 } PTZCommand;
 TVX_ASSERT_OFFSET(PTZCommand, param1, 4);
 TVX_ASSERT_OFFSET(PTZCommand, param2, 8);
@@ -485,25 +472,25 @@ TVX_ASSERT_SIZE(PTZCommand, 32);
 /* Playback request. */
 typedef struct PlaybackParam {
     int32_t channelMask; /* bit i = channel index i */
-    int32_t start;       /* seconds since 1970 */
-    int32_t end;         /* seconds since 1970 */
-    int32_t reserved;    /* 0 */
+    int32_t start; /* seconds since 1970 */
+    int32_t end; /* seconds since 1970 */
+    int32_t reserved; /* 0 */
 } PlaybackParam;
 TVX_ASSERT_SIZE(PlaybackParam, 16);
 
 typedef enum NvrPlaybackCommand {
-    NVR_PB_CMD_SEEK = 0,    /* value: target time, seconds since 1970 */
-    NVR_PB_CMD_PAUSE = 1,   /* value 0 */
-    NVR_PB_CMD_RESUME = 2,  /* value 0 */
-    NVR_PB_CMD_FAST = 3,    /* value n: forward at n times normal speed */
-    NVR_PB_CMD_SLOW = 4,    /* value n: forward at 1/n of normal speed */
+    NVR_PB_CMD_SEEK = 0, /* value: target time, seconds since 1970 */
+    NVR_PB_CMD_PAUSE = 1, /* value 0 */
+    NVR_PB_CMD_RESUME = 2, /* value 0 */
+    NVR_PB_CMD_FAST = 3, /* value n: forward at n times normal speed */
+    NVR_PB_CMD_SLOW = 4, /* value n: forward at 1/n of normal speed */
     NVR_PB_CMD_BACKWARD = 5 /* value n: backward at n times normal speed */
 } NvrPlaybackCommand;
 
 typedef enum NvrPlaybackEvent {
-    NVR_PB_EVENT_END = 0,     /* the end of the searched records was reached */
+    NVR_PB_EVENT_END = 0, /* the end of the searched records was reached */
     NVR_PB_EVENT_RESUMED = 1, /* data flows again */
-    NVR_PB_EVENT_FILLED = 2   /* repositioning after a seek is done */
+    NVR_PB_EVENT_FILLED = 2 /* repositioning after a seek is done */
 } NvrPlaybackEvent;
 
 /* Record kinds: bits 1 and 2 are normal recordings, 4 and 8 alarm recordings. */
@@ -522,10 +509,10 @@ typedef struct NvrRecordNode {
     uint32_t fileId;
     int8_t channel; /* channel index */
     uint8_t reserved0[3];
-    uint32_t size;  /* bytes */
+    uint32_t size; /* bytes */
     uint32_t start; /* seconds since 1970 */
-    uint32_t end;   /* seconds since 1970 */
-    int8_t type;    /* one TvxNvrRecordType bit */
+    uint32_t end; /* seconds since 1970 */
+    int8_t type; /* one TvxNvrRecordType bit */
     uint8_t reserved1[3];
 } NvrRecordNode;
 TVX_ASSERT_OFFSET(NvrRecordNode, channel, 4);
@@ -539,21 +526,21 @@ TVX_ASSERT_SIZE(NvrRecordNode, 24);
  * Playback frame callback: playback handle, channel index, frame type
  * (StreamFrameType), frame bytes, length, user pointer, time stamp in seconds.
  */
-typedef void (*TVX_PLAYBACK_DATA_CALLBACK)(TVX_HANDLE hPlayback, int channel, int frameType, void *data, int length,
-                                           void *user, double timeStamp);
+typedef void (*TVX_PLAYBACK_DATA_CALLBACK)(
+    TVX_HANDLE hPlayback, int channel, int frameType, void* data, int length, void* user, double timeStamp);
 /* Playback event callback: playback handle, event (NvrPlaybackEvent), user pointer. */
-typedef void (*TVX_PLAYBACK_EVENT_CALLBACK)(TVX_HANDLE hPlayback, int event, void *user);
+typedef void (*TVX_PLAYBACK_EVENT_CALLBACK)(TVX_HANDLE hPlayback, int event, void* user);
 
 /* One camera on a recorder's network. */
 typedef struct IpcListNode {
-    char mac[64];          /* MAC address text */
-    char name[21];         /* device name */
+    char mac[64]; /* MAC address text */
+    char name[21]; /* device name */
     char serviceAddr[128]; /* service address */
     uint8_t reserved0[3];
-    uint32_t ip;           /* IPv4 address, network byte order */
+    uint32_t ip; /* IPv4 address, network byte order */
     uint16_t mediaPort;
     uint16_t webPort;
-    int8_t protocol;       /* protocol bit set */
+    int8_t protocol; /* protocol bit set */
     int8_t productType;
     uint8_t reserved1[2];
     int32_t reserved2[3];
@@ -573,25 +560,21 @@ TVX_ASSERT_SIZE(IpcListNode, 240);
 /* ------------------------------------------------------------------------- */
 
 /* Device types of a search result. */
-enum SearchDeviceType {
-    SEARCH_DEVICE_IPC = 0,
-    SEARCH_DEVICE_IPC2 = 2,
-    SEARCH_DEVICE_NVR = 3
-};
+enum SearchDeviceType { SEARCH_DEVICE_IPC = 0, SEARCH_DEVICE_IPC2 = 2, SEARCH_DEVICE_NVR = 3 };
 
 /* One search or discovery result. */
 typedef struct SearchNode {
-    char mac[16];        /* MAC address, ASCII */
-    char name[24];       /* device name, GB18030 */
-    uint32_t ip;         /* IPv4 address, network byte order */
-    uint32_t netmask;    /* network byte order */
-    uint32_t gateway;    /* network byte order */
-    uint32_t dns;        /* network byte order */
-    int32_t devType;     /* SearchDeviceType */
-    uint16_t mediaPort;  /* RTSP port */
+    char mac[16]; /* MAC address, ASCII */
+    char name[24]; /* device name, GB18030 */
+    uint32_t ip; /* IPv4 address, network byte order */
+    uint32_t netmask; /* network byte order */
+    uint32_t gateway; /* network byte order */
+    uint32_t dns; /* network byte order */
+    int32_t devType; /* SearchDeviceType */
+    uint16_t mediaPort; /* RTSP port */
     uint16_t webPort;
     uint32_t reserved[3];
-    char uid[36];        /* P2P UID, ASCII */
+    char uid[36]; /* P2P UID, ASCII */
 } SearchNode;
 TVX_ASSERT_OFFSET(SearchNode, name, 16);
 TVX_ASSERT_OFFSET(SearchNode, ip, 40);
@@ -605,15 +588,15 @@ TVX_ASSERT_SIZE(SearchNode, 112);
 
 /* Camera product and capability record (NET_CFG_PRODUCT_ALL_INFO). */
 typedef struct ProductAllInfo {
-    int32_t model;            /* model number */
+    int32_t model; /* model number */
     char modelName[32];
     int32_t hardwareVersion;
     int32_t sensorType;
     int32_t wifiType;
-    int32_t features[4];      /* features[3] (byte 60) bit 2: timed reboot supported */
+    int32_t features[4]; /* features[3] (byte 60) bit 2: timed reboot supported */
     int32_t sdFlag;
     int32_t outdoorFlag;
-    int32_t ptFlag;           /* pan/tilt */
+    int32_t ptFlag; /* pan/tilt */
     int32_t zoomFlag;
     int32_t rs485Flag;
     int32_t ioAlarmFlag;
@@ -622,9 +605,9 @@ typedef struct ProductAllInfo {
     int32_t wpsFlag;
     int32_t audioFlag;
     int32_t talkFlag;
-    int32_t lensFlags[4];     /* lensFlags[1] (byte 112) bit 0: focus control */
+    int32_t lensFlags[4]; /* lensFlags[1] (byte 112) bit 0: focus control */
     char firmwareVersion[64];
-    int32_t extFlags[19];     /* extFlags[17] (byte 256): status light present */
+    int32_t extFlags[19]; /* extFlags[17] (byte 256): status light present */
 } ProductAllInfo;
 TVX_ASSERT_OFFSET(ProductAllInfo, modelName, 4);
 TVX_ASSERT_OFFSET(ProductAllInfo, hardwareVersion, 36);
@@ -647,18 +630,20 @@ TVX_ASSERT_OFFSET(ProductAllInfo, firmwareVersion, 124);
 TVX_ASSERT_OFFSET(ProductAllInfo, extFlags, 188);
 TVX_ASSERT_SIZE(ProductAllInfo, 264);
 #define PRODUCT_FEATURE_TIMING_REBOOT 0x4 /* in the byte at offset 60 */
-#define PRODUCT_LENS_FOCUS 0x1            /* in the int at offset 112 */
-#define PRODUCT_EXT_STATUS_LED_INDEX 17   /* extFlags index of the status-light flag (byte 256) */
+#define PRODUCT_LENS_FOCUS 0x1 /* in the int at offset 112 */
+#define PRODUCT_EXT_STATUS_LED_INDEX 17 /* extFlags index of the status-light flag (byte 256) */
 
-/* Recorder device information (TARVEX_NVR_GetDevInfo). */
+/* Recorder device information (TARVEX_NVR_GetDevInfo); NUL-terminated texts.
+ * A lower-case 'p' anywhere in bytes 252..315 (end of firmware, start of
+ * patch) tells that a patch is installed. */
 typedef struct tagNvrDevInfo {
-    char model[64];    /* model name, e.g. "QR4420XA" */
-    char version[128]; /* firmware version */
-    char serial[64];   /* serial number */
-    char patch[64];    /* installed patch */
+    char model[64]; /* model name, e.g. "QR4420XA" */
+    char version[128]; /* hardware and software description */
+    char firmware[64]; /* firmware version */
+    char patch[64]; /* patch version; empty without a patch */
 } tagNvrDevInfo;
 TVX_ASSERT_OFFSET(tagNvrDevInfo, version, 64);
-TVX_ASSERT_OFFSET(tagNvrDevInfo, serial, 192);
+TVX_ASSERT_OFFSET(tagNvrDevInfo, firmware, 192);
 TVX_ASSERT_OFFSET(tagNvrDevInfo, patch, 256);
 TVX_ASSERT_SIZE(tagNvrDevInfo, 320);
 
@@ -672,7 +657,7 @@ TVX_ASSERT_SIZE(tagNvrDevInfo, 320);
  * of several); codes without a payload do not read the block.
  */
 typedef struct NetConfigParam {
-    void *slot[4];
+    void* slot[4];
 } NetConfigParam;
 TVX_ASSERT_SIZE(NetConfigParam, 32);
 
@@ -683,8 +668,8 @@ TVX_ASSERT_SIZE(NetConfigParam, 32);
  * (NVR_CFG_STREAM_ABILITY answers with a JSON array).
  */
 typedef struct NvrConfigParam {
-    void *in;
-    char *out;
+    void* in;
+    char* out;
     int32_t outLen;
 } NvrConfigParam;
 TVX_ASSERT_OFFSET(NvrConfigParam, out, 8);
@@ -704,35 +689,35 @@ TVX_API void TARVEX_NVR_Cleanup(void);
 /* ------------------------------------------------------------------------- */
 
 /* Logs in; returns the login handle (below 0 on failure) and writes param->result. */
-TVX_API TVX_HANDLE TARVEX_NET_Login(LoginParam *param);
-TVX_API TVX_HANDLE TARVEX_NVR_Login(LoginParam *param);
+TVX_API TVX_HANDLE TARVEX_NET_Login(LoginParam* param);
+TVX_API TVX_HANDLE TARVEX_NVR_Login(LoginParam* param);
 TVX_API TVX_BOOL TARVEX_NET_Logout(TVX_HANDLE hLogin);
 TVX_API TVX_BOOL TARVEX_NVR_Logout(TVX_HANDLE hLogin);
 /* Number of channels of a recorder login; 0 on failure. */
 TVX_API int TARVEX_NVR_GetChannelCount(TVX_HANDLE hLogin);
 /* Changes the login account (user and password, each at most 127 bytes). */
-TVX_API TVX_BOOL TARVEX_NET_ModifyLoginInfo(TVX_HANDLE hLogin, const char *user, const char *password);
+TVX_API TVX_BOOL TARVEX_NET_ModifyLoginInfo(TVX_HANDLE hLogin, const char* user, const char* password);
 /* As above for a recorder; the recorder's XML reply goes into reply (NUL-terminated within replyLen). */
-TVX_API TVX_BOOL TARVEX_NVR_ModifyLoginInfo(TVX_HANDLE hLogin, const char *user, const char *password, char *reply,
-                                            int replyLen);
+TVX_API TVX_BOOL TARVEX_NVR_ModifyLoginInfo(
+    TVX_HANDLE hLogin, const char* user, const char* password, char* reply, int replyLen);
 
 /* ------------------------------------------------------------------------- */
 /* Functions: events                                                         */
 /* ------------------------------------------------------------------------- */
 
-TVX_API TVX_BOOL TARVEX_NET_SetEventCB(TVX_HANDLE hLogin, TVX_NET_EVENT_CALLBACK callback, void *user);
-TVX_API TVX_BOOL TARVEX_NVR_SetEventCB(TVX_HANDLE hLogin, TVX_NVR_EVENT_CALLBACK callback, void *user);
+TVX_API TVX_BOOL TARVEX_NET_SetEventCB(TVX_HANDLE hLogin, TVX_NET_EVENT_CALLBACK callback, void* user);
+TVX_API TVX_BOOL TARVEX_NVR_SetEventCB(TVX_HANDLE hLogin, TVX_NVR_EVENT_CALLBACK callback, void* user);
 
 /* ------------------------------------------------------------------------- */
 /* Functions: live streams and talk-back                                     */
 /* ------------------------------------------------------------------------- */
 
 /* Opens the login's one stream; returns the stream handle (below 0 on failure). */
-TVX_API TVX_HANDLE TARVEX_NET_RealPlay(TVX_HANDLE hLogin, const RealPlayParam *param, TVX_REALDATA_CALLBACK callback,
-                                       void *user);
+TVX_API TVX_HANDLE TARVEX_NET_RealPlay(
+    TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_CALLBACK callback, void* user);
 /* Opens a stream of one recorder channel; returns the stream handle (below 0 on failure). */
-TVX_API TVX_HANDLE TARVEX_NVR_RealPlay(TVX_HANDLE hLogin, const RealPlayParam *param, TVX_REALDATA_CALLBACK callback,
-                                       void *user);
+TVX_API TVX_HANDLE TARVEX_NVR_RealPlay(
+    TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_CALLBACK callback, void* user);
 /* After these return, no frame callback of the stream runs any more. */
 TVX_API TVX_BOOL TARVEX_NET_StopRealPlay(TVX_HANDLE hLogin);
 TVX_API TVX_BOOL TARVEX_NVR_StopRealPlay(TVX_HANDLE hLogin, TVX_HANDLE hReal);
@@ -740,7 +725,7 @@ TVX_API TVX_BOOL TARVEX_NVR_StopRealPlay(TVX_HANDLE hLogin, TVX_HANDLE hReal);
 TVX_API TVX_BOOL TARVEX_NET_OpenTalk(TVX_HANDLE hLogin);
 TVX_API TVX_BOOL TARVEX_NET_CloseTalk(TVX_HANDLE hLogin);
 /* Sends talk-back audio: 8 kHz 16-bit mono PCM. */
-TVX_API TVX_BOOL TARVEX_NET_Talk(TVX_HANDLE hLogin, const char *pcm, int length);
+TVX_API TVX_BOOL TARVEX_NET_Talk(TVX_HANDLE hLogin, const char* pcm, int length);
 
 /* ------------------------------------------------------------------------- */
 /* Functions: PTZ and configuration                                          */
@@ -750,46 +735,61 @@ TVX_API TVX_BOOL TARVEX_NET_Talk(TVX_HANDLE hLogin, const char *pcm, int length)
 TVX_API int TARVEX_NET_PTZ(TVX_HANDLE hLogin, PTZCommand command);
 TVX_API int TARVEX_NVR_PTZ(TVX_HANDLE hLogin, int channel, PTZCommand command);
 
-/* param: a NetConfigParam for cameras, an NvrConfigParam for recorders. */
-TVX_API TVX_BOOL TARVEX_NET_GetConfig(TVX_HANDLE hLogin, int type, void *param);
-TVX_API TVX_BOOL TARVEX_NET_SetConfig(TVX_HANDLE hLogin, int type, void *param);
-TVX_API TVX_BOOL TARVEX_NVR_GetConfig(TVX_HANDLE hLogin, int type, void *param);
-TVX_API TVX_BOOL TARVEX_NVR_SetConfig(TVX_HANDLE hLogin, int type, void *param);
+/*
+ * Configuration by type code. Cameras: type is a NET_CFG_TYPE and param a
+ * NetConfigParam whose slots each code fixes (TarvexNetConfig.h); text answers
+ * never exceed the buffer sizes given there. Recorders: type is an
+ * NVR_CFG_TYPE and param an NvrConfigParam; the reply (NUL-terminated, at
+ * most outLen bytes) carries the recorder's verdict in its "result" entry.
+ * A camera call gives TVX_TRUE when the camera carried it out; a recorder
+ * call when the request was exchanged. An unknown code gives TVX_FALSE.
+ */
+TVX_API TVX_BOOL TARVEX_NET_GetConfig(TVX_HANDLE hLogin, int type, void* param);
+TVX_API TVX_BOOL TARVEX_NET_SetConfig(TVX_HANDLE hLogin, int type, void* param);
+TVX_API TVX_BOOL TARVEX_NVR_GetConfig(TVX_HANDLE hLogin, int type, void* param);
+TVX_API TVX_BOOL TARVEX_NVR_SetConfig(TVX_HANDLE hLogin, int type, void* param);
 
 /* ------------------------------------------------------------------------- */
 /* Functions: recorder playback, records, cameras                            */
 /* ------------------------------------------------------------------------- */
 
 /* Starts playback on a login; returns the playback handle (below 0 on failure). */
-TVX_API TVX_HANDLE TARVEX_NVR_StatPlayback(TVX_HANDLE hLogin, const PlaybackParam *param,
-                                           TVX_PLAYBACK_DATA_CALLBACK dataCallback,
-                                           TVX_PLAYBACK_EVENT_CALLBACK eventCallback, void *user);
+TVX_API TVX_HANDLE TARVEX_NVR_StatPlayback(TVX_HANDLE hLogin, const PlaybackParam* param,
+    TVX_PLAYBACK_DATA_CALLBACK dataCallback, TVX_PLAYBACK_EVENT_CALLBACK eventCallback, void* user);
 TVX_API TVX_BOOL TARVEX_NVR_SendPlaybackCmd(TVX_HANDLE hLogin, TVX_HANDLE hPlayback, int command, int value);
 /* After this returns, no playback callback of the handle runs any more. */
 TVX_API TVX_BOOL TARVEX_NVR_StopPlayback(TVX_HANDLE hLogin, TVX_HANDLE hPlayback);
 /* Searches recordings; *count receives the number found. Results stay until the next search. */
-TVX_API TVX_BOOL TARVEX_NVR_SearchRecordFiles(TVX_HANDLE hLogin, int channelMask, int64_t start, int64_t end,
-                                              int typeMask, int *count);
-TVX_API TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrRecordNode *node);
-/* Local file that the next download writes. */
-TVX_API TVX_BOOL TARVEX_NVR_SetDownloadPath(TVX_HANDLE hLogin, const char *path);
+TVX_API TVX_BOOL TARVEX_NVR_SearchRecordFiles(
+    TVX_HANDLE hLogin, int channelMask, int64_t start, int64_t end, int typeMask, int* count);
+TVX_API TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrRecordNode* node);
+/*
+ * Where the next download of the login goes (UTF-8): a folder ending in "/"
+ * (the library names the file in it after the recording) or a file path.
+ */
+TVX_API TVX_BOOL TARVEX_NVR_SetDownloadPath(TVX_HANDLE hLogin, const char* path);
 /* Starts a download in the background; progress arrives as NVR_EVENT_DOWNLOAD_PROGRESS. */
-TVX_API TVX_BOOL TARVEX_NVR_DownloadRecord(TVX_HANDLE hLogin, const NvrRecordNode *nodes, int count);
+TVX_API TVX_BOOL TARVEX_NVR_DownloadRecord(TVX_HANDLE hLogin, const NvrRecordNode* nodes, int count);
 TVX_API TVX_BOOL TARVEX_NVR_DownLoadCancel(TVX_HANDLE hLogin);
 /* Cameras on the recorder's network; *size: in capacity, out count. */
-TVX_API TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE hLogin, IpcListNode *list, int *size);
+TVX_API TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE hLogin, IpcListNode* list, int* size);
 
 /* ------------------------------------------------------------------------- */
 /* Functions: search and device functions                                    */
 /* ------------------------------------------------------------------------- */
 
 /* LAN search; *count: in capacity, out number found. */
-TVX_API TVX_BOOL TARVEX_NET_Search(SearchNode *nodes, int *count);
+TVX_API TVX_BOOL TARVEX_NET_Search(SearchNode* nodes, int* count);
 /* Devices the recorder finds on its own network; returns the number found. */
-TVX_API int TARVEX_NVR_Discovery(TVX_HANDLE hLogin, SearchNode *nodes, int capacity);
-TVX_API TVX_BOOL TARVEX_NVR_UpgradeIPC(TVX_HANDLE hLogin, const char *path, int channel);
-TVX_API TVX_BOOL TARVEX_NVR_GetDevInfo(TVX_HANDLE hLogin, tagNvrDevInfo *info);
-TVX_API TVX_BOOL TARVEX_NVR_ImportConfig(TVX_HANDLE hLogin, const char *path);
+TVX_API int TARVEX_NVR_Discovery(TVX_HANDLE hLogin, SearchNode* nodes, int capacity);
+/*
+ * Upgrades the camera behind a recorder channel with a local firmware file
+ * (UTF-8 path); blocks until the recorder has finished. channelMask selects
+ * the channel: bit i = channel index i.
+ */
+TVX_API TVX_BOOL TARVEX_NVR_UpgradeIPC(TVX_HANDLE hLogin, const char* path, int channelMask);
+TVX_API TVX_BOOL TARVEX_NVR_GetDevInfo(TVX_HANDLE hLogin, tagNvrDevInfo* info);
+TVX_API TVX_BOOL TARVEX_NVR_ImportConfig(TVX_HANDLE hLogin, const char* path);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -15,7 +15,8 @@
 
 class pthread_auto_lock {
 public:
-    explicit pthread_auto_lock(pthread_mutex_t *mutex) noexcept : mutex_(mutex)
+    explicit pthread_auto_lock(pthread_mutex_t* mutex) noexcept
+        : mutex_(mutex)
     {
         if (mutex_ != nullptr && pthread_mutex_lock(mutex_) != 0) {
             mutex_ = nullptr; /* not locked: nothing to unlock */
@@ -29,16 +30,16 @@ public:
         }
     }
 
-    pthread_auto_lock(const pthread_auto_lock &) = delete;
-    pthread_auto_lock &operator=(const pthread_auto_lock &) = delete;
-    pthread_auto_lock(pthread_auto_lock &&) = delete;
-    pthread_auto_lock &operator=(pthread_auto_lock &&) = delete;
+    pthread_auto_lock(const pthread_auto_lock&) = delete;
+    pthread_auto_lock& operator=(const pthread_auto_lock&) = delete;
+    pthread_auto_lock(pthread_auto_lock&&) = delete;
+    pthread_auto_lock& operator=(pthread_auto_lock&&) = delete;
 
     /* true when the guard holds its mutex */
     bool locked() const noexcept { return mutex_ != nullptr; }
 
 private:
-    pthread_mutex_t *mutex_;
+    pthread_mutex_t* mutex_;
 };
 
 #endif /* __cplusplus */

@@ -7,7 +7,4 @@
 /* Keeps the translation unit non-empty; not exported. */
 __attribute__((visibility("hidden"))) size_t tvx_header_c_check_login_size(void);
 
-size_t tvx_header_c_check_login_size(void)
-{
-    return sizeof(LoginParam);
-}
+size_t tvx_header_c_check_login_size(void) { return sizeof(LoginParam); }

@@ -36,6 +36,18 @@ TEST(SdkHeaderLayout, RecordSizesMatchTheWireFormat)
         { "PresetPointChange", sizeof(PresetPointChange), 548 },
         { "PCAudioAlarmParam", sizeof(PCAudioAlarmParam), 5 },
         { "NvrImageSetting", sizeof(NvrImageSetting), 12 },
+        // Records with 64-bit members: their alignment gaps are part of the layout.
+        { "MotionDetectConfig", sizeof(MotionDetectConfig), 128 },
+        { "MotionDetectConfig1", sizeof(MotionDetectConfig1), 152 },
+        { "tagAudioAlarmSetting", sizeof(tagAudioAlarmSetting), 80 },
+        { "ScheduleRecordConfig", sizeof(ScheduleRecordConfig), 72 },
+        { "NvrScheduleRecordSet", sizeof(NvrScheduleRecordSet), 80 },
+        { "NvrMotionDetectConfig", sizeof(NvrMotionDetectConfig), 144 },
+        { "NvrLogQuery", sizeof(NvrLogQuery), 32 },
+        { "DevState", sizeof(DevState), 492 },
+        { "NvrSystemTimeSet", sizeof(NvrSystemTimeSet), 152 },
+        { "NvrChannelEntry", sizeof(NvrChannelEntry), 748 },
+        { "LogResult", sizeof(LogResult), 128008 },
     };
     for (const LayoutCase& c : cases) {
         EXPECT_EQ(c.actual, c.expected) << c.name;
