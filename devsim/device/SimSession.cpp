@@ -434,8 +434,8 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
             return reply(sequence, NET_RET_UNSUPPORTED);
         tagNvrDevInfo info {};
         std::strncpy(info.model, m_device.spec().modelName.c_str(), sizeof info.model - 1);
-        std::strncpy(info.version, m_device.spec().firmware.c_str(), sizeof info.version - 1);
-        std::strncpy(info.serial, m_device.spec().serial.c_str(), sizeof info.serial - 1);
+        std::snprintf(info.version, sizeof info.version, "HW V1.0 SN %s", m_device.spec().serial.c_str());
+        std::strncpy(info.firmware, m_device.spec().firmware.c_str(), sizeof info.firmware - 1);
         wire::WireWriter w;
         w.raw(&info, sizeof info);
         return reply(sequence, NET_RET_SUCCESS, w.bytes());

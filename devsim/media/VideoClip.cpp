@@ -68,6 +68,8 @@ std::vector<uint8_t> withLongStartCodes(const uint8_t* data, size_t length)
 
 std::shared_ptr<const VideoClip> VideoClip::encode(int width, int height, int frames)
 {
+    // The encoder's statistics are of no use to anyone running the simulator.
+    av_log_set_level(AV_LOG_ERROR);
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
         return nullptr;

@@ -12,44 +12,44 @@ namespace {
 constexpr uint32_t kInt = 4;
 constexpr uint32_t kXml = NET_CFG_XML_LEN;
 constexpr uint32_t kPath = 1024;
-constexpr uint32_t kTimingReboot = 8;
-constexpr uint32_t kDevInfo = 380;
-constexpr uint32_t kDevState = 492;
-constexpr uint32_t kRecordPath = 16;
-constexpr uint32_t kSessionList = 516;
-constexpr uint32_t kLogSearchParam = 8;
-constexpr uint32_t kLogResult = 128008;
-constexpr uint32_t kIpInfo = 100;
-constexpr uint32_t kPortInfo = 20;
-constexpr uint32_t kP2PInfo = 32;
+constexpr uint32_t kTimingReboot = sizeof(TimingRebootConfig);
+constexpr uint32_t kDevInfo = sizeof(DevInfo);
+constexpr uint32_t kDevState = sizeof(DevState);
+constexpr uint32_t kRecordPath = sizeof(RecordPath);
+constexpr uint32_t kSessionList = sizeof(SessionList);
+constexpr uint32_t kLogSearchParam = sizeof(LogSearchParam);
+constexpr uint32_t kLogResult = sizeof(LogResult);
+constexpr uint32_t kIpInfo = sizeof(IpInfo);
+constexpr uint32_t kPortInfo = sizeof(PortInfo);
+constexpr uint32_t kP2PInfo = sizeof(P2PInfo);
 constexpr uint32_t kName = 128;
 constexpr uint32_t kOsd = 20;
-constexpr uint32_t kScheduleInfraLed = 48;
-constexpr uint32_t kVideoStreamParam = 24;
+constexpr uint32_t kScheduleInfraLed = sizeof(ScheduleInfraLedConfig);
+constexpr uint32_t kVideoStreamParam = sizeof(VideoStreamParam);
 constexpr uint32_t kStreamInfoBuffer = 1520;
-constexpr uint32_t kStreamInfo = 8;
-constexpr uint32_t kOsdMaskArea = 64;
-constexpr uint32_t kCruiseMapInfo = 1156;
-constexpr uint32_t kCruiseTimeCustomed = 8;
-constexpr uint32_t kCruiseMapList = 1028;
-constexpr uint32_t kLingerTime = 160;
-constexpr uint32_t kPresetPointList = 2056;
-constexpr uint32_t kWifiConfig = 572;
-constexpr uint32_t kWifiSetting = 552;
-constexpr uint32_t kDdns = 200;
-constexpr uint32_t kFtp = 136;
-constexpr uint32_t kSmtp = 656;
-constexpr uint32_t kSystemTime = 112;
-constexpr uint32_t kMotionDetect = 128;
-constexpr uint32_t kMotionDetect1 = 152;
-constexpr uint32_t kWifiList = 1288;
-constexpr uint32_t kScheduleSnap = 64;
-constexpr uint32_t kSnap = 8;
-constexpr uint32_t kAudioAlarm = 80;
-constexpr uint32_t kAlarmRecord = 12;
-constexpr uint32_t kScheduleRecord = 72;
+constexpr uint32_t kStreamInfo = sizeof(StreamInfo);
+constexpr uint32_t kOsdMaskArea = sizeof(OsdMaskArea);
+constexpr uint32_t kCruiseMapInfo = sizeof(TvxCruiseMapInfo);
+constexpr uint32_t kCruiseTimeCustomed = sizeof(CruiseTimeCustomed);
+constexpr uint32_t kCruiseMapList = sizeof(CruiseMapList);
+constexpr uint32_t kLingerTime = sizeof(TvxCruisePrePointLingerTime);
+constexpr uint32_t kPresetPointList = sizeof(PresetPointList);
+constexpr uint32_t kWifiConfig = sizeof(WifiConfig);
+constexpr uint32_t kWifiSetting = sizeof(WifiSetting);
+constexpr uint32_t kDdns = sizeof(DDNSConfig);
+constexpr uint32_t kFtp = sizeof(FtpConfig);
+constexpr uint32_t kSmtp = sizeof(SMTPConfig);
+constexpr uint32_t kSystemTime = sizeof(DevSystemTime);
+constexpr uint32_t kMotionDetect = sizeof(MotionDetectConfig);
+constexpr uint32_t kMotionDetect1 = sizeof(MotionDetectConfig1);
+constexpr uint32_t kWifiList = sizeof(WifiList);
+constexpr uint32_t kScheduleSnap = sizeof(ScheduleSnapConfig);
+constexpr uint32_t kSnap = sizeof(SnapConfig);
+constexpr uint32_t kAudioAlarm = sizeof(tagAudioAlarmSetting);
+constexpr uint32_t kAlarmRecord = sizeof(AlarmRecordConfig);
+constexpr uint32_t kScheduleRecord = sizeof(ScheduleRecordConfig);
 constexpr uint32_t kRecordStreamReply = 256;
-constexpr uint32_t kSummerTimeRule = 36;
+constexpr uint32_t kSummerTimeRule = sizeof(ScheduleDstConfig);
 
 static_assert(sizeof(ProductAllInfo) == 264 && sizeof(ImageParam) == 20 && sizeof(IRCutState) == 8
     && sizeof(MirrorFlipConfig) == 8 && sizeof(tagWdrValue) == 4 && sizeof(PowerFrequency) == 4);
@@ -160,45 +160,45 @@ const std::map<int, CameraCodeShape>& cameraTable()
     return table;
 }
 
-RecorderCodeShape rw(int32_t readIn, int32_t writeIn) { return RecorderCodeShape { true, true, readIn, writeIn, false }; }
-RecorderCodeShape ro(int32_t readIn) { return RecorderCodeShape { true, false, readIn, 0, false }; }
-RecorderCodeShape wo(int32_t writeIn) { return RecorderCodeShape { false, true, 0, writeIn, false }; }
+RecorderCodeShape rw(size_t readIn, size_t writeIn) { return RecorderCodeShape { true, true, int32_t(readIn), int32_t(writeIn), false }; }
+RecorderCodeShape ro(size_t readIn) { return RecorderCodeShape { true, false, int32_t(readIn), 0, false }; }
+RecorderCodeShape wo(size_t writeIn) { return RecorderCodeShape { false, true, 0, int32_t(writeIn), false }; }
 RecorderCodeShape woText(int32_t max) { return RecorderCodeShape { false, true, 0, max, true }; }
 
 const std::map<int, RecorderCodeShape>& recorderTable()
 {
     static const std::map<int, RecorderCodeShape> table = [] {
         std::map<int, RecorderCodeShape> t;
-        t[NVR_CFG_AUTO_MAINTENANCE] = rw(0, 16);
-        t[NVR_CFG_RECORD_SWITCH] = rw(0, 4);
-        t[NVR_CFG_WIFI_CHANNEL] = rw(0, 8);
-        t[NVR_CFG_LOG_QUERY] = ro(32);
+        t[NVR_CFG_AUTO_MAINTENANCE] = rw(0, sizeof(NvrAutoMaintenance));
+        t[NVR_CFG_RECORD_SWITCH] = rw(0, sizeof(NvrRecordSwitch));
+        t[NVR_CFG_WIFI_CHANNEL] = rw(0, sizeof(NvrWifiChannel));
+        t[NVR_CFG_LOG_QUERY] = ro(sizeof(NvrLogQuery));
         t[NVR_CFG_CHANNEL_INFO] = ro(4);
-        t[NVR_CFG_ADD_IPC] = wo(748);
+        t[NVR_CFG_ADD_IPC] = wo(sizeof(NvrChannelEntry));
         t[NVR_CFG_REMOVE_IPC] = wo(4);
-        t[NVR_CFG_DISK_CONFIG] = rw(0, 8);
-        t[NVR_CFG_DISK_FORMAT] = wo(8);
+        t[NVR_CFG_DISK_CONFIG] = rw(0, sizeof(NvrDiskConfig));
+        t[NVR_CFG_DISK_FORMAT] = wo(sizeof(NvrDiskFormat));
         t[NVR_CFG_DEVICE_INFO] = rw(0, 64);
         t[NVR_CFG_P2P_INFO] = ro(0);
-        t[NVR_CFG_SYSTEM_TIME] = rw(0, 152);
-        t[NVR_CFG_NETWORK] = rw(0, 124);
+        t[NVR_CFG_SYSTEM_TIME] = rw(0, sizeof(NvrSystemTimeSet));
+        t[NVR_CFG_NETWORK] = rw(0, sizeof(NvrNetworkSet));
         t[NVR_CFG_SMTP] = rw(0, int32_t(kSmtp));
         t[NVR_CFG_SMTP_TEST] = ro(0);
         t[NVR_CFG_FTP] = rw(0, int32_t(kFtp));
         t[NVR_CFG_FTP_TEST] = ro(0);
         t[NVR_CFG_DDNS] = rw(0, int32_t(kDdns));
-        t[NVR_CFG_STREAM_PARAM] = rw(8, 36);
-        t[NVR_CFG_STREAM_ABILITY] = ro(8);
-        t[NVR_CFG_MOTION_DETECT] = rw(4, 144);
-        t[NVR_CFG_MOTION_DETECT1] = rw(4, 168);
-        t[NVR_CFG_SCHEDULE_RECORD] = rw(4, 80);
-        t[NVR_CFG_OTHER_ALARM] = rw(4, 8);
-        t[NVR_CFG_OSD] = rw(4, 80);
-        t[NVR_CFG_OSD_MASK] = rw(4, 72);
-        t[NVR_CFG_PTZ_SPEED] = rw(4, 8);
+        t[NVR_CFG_STREAM_PARAM] = rw(sizeof(NvrChannelStream), sizeof(NvrVideoParam));
+        t[NVR_CFG_STREAM_ABILITY] = ro(sizeof(NvrChannelStream));
+        t[NVR_CFG_MOTION_DETECT] = rw(4, sizeof(NvrMotionDetectConfig));
+        t[NVR_CFG_MOTION_DETECT1] = rw(4, sizeof(NvrMotionDetectConfig1));
+        t[NVR_CFG_SCHEDULE_RECORD] = rw(4, sizeof(NvrScheduleRecordSet));
+        t[NVR_CFG_OTHER_ALARM] = rw(4, sizeof(NvrOtherAlarmConfig));
+        t[NVR_CFG_OSD] = rw(4, sizeof(NvrOsdSet));
+        t[NVR_CFG_OSD_MASK] = rw(4, sizeof(NvrOsdMaskSet));
+        t[NVR_CFG_PTZ_SPEED] = rw(4, sizeof(NvrPtzSpeedSet));
         t[NVR_CFG_CRUISE_MAP_LIST] = ro(4);
-        t[NVR_CFG_CRUISE_MAP_INFO] = rw(1160, 1160);
-        t[NVR_CFG_CRUISE_MAP_DELETE] = wo(1160);
+        t[NVR_CFG_CRUISE_MAP_INFO] = rw(sizeof(NvrCruiseMapRequest), sizeof(NvrCruiseMapRequest));
+        t[NVR_CFG_CRUISE_MAP_DELETE] = wo(sizeof(NvrCruiseMapRequest));
         t[NVR_CFG_PRESET_POINT_LIST] = ro(4);
         t[NVR_CFG_EXPORT_CONFIG] = wo(0);
         t[NVR_CFG_UPGRADE] = woText(int32_t(kPath));
@@ -207,8 +207,8 @@ const std::map<int, RecorderCodeShape>& recorderTable()
         t[NVR_CFG_REBOOT] = wo(0);
         t[NVR_CFG_AUTO_ADD_IPC] = rw(0, 4);
         t[NVR_CFG_PATCH_UNINSTALL] = wo(0);
-        t[NVR_CFG_IR] = rw(4, 12);
-        t[NVR_CFG_COLOR] = rw(4, 28);
+        t[NVR_CFG_IR] = rw(4, sizeof(NvrIRState));
+        t[NVR_CFG_COLOR] = rw(4, sizeof(NvrColorSetting));
         return t;
     }();
     return table;
