@@ -24,6 +24,9 @@ struct FlatSlot {
 
 bool flattenCameraSlots(const std::vector<wire::SlotShape>& shapes, NetConfigParam* block, std::vector<FlatSlot>& out)
 {
+    // Slot 0 holds the code's record; later slots may be left out.
+    if (!shapes.empty() && (!block || !block->slot[0]))
+        return false;
     for (size_t i = 0; i < shapes.size(); ++i) {
         const auto& shape = shapes[i];
         void* p = block ? block->slot[i] : nullptr;
