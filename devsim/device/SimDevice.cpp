@@ -293,10 +293,8 @@ bool SimDevice::channelStreamable(int channel)
 void SimDevice::sendGarbage(Garbage kind)
 {
     std::lock_guard lock(m_sessionsMutex);
-    for (auto& s : m_sessions) {
-        if (s->loggedIn())
-            s->sendGarbage(kind);
-    }
+    for (auto& s : m_sessions)
+        s->sendGarbage(kind);
 }
 
 void SimDevice::setCameraRecord(int code, const std::vector<uint8_t>& bytes)

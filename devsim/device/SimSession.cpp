@@ -87,7 +87,6 @@ bool SimSession::sleepInterruptible(std::chrono::milliseconds duration)
 void SimSession::run()
 {
     if (handshake()) {
-        m_loggedIn = true;
         if (m_events) {
             for (const auto& e : m_device.loginEvents())
                 sendEvent(e);
@@ -160,12 +159,14 @@ bool SimSession::handshake()
     const int code = m_device.checkLogin(user, nonce, clientNonce, proof, password);
     wire::WireWriter answer;
     answer.i32(code);
-    if (!m_socket.send(wire::MessageType::LoginReply, header.sequence, answer.bytes()) || code != NET_RET_SUCCESS)
-        return false;
     m_sessionKey = wire::LoginProof::sessionKey(password, nonce, clientNonce);
     std::fill(password.begin(), password.end(), '\0');
     m_user = user;
+    std::lock_guard lock(m_pushMutex);
+    if (!m_socket.send(wire::MessageType::LoginReply, header.sequence, answer.bytes()) || code != NET_RET_SUCCESS)
+        return false;
     m_events = events;
+    m_loggedIn = true;
     return true;
 }
 
@@ -178,6 +179,7 @@ bool SimSession::reply(uint32_t sequence, int32_t status, const std::vector<uint
 
 void SimSession::sendEvent(const DeviceEvent& event)
 {
+    std::lock_guard lock(m_pushMutex);
     if (!m_events || !m_loggedIn)
         return;
     uint8_t head[4];
@@ -187,6 +189,9 @@ void SimSession::sendEvent(const DeviceEvent& event)
 
 void SimSession::sendGarbage(Garbage kind)
 {
+    std::lock_guard lock(m_pushMutex);
+    if (!m_loggedIn)
+        return;
     switch (kind) {
     case Garbage::Noise: {
         const char noise[] = "this is not a frame of the device protocol at all";

@@ -61,6 +61,8 @@ private:
     std::atomic<bool> m_finished { false };
     std::atomic<bool> m_loggedIn { false };
     std::atomic<bool> m_events { false };
+    // Held while the login completes, so pushes from other threads see it whole.
+    std::mutex m_pushMutex;
     std::mutex m_sleepMutex;
     std::condition_variable m_sleepWake;
 
