@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -63,8 +63,9 @@ std::string deviceSet(uint16_t discoveryPort)
             << cameraAddress(i) << "\",\"port\":" << kDevicePort << ",\"capabilities\":{\"audio\":false}}";
     }
     for (int r = 0; r < kRecorders; ++r) {
-        out << ",{\"kind\":\"recorder\",\"name\":\"bench nvr " << r << "\",\"address\":\"" << recorderAddress(r)
-            << "\",\"port\":" << kDevicePort << ",\"channels\":" << kRecorderChannels << ",\"cameras\":[";
+        out << ",{\"kind\":\"recorder\",\"name\":\"bench nvr " << r << "\",\"address\":\""
+            << recorderAddress(r) << "\",\"port\":" << kDevicePort << ",\"channels\":" << kRecorderChannels
+            << ",\"cameras\":[";
         for (int c = 0; c < kRecorderChannels; ++c)
             out << (c ? "," : "") << "{\"channel\":" << c << ",\"name\":\"ch" << c << "\"}";
         out << "]}";
@@ -93,7 +94,8 @@ double selfSeconds()
 {
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 LoginParam loginParam(const std::string& address)

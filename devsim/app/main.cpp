@@ -47,10 +47,15 @@ const char* kHelp = "commands (device = index from \"list\"):\n"
 bool operationNamed(const std::string& name, wire::Operation& op)
 {
     static const std::pair<const char*, wire::Operation> names[] = {
-        { "realplay", wire::Operation::RealPlay }, { "stop", wire::Operation::StopRealPlay },
-        { "talk", wire::Operation::Talk }, { "ptz", wire::Operation::Ptz }, { "get", wire::Operation::GetConfig },
-        { "set", wire::Operation::SetConfig }, { "modify", wire::Operation::ModifyLogin },
-        { "discovery", wire::Operation::Discovery }, { "devinfo", wire::Operation::GetDevInfo },
+        { "realplay", wire::Operation::RealPlay },
+        { "stop", wire::Operation::StopRealPlay },
+        { "talk", wire::Operation::Talk },
+        { "ptz", wire::Operation::Ptz },
+        { "get", wire::Operation::GetConfig },
+        { "set", wire::Operation::SetConfig },
+        { "modify", wire::Operation::ModifyLogin },
+        { "discovery", wire::Operation::Discovery },
+        { "devinfo", wire::Operation::GetDevInfo },
     };
     for (const auto& [n, o] : names) {
         if (name == n) {
@@ -125,11 +130,14 @@ void command(Simulator& sim, const std::string& line)
     } else if (verb == "garbage") {
         std::string kind;
         in >> kind;
-        d.sendGarbage(kind == "oversized" ? Garbage::Oversized : kind == "truncated" ? Garbage::Truncated : Garbage::Noise);
+        d.sendGarbage(kind == "oversized" ? Garbage::Oversized
+                : kind == "truncated"     ? Garbage::Truncated
+                                          : Garbage::Noise);
     } else if (verb == "received") {
-        say("ptz commands: " + std::to_string(d.ptzCommands().size()) + ", talk bytes: " + std::to_string(d.talkBytes())
-            + ", configuration writes: " + std::to_string(d.writes().size()) + ", streams: "
-            + std::to_string(d.streamCount()) + ", connections: " + std::to_string(d.connectionCount()));
+        say("ptz commands: " + std::to_string(d.ptzCommands().size()) + ", talk bytes: "
+            + std::to_string(d.talkBytes()) + ", configuration writes: " + std::to_string(d.writes().size())
+            + ", streams: " + std::to_string(d.streamCount())
+            + ", connections: " + std::to_string(d.connectionCount()));
         return;
     } else {
         say("unknown command; try \"help\"");

@@ -11,12 +11,13 @@
 namespace kov::devsim {
 
 namespace {
-constexpr int kPollMs = 100;
+    constexpr int kPollMs = 100;
 }
 
 DiscoveryResponder::~DiscoveryResponder() { stop(); }
 
-bool DiscoveryResponder::start(const std::string& address, uint16_t port, std::vector<wire::DiscoveredDevice> devices)
+bool DiscoveryResponder::start(
+    const std::string& address, uint16_t port, std::vector<wire::DiscoveredDevice> devices)
 {
     stop();
     if (!wire::isLoopbackAddress(address))
@@ -64,8 +65,8 @@ void DiscoveryResponder::run()
             continue;
         sockaddr_in from {};
         socklen_t fromLength = sizeof from;
-        const ssize_t n
-            = ::recvfrom(m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t n = ::recvfrom(
+            m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n <= 0 || (ntohl(from.sin_addr.s_addr) >> 24) != 127)
             continue;
         const auto id = wire::DiscoveryMessage::decodeProbe(buffer.data(), size_t(n));

@@ -14,38 +14,37 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kAcceptPoll = 100ms;
+    constexpr auto kAcceptPoll = 100ms;
 
-template <typename T>
-DeviceEvent eventOf(uint32_t type, const T& payload)
-{
-    DeviceEvent e;
-    e.type = type;
-    e.payload.resize(sizeof payload);
-    std::memcpy(e.payload.data(), &payload, sizeof payload);
-    return e;
-}
+    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
+    {
+        DeviceEvent e;
+        e.type = type;
+        e.payload.resize(sizeof payload);
+        std::memcpy(e.payload.data(), &payload, sizeof payload);
+        return e;
+    }
 
-NvrChannelAbility abilityOf(int channel, const Capabilities& c)
-{
-    NvrChannelAbility a {};
-    a.channel = uint32_t(channel);
-    a.model = uint32_t(c.model);
-    a.sensorType = uint32_t(c.sensorType);
-    a.wifiType = uint32_t(c.wifiType);
-    a.sdFlag = c.sd;
-    a.outdoorFlag = c.outdoor;
-    a.ptFlag = c.panTilt;
-    a.zoomFlag = c.zoom;
-    a.rs485Flag = c.rs485;
-    a.ioAlarmFlag = c.ioAlarm;
-    a.onvifFlag = c.onvif;
-    a.p2pFlag = c.p2p;
-    a.wpsFlag = c.wps;
-    a.audioFlag = c.audio;
-    a.talkFlag = c.talk;
-    return a;
-}
+    NvrChannelAbility abilityOf(int channel, const Capabilities& c)
+    {
+        NvrChannelAbility a {};
+        a.channel = uint32_t(channel);
+        a.model = uint32_t(c.model);
+        a.sensorType = uint32_t(c.sensorType);
+        a.wifiType = uint32_t(c.wifiType);
+        a.sdFlag = c.sd;
+        a.outdoorFlag = c.outdoor;
+        a.ptFlag = c.panTilt;
+        a.zoomFlag = c.zoom;
+        a.rs485Flag = c.rs485;
+        a.ioAlarmFlag = c.ioAlarm;
+        a.onvifFlag = c.onvif;
+        a.p2pFlag = c.p2p;
+        a.wpsFlag = c.wps;
+        a.audioFlag = c.audio;
+        a.talkFlag = c.talk;
+        return a;
+    }
 
 } // namespace
 
@@ -277,7 +276,8 @@ void SimDevice::setChannelState(int channel, bool enabled, bool connected)
         m_channelConnected[size_t(channel)] = enabled && connected;
         states = DeviceEvent { NVR_EVENT_CHANNEL_STATE, channelStates() };
         if (enabled)
-            ability = eventOf(NVR_EVENT_CHANNEL_ABILITY, abilityOf(channel, m_spec.channels[size_t(channel)].capabilities));
+            ability = eventOf(
+                NVR_EVENT_CHANNEL_ABILITY, abilityOf(channel, m_spec.channels[size_t(channel)].capabilities));
     }
     broadcast(states);
     if (ability)
@@ -348,14 +348,15 @@ int SimDevice::connectionCount()
     return n;
 }
 
-int SimDevice::checkLogin(const std::string& user, const wire::Nonce& deviceNonce, const wire::Nonce& clientNonce,
-    const wire::Proof& proof, std::string& password)
+int SimDevice::checkLogin(const std::string& user, const wire::Nonce& deviceNonce,
+    const wire::Nonce& clientNonce, const wire::Proof& proof, std::string& password)
 {
     std::lock_guard lock(m_stateMutex);
     for (const Account& a : m_accounts) {
         if (a.user != user)
             continue;
-        if (!wire::LoginProof::matches(wire::LoginProof::compute(a.password, deviceNonce, clientNonce, user), proof))
+        if (!wire::LoginProof::matches(
+                wire::LoginProof::compute(a.password, deviceNonce, clientNonce, user), proof))
             break;
         password = a.password;
         return NET_RET_SUCCESS;
@@ -364,14 +365,17 @@ int SimDevice::checkLogin(const std::string& user, const wire::Nonce& deviceNonc
     return NET_RET_USER_OR_PASSWORD_INCORRECT;
 }
 
-bool SimDevice::replaceAccount(const std::string& oldUser, const std::string& user, const std::string& password)
+bool SimDevice::replaceAccount(
+    const std::string& oldUser, const std::string& user, const std::string& password)
 {
     std::lock_guard lock(m_stateMutex);
-    const auto it = std::find_if(m_accounts.begin(), m_accounts.end(), [&](const Account& a) { return a.user == oldUser; });
+    const auto it = std::find_if(
+        m_accounts.begin(), m_accounts.end(), [&](const Account& a) { return a.user == oldUser; });
     if (it == m_accounts.end())
         return false;
-    if (user != oldUser
-        && std::any_of(m_accounts.begin(), m_accounts.end(), [&](const Account& a) { return a.user == user; }))
+    if (user != oldUser && std::any_of(m_accounts.begin(), m_accounts.end(), [&](const Account& a) {
+            return a.user == user;
+        }))
         return false;
     it->user = user;
     it->password = password;

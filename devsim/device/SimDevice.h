@@ -92,8 +92,7 @@ public:
     bool channelStreamable(int channel);
     std::vector<DeviceEvent> loginEvents();
     // Runs `f` with the state locked.
-    template <typename F>
-    auto withState(F&& f)
+    template <typename F> auto withState(F&& f)
     {
         std::lock_guard lock(m_stateMutex);
         return f(m_cameraConfig, m_recorderConfig, m_ptz);

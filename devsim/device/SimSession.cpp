@@ -20,36 +20,36 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr auto kLoginWait = 10s;
-constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / VideoClip::kFramesPerSecond);
-constexpr size_t kMaxTalkBlock = 64 * 1024;
+    constexpr auto kLoginWait = 10s;
+    constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / VideoClip::kFramesPerSecond);
+    constexpr size_t kMaxTalkBlock = 64 * 1024;
 
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-// Expected flattened slot sizes of a camera code (nested blocks give two).
-std::vector<uint32_t> flatSizes(const std::vector<wire::SlotShape>& shapes)
-{
-    std::vector<uint32_t> sizes;
-    for (const auto& s : shapes) {
-        switch (s.kind) {
-        case wire::SlotKind::Fixed:
-        case wire::SlotKind::Text:
-            sizes.push_back(s.size);
-            break;
-        case wire::SlotKind::SizedBy:
-            sizes.push_back(wire::kMaxBlob);
-            break;
-        case wire::SlotKind::Nested:
-            sizes.push_back(s.size);
-            sizes.push_back(s.nestedSize);
-            break;
-        }
+    double wallSeconds()
+    {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     }
-    return sizes;
-}
+
+    // Expected flattened slot sizes of a camera code (nested blocks give two).
+    std::vector<uint32_t> flatSizes(const std::vector<wire::SlotShape>& shapes)
+    {
+        std::vector<uint32_t> sizes;
+        for (const auto& s : shapes) {
+            switch (s.kind) {
+            case wire::SlotKind::Fixed:
+            case wire::SlotKind::Text:
+                sizes.push_back(s.size);
+                break;
+            case wire::SlotKind::SizedBy:
+                sizes.push_back(wire::kMaxBlob);
+                break;
+            case wire::SlotKind::Nested:
+                sizes.push_back(s.size);
+                sizes.push_back(s.nestedSize);
+                break;
+            }
+        }
+        return sizes;
+    }
 
 } // namespace
 
@@ -104,7 +104,8 @@ void SimSession::run()
                     next = now + kFrameInterval;
                 continue;
             }
-            const int waitMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1;
+            const int waitMs
+                = int(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1;
             pollfd p { m_socket.fd(), POLLIN, 0 };
             const int rc = ::poll(&p, 1, m_streams.empty() ? 200 : waitMs);
             if (rc < 0 && errno != EINTR)
@@ -128,8 +129,7 @@ bool SimSession::handshake()
 {
     if (m_device.isMuted()) {
         // Holds the connection and says nothing until it is ended.
-        while (!m_stopping && sleepInterruptible(100ms)) {
-        }
+        while (!m_stopping && sleepInterruptible(100ms)) { }
         return false;
     }
     const wire::Nonce nonce = wire::LoginProof::randomNonce();
@@ -163,7 +163,8 @@ bool SimSession::handshake()
     std::fill(password.begin(), password.end(), '\0');
     m_user = user;
     std::lock_guard lock(m_pushMutex);
-    if (!m_socket.send(wire::MessageType::LoginReply, header.sequence, answer.bytes()) || code != NET_RET_SUCCESS)
+    if (!m_socket.send(wire::MessageType::LoginReply, header.sequence, answer.bytes())
+        || code != NET_RET_SUCCESS)
         return false;
     m_events = events;
     m_loggedIn = true;
@@ -228,7 +229,8 @@ void SimSession::sendFrames()
             const AccessUnit& unit = s.clip->units[s.index % s.clip->units.size()];
             head[4] = NET_FRAME_VIDEO;
             std::memcpy(head + 5, &now, 8);
-            if (!m_socket.send(wire::MessageType::Frame, 0, head, sizeof head, unit.data.data(), unit.data.size()))
+            if (!m_socket.send(
+                    wire::MessageType::Frame, 0, head, sizeof head, unit.data.data(), unit.data.size()))
                 return;
             m_device.frameSent();
         }
@@ -312,24 +314,27 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
         m_device.recordPtz(cmd);
         bool presetsChanged = false;
         DeviceEvent change;
-        const int result = m_device.withState([&](CameraConfigStore&, RecorderConfigStore&, std::vector<PtzState>& ptz) {
-            PtzState& state = ptz[size_t(cmd.channel)];
-            const int rc = state.apply(cmd, presetsChanged);
-            if (presetsChanged && !recorder) {
-                const PresetPointChange p = state.presetChange();
-                change.type = NET_EVENT_PRESET_POINT;
-                change.payload.assign(reinterpret_cast<const uint8_t*>(&p), reinterpret_cast<const uint8_t*>(&p) + sizeof p);
-            } else if (presetsChanged) {
-                const PresetPointChange p = state.presetChange();
-                NvrPresetChange n {};
-                n.channel = cmd.channel;
-                n.count = uint8_t(p.count);
-                std::memcpy(n.presetName, p.presetName, sizeof n.presetName);
-                change.type = NVR_EVENT_PRESET;
-                change.payload.assign(reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n) + sizeof n);
-            }
-            return rc;
-        });
+        const int result
+            = m_device.withState([&](CameraConfigStore&, RecorderConfigStore&, std::vector<PtzState>& ptz) {
+                  PtzState& state = ptz[size_t(cmd.channel)];
+                  const int rc = state.apply(cmd, presetsChanged);
+                  if (presetsChanged && !recorder) {
+                      const PresetPointChange p = state.presetChange();
+                      change.type = NET_EVENT_PRESET_POINT;
+                      change.payload.assign(reinterpret_cast<const uint8_t*>(&p),
+                          reinterpret_cast<const uint8_t*>(&p) + sizeof p);
+                  } else if (presetsChanged) {
+                      const PresetPointChange p = state.presetChange();
+                      NvrPresetChange n {};
+                      n.channel = cmd.channel;
+                      n.count = uint8_t(p.count);
+                      std::memcpy(n.presetName, p.presetName, sizeof n.presetName);
+                      change.type = NVR_EVENT_PRESET;
+                      change.payload.assign(reinterpret_cast<const uint8_t*>(&n),
+                          reinterpret_cast<const uint8_t*>(&n) + sizeof n);
+                  }
+                  return rc;
+              });
         wire::WireWriter w;
         w.i32(result);
         const bool sent = reply(sequence, NET_RET_SUCCESS, w.bytes());
@@ -352,7 +357,8 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
             if (!r.ok() || !r.atEnd())
                 return false;
             std::string text;
-            known = m_device.withState([&](CameraConfigStore&, RecorderConfigStore& store, std::vector<PtzState>& ptz) {
+            known = m_device.withState([&](CameraConfigStore&, RecorderConfigStore& store,
+                                           std::vector<PtzState>& ptz) {
                 return write ? store.write(code, input, text, events) : store.read(code, input, text, ptz);
             });
             if (known && write)
@@ -373,10 +379,11 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
                 for (size_t i = 0; fits && i < sizes.size(); ++i)
                     fits = slots[i].size() <= sizes[i];
                 if (fits) {
-                    known = m_device.withState([&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
-                        return write ? store.write(code, slots, answer, ptz[0], events)
-                                     : store.read(code, slots, answer, ptz[0]);
-                    });
+                    known = m_device.withState(
+                        [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
+                            return write ? store.write(code, slots, answer, ptz[0], events)
+                                         : store.read(code, slots, answer, ptz[0]);
+                        });
                 }
             }
             if (known && write)
@@ -422,7 +429,8 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
             if (!ch.enabled || nodes.size() >= capacity)
                 continue;
             SearchNode n {};
-            std::snprintf(n.mac, sizeof n.mac, "0012%02X0000%02X", unsigned(ch.index & 0xff), unsigned((ch.index + 1) & 0xff));
+            std::snprintf(n.mac, sizeof n.mac, "0012%02X0000%02X", unsigned(ch.index & 0xff),
+                unsigned((ch.index + 1) & 0xff));
             std::strncpy(n.name, ch.name.c_str(), sizeof n.name - 1);
             n.devType = SEARCH_DEVICE_IPC;
             n.mediaPort = 554;

@@ -23,7 +23,8 @@ bool Simulator::start(bool discovery, std::string& error)
     for (const DeviceSpec& spec : m_set.devices) {
         auto device = std::make_unique<SimDevice>(spec);
         if (!device->start()) {
-            error = "cannot listen on " + spec.address + ":" + std::to_string(spec.port) + " for \"" + spec.name + "\"";
+            error = "cannot listen on " + spec.address + ":" + std::to_string(spec.port) + " for \""
+                + spec.name + "\"";
             stop();
             return false;
         }
@@ -47,7 +48,8 @@ bool Simulator::start(bool discovery, std::string& error)
         found.push_back(f);
     }
     if (!m_discovery.start(m_set.discoveryAddress, m_set.discoveryPort, found)) {
-        error = "cannot answer the device search on " + m_set.discoveryAddress + ":" + std::to_string(m_set.discoveryPort);
+        error = "cannot answer the device search on " + m_set.discoveryAddress + ":"
+            + std::to_string(m_set.discoveryPort);
         stop();
         return false;
     }

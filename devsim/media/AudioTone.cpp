@@ -6,10 +6,10 @@
 namespace kov::devsim {
 
 namespace {
-// 25 blocks make one second of a 500 Hz tone; every block starts at a whole period.
-constexpr int kBlocks = 25;
-constexpr double kFrequency = 500.0;
-constexpr double kAmplitude = 3000.0;
+    // 25 blocks make one second of a 500 Hz tone; every block starts at a whole period.
+    constexpr int kBlocks = 25;
+    constexpr double kFrequency = 500.0;
+    constexpr double kAmplitude = 3000.0;
 } // namespace
 
 const std::vector<uint8_t>& AudioTone::block(size_t index)
@@ -34,7 +34,8 @@ bool AudioTone::enabledFor(const DeviceSpec& spec, int channel)
 {
     if (spec.kind == DeviceKind::Camera)
         return spec.capabilities.audio;
-    return channel >= 0 && size_t(channel) < spec.channels.size() && spec.channels[size_t(channel)].capabilities.audio;
+    return channel >= 0 && size_t(channel) < spec.channels.size()
+        && spec.channels[size_t(channel)].capabilities.audio;
 }
 
 } // namespace kov::devsim

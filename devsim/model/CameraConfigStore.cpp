@@ -10,67 +10,71 @@ namespace kov::devsim {
 
 namespace {
 
-constexpr int kXmlReplyCodes[] = { NET_CFG_STATUS_LED, NET_CFG_VOICE_PROMPT, NET_CFG_NAA, NET_CFG_ONVIF_ANONYMOUS,
-    NET_CFG_PC_ALARM_FLAGS_XML, NET_CFG_RECORD_STREAM, NET_CFG_AUTO_FOCUS, NET_CFG_DST, NET_CFG_ONVIF_AGENT_STATE };
+    constexpr int kXmlReplyCodes[] = { NET_CFG_STATUS_LED, NET_CFG_VOICE_PROMPT, NET_CFG_NAA,
+        NET_CFG_ONVIF_ANONYMOUS, NET_CFG_PC_ALARM_FLAGS_XML, NET_CFG_RECORD_STREAM, NET_CFG_AUTO_FOCUS,
+        NET_CFG_DST, NET_CFG_ONVIF_AGENT_STATE };
 
-// Byte layouts of the PTZ list records.
-constexpr size_t kPresetListCountOffset = 4;
-constexpr size_t kPresetListNamesOffset = 8;
-constexpr size_t kListNameWidth = 128;
-constexpr size_t kCruiseListNamesOffset = 4;
-constexpr size_t kCruiseInfoPointsOffset = 128;
-constexpr int kStreamConfigs = 4;
+    // Byte layouts of the PTZ list records.
+    constexpr size_t kPresetListCountOffset = 4;
+    constexpr size_t kPresetListNamesOffset = 8;
+    constexpr size_t kListNameWidth = 128;
+    constexpr size_t kCruiseListNamesOffset = 4;
+    constexpr size_t kCruiseInfoPointsOffset = 128;
+    constexpr int kStreamConfigs = 4;
 
-bool isXmlCode(int code) { return std::find(std::begin(kXmlReplyCodes), std::end(kXmlReplyCodes), code) != std::end(kXmlReplyCodes); }
+    bool isXmlCode(int code)
+    {
+        return std::find(std::begin(kXmlReplyCodes), std::end(kXmlReplyCodes), code)
+            != std::end(kXmlReplyCodes);
+    }
 
-void putText(std::string& blob, size_t offset, size_t width, const std::string& text)
-{
-    if (offset + width > blob.size())
-        return;
-    std::memset(blob.data() + offset, 0, width);
-    std::memcpy(blob.data() + offset, text.data(), std::min(width - 1, text.size()));
-}
+    void putText(std::string& blob, size_t offset, size_t width, const std::string& text)
+    {
+        if (offset + width > blob.size())
+            return;
+        std::memset(blob.data() + offset, 0, width);
+        std::memcpy(blob.data() + offset, text.data(), std::min(width - 1, text.size()));
+    }
 
-std::string getText(const std::string& blob, size_t offset, size_t width)
-{
-    if (offset >= blob.size())
-        return {};
-    const size_t n = std::min(width, blob.size() - offset);
-    return std::string(blob.data() + offset, strnlen(blob.data() + offset, n));
-}
+    std::string getText(const std::string& blob, size_t offset, size_t width)
+    {
+        if (offset >= blob.size())
+            return {};
+        const size_t n = std::min(width, blob.size() - offset);
+        return std::string(blob.data() + offset, strnlen(blob.data() + offset, n));
+    }
 
-int32_t readInt(const std::string& blob, size_t offset = 0)
-{
-    int32_t v = 0;
-    if (blob.size() >= offset + sizeof v)
-        std::memcpy(&v, blob.data() + offset, sizeof v);
-    return v;
-}
+    int32_t readInt(const std::string& blob, size_t offset = 0)
+    {
+        int32_t v = 0;
+        if (blob.size() >= offset + sizeof v)
+            std::memcpy(&v, blob.data() + offset, sizeof v);
+        return v;
+    }
 
-void putInt(std::string& blob, size_t offset, int32_t v)
-{
-    if (blob.size() >= offset + sizeof v)
-        std::memcpy(blob.data() + offset, &v, sizeof v);
-}
+    void putInt(std::string& blob, size_t offset, int32_t v)
+    {
+        if (blob.size() >= offset + sizeof v)
+            std::memcpy(blob.data() + offset, &v, sizeof v);
+    }
 
-// A text reply into a buffer slot, cut to leave room for the terminator.
-std::string textInto(const std::string& text, size_t width)
-{
-    std::string blob(width, '\0');
-    if (width > 0)
-        std::memcpy(blob.data(), text.data(), std::min(width - 1, text.size()));
-    return blob;
-}
+    // A text reply into a buffer slot, cut to leave room for the terminator.
+    std::string textInto(const std::string& text, size_t width)
+    {
+        std::string blob(width, '\0');
+        if (width > 0)
+            std::memcpy(blob.data(), text.data(), std::min(width - 1, text.size()));
+        return blob;
+    }
 
-template <typename T>
-DeviceEvent eventOf(uint32_t type, const T& payload)
-{
-    DeviceEvent e;
-    e.type = type;
-    e.payload.resize(sizeof payload);
-    std::memcpy(e.payload.data(), &payload, sizeof payload);
-    return e;
-}
+    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
+    {
+        DeviceEvent e;
+        e.type = type;
+        e.payload.resize(sizeof payload);
+        std::memcpy(e.payload.data(), &payload, sizeof payload);
+        return e;
+    }
 
 } // namespace
 
@@ -150,8 +154,7 @@ CameraConfigStore::CameraConfigStore(const DeviceSpec& spec)
     }
 }
 
-template <typename T>
-T CameraConfigStore::recordAs(int code) const
+template <typename T> T CameraConfigStore::recordAs(int code) const
 {
     T value {};
     const auto it = m_records.find(code);
@@ -160,8 +163,7 @@ T CameraConfigStore::recordAs(int code) const
     return value;
 }
 
-template <typename T>
-void CameraConfigStore::storeAs(int code, const T& value)
+template <typename T> void CameraConfigStore::storeAs(int code, const T& value)
 {
     auto& r = m_records[code];
     r.resize(std::max(r.size(), sizeof value));
@@ -181,8 +183,8 @@ void CameraConfigStore::setXmlValue(int code, const std::string& key, const std:
     m_xml[code][key] = value;
 }
 
-bool CameraConfigStore::read(int code, const std::vector<std::string>& slots, std::vector<std::string>& answer,
-    PtzState& ptz)
+bool CameraConfigStore::read(
+    int code, const std::vector<std::string>& slots, std::vector<std::string>& answer, PtzState& ptz)
 {
     const auto shape = wire::ConfigShapes::camera(code);
     if (!shape || !shape->readable)
@@ -217,13 +219,15 @@ bool CameraConfigStore::read(int code, const std::vector<std::string>& slots, st
         first.assign(first.size(), '\0');
         putInt(first, 0, int32_t(ptz.cruiseMaps().size()));
         for (size_t i = 0; i < ptz.cruiseMaps().size(); ++i)
-            putText(first, kCruiseListNamesOffset + i * kListNameWidth, kListNameWidth, ptz.cruiseMaps()[i].name);
+            putText(
+                first, kCruiseListNamesOffset + i * kListNameWidth, kListNameWidth, ptz.cruiseMaps()[i].name);
         return true;
     }
     case NET_CFG_CRUISE_MAP_INFO: {
         const std::string name = getText(first, 0, kListNameWidth);
         const auto& maps = ptz.cruiseMaps();
-        const auto it = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
+        const auto it
+            = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
         if (it == maps.end())
             return false;
         for (size_t i = 0; i < it->points.size() && i < TVX_CRUISE_MAP_MAX; ++i)
@@ -250,8 +254,8 @@ bool CameraConfigStore::read(int code, const std::vector<std::string>& slots, st
     return true;
 }
 
-bool CameraConfigStore::write(int code, const std::vector<std::string>& slots, std::vector<std::string>& answer,
-    PtzState& ptz, std::vector<DeviceEvent>& events)
+bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
+    std::vector<std::string>& answer, PtzState& ptz, std::vector<DeviceEvent>& events)
 {
     const auto shape = wire::ConfigShapes::camera(code);
     if (!shape || !shape->writable)
@@ -324,14 +328,16 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots, s
         CruiseMap map;
         map.name = getText(slots[0], 0, kListNameWidth);
         for (size_t i = 0; i < TVX_CRUISE_MAP_MAX; ++i) {
-            const std::string point = getText(slots[0], kCruiseInfoPointsOffset + i * kListNameWidth, kListNameWidth);
+            const std::string point
+                = getText(slots[0], kCruiseInfoPointsOffset + i * kListNameWidth, kListNameWidth);
             if (!point.empty())
                 map.points.push_back(point);
         }
         if (map.name.empty())
             return false;
         auto& maps = ptz.cruiseMaps();
-        auto it = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == map.name; });
+        auto it
+            = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == map.name; });
         if (it != maps.end())
             *it = map;
         else if (maps.size() < PtzState::kMaxCruiseMaps)
@@ -344,7 +350,8 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots, s
     case NET_CFG_CRUISE_MAP_DELETE: {
         const std::string name = getText(slots[0], 0, kListNameWidth);
         auto& maps = ptz.cruiseMaps();
-        const auto it = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
+        const auto it
+            = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
         if (it == maps.end())
             return false;
         maps.erase(it);

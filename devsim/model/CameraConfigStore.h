@@ -28,9 +28,10 @@ public:
 
     // `slots` are the request's flattened slots; `answer` gets one blob per slot,
     // none longer than its request slot. False: unknown code or direction.
-    bool read(int code, const std::vector<std::string>& slots, std::vector<std::string>& answer, PtzState& ptz);
-    bool write(int code, const std::vector<std::string>& slots, std::vector<std::string>& answer, PtzState& ptz,
-        std::vector<DeviceEvent>& events);
+    bool read(
+        int code, const std::vector<std::string>& slots, std::vector<std::string>& answer, PtzState& ptz);
+    bool write(int code, const std::vector<std::string>& slots, std::vector<std::string>& answer,
+        PtzState& ptz, std::vector<DeviceEvent>& events);
 
     // Steering: replace a binary record or one XML value.
     void setRecord(int code, const std::vector<uint8_t>& bytes);
@@ -38,10 +39,8 @@ public:
     void setXmlValue(int code, const std::string& key, const std::string& value);
 
 private:
-    template <typename T>
-    T recordAs(int code) const;
-    template <typename T>
-    void storeAs(int code, const T& value);
+    template <typename T> T recordAs(int code) const;
+    template <typename T> void storeAs(int code, const T& value);
 
     std::map<int, std::vector<uint8_t>> m_records;
     std::map<int, XmlMap> m_xml;

@@ -7,13 +7,13 @@ namespace kov::devsim {
 
 namespace {
 
-bool isMotionCode(int cmd) { return (cmd >= 2 && cmd <= 7) || (cmd >= 11 && cmd <= 19); }
+    bool isMotionCode(int cmd) { return (cmd >= 2 && cmd <= 7) || (cmd >= 11 && cmd <= 19); }
 
-void copyName(char* out, size_t width, const std::string& name)
-{
-    std::memset(out, 0, width);
-    std::memcpy(out, name.data(), std::min(width - 1, name.size()));
-}
+    void copyName(char* out, size_t width, const std::string& name)
+    {
+        std::memset(out, 0, width);
+        std::memcpy(out, name.data(), std::min(width - 1, name.size()));
+    }
 
 } // namespace
 
@@ -53,8 +53,8 @@ int PtzState::apply(const PtzCommandRecord& command, bool& presetsChanged)
         m_currentPreset = command.name;
         return PTZ_PRESET_OK;
     case PTZ_CMD_START_CRUISE: {
-        const auto map = std::find_if(
-            m_cruiseMaps.begin(), m_cruiseMaps.end(), [&](const CruiseMap& m) { return m.name == command.name; });
+        const auto map = std::find_if(m_cruiseMaps.begin(), m_cruiseMaps.end(),
+            [&](const CruiseMap& m) { return m.name == command.name; });
         if (map == m_cruiseMaps.end())
             return PTZ_PRESET_NOT_EXIST;
         m_runningCruise = command.name;

@@ -9,39 +9,38 @@ namespace kov::devsim {
 
 namespace {
 
-int32_t intAt(const std::string& input, size_t offset)
-{
-    int32_t v = 0;
-    if (input.size() >= offset + sizeof v)
-        std::memcpy(&v, input.data() + offset, sizeof v);
-    return v;
-}
+    int32_t intAt(const std::string& input, size_t offset)
+    {
+        int32_t v = 0;
+        if (input.size() >= offset + sizeof v)
+            std::memcpy(&v, input.data() + offset, sizeof v);
+        return v;
+    }
 
-std::string textAt(const std::string& input, size_t offset, size_t width)
-{
-    if (offset >= input.size())
-        return {};
-    const size_t n = std::min(width, input.size() - offset);
-    return std::string(input.data() + offset, strnlen(input.data() + offset, n));
-}
+    std::string textAt(const std::string& input, size_t offset, size_t width)
+    {
+        if (offset >= input.size())
+            return {};
+        const size_t n = std::min(width, input.size() - offset);
+        return std::string(input.data() + offset, strnlen(input.data() + offset, n));
+    }
 
-std::string n(int32_t v) { return std::to_string(v); }
+    std::string n(int32_t v) { return std::to_string(v); }
 
-template <typename T>
-DeviceEvent eventOf(uint32_t type, const T& payload)
-{
-    DeviceEvent e;
-    e.type = type;
-    e.payload.resize(sizeof payload);
-    std::memcpy(e.payload.data(), &payload, sizeof payload);
-    return e;
-}
+    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
+    {
+        DeviceEvent e;
+        e.type = type;
+        e.payload.resize(sizeof payload);
+        std::memcpy(e.payload.data(), &payload, sizeof payload);
+        return e;
+    }
 
-// NVR_CFG_PTZ_SPEED writes the speed first, then the channel.
-int channelOfWrite(int code, const std::string& input)
-{
-    return code == NVR_CFG_PTZ_SPEED ? intAt(input, 4) : intAt(input, 0);
-}
+    // NVR_CFG_PTZ_SPEED writes the speed first, then the channel.
+    int channelOfWrite(int code, const std::string& input)
+    {
+        return code == NVR_CFG_PTZ_SPEED ? intAt(input, 4) : intAt(input, 0);
+    }
 
 } // namespace
 
@@ -71,7 +70,8 @@ bool RecorderConfigStore::perChannel(int code)
 RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
     : m_channels(spec.channelCount)
 {
-    map(NVR_CFG_AUTO_MAINTENANCE, 0) = { { "date", "0" }, { "hour", "3" }, { "minute", "0" }, { "second", "0" } };
+    map(NVR_CFG_AUTO_MAINTENANCE, 0)
+        = { { "date", "0" }, { "hour", "3" }, { "minute", "0" }, { "second", "0" } };
     map(NVR_CFG_RECORD_SWITCH, 0) = { { "Enable", "1" } };
     map(NVR_CFG_WIFI_CHANNEL, 0) = { { "enable", "0" }, { "channel", "1" } };
     map(NVR_CFG_LOG_QUERY, 0) = { { "totalCnt", "0" }, { "curCnt", "0" } };
@@ -88,7 +88,8 @@ RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
     map(NVR_CFG_DISK_CONFIG, 0) = disks;
     map(NVR_CFG_DEVICE_INFO, 0) = { { "productType", spec.modelName }, { "devName", spec.name },
         { "firmwareVersion", spec.firmware }, { "hardwareVersion", "V1.0" } };
-    map(NVR_CFG_P2P_INFO, 0) = { { "isEnable", "1" }, { "uid", spec.serial }, { "Port", "32100" }, { "type", "0" } };
+    map(NVR_CFG_P2P_INFO, 0)
+        = { { "isEnable", "1" }, { "uid", spec.serial }, { "Port", "32100" }, { "type", "0" } };
     map(NVR_CFG_SYSTEM_TIME, 0) = { { "timeZone", "0" }, { "syncIPCTime", "1" }, { "isDst", "0" } };
     map(NVR_CFG_NETWORK, 0) = { { "isDHCP", "0" }, { "isUPNP", "1" }, { "httpPort", n(spec.port) },
         { "httpsPort", "443" }, { "ip", spec.address }, { "gate", "127.0.0.1" }, { "mask", "255.0.0.0" },
@@ -104,15 +105,16 @@ RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
         const int c = ch.index;
         map(NVR_CFG_CHANNEL_INFO, c) = { { "chnnl", n(c) }, { "isEnable", ch.enabled ? "1" : "0" },
             { "status", ch.connected ? "1" : "0" }, { "name", ch.name }, { "ip", ch.cameraAddress } };
-        map(NVR_CFG_STREAM_PARAM, c) = { { "resWidth", "1280" }, { "resHeight", "720" }, { "bitRate", "2048" },
-            { "frameRate", "25" }, { "gop", "50" }, { "isVbr", "1" } };
+        map(NVR_CFG_STREAM_PARAM, c) = { { "resWidth", "1280" }, { "resHeight", "720" },
+            { "bitRate", "2048" }, { "frameRate", "25" }, { "gop", "50" }, { "isVbr", "1" } };
         map(NVR_CFG_MOTION_DETECT, c) = { { "isEnable", "0" }, { "sensitivity", "3" } };
         map(NVR_CFG_MOTION_DETECT1, c) = { { "isEnable", "0" }, { "sensitivity", "3" } };
         XmlMap schedule = { { "isEnable", "1" } };
         for (int d = 0; d < 7; ++d)
             schedule["schedule" + n(d)] = "281474976710655";
         map(NVR_CFG_SCHEDULE_RECORD, c) = schedule;
-        map(NVR_CFG_OSD, c) = { { "name", ch.name }, { "isEnableChName", "1" }, { "isEnableTimeDisplay", "1" } };
+        map(NVR_CFG_OSD, c)
+            = { { "name", ch.name }, { "isEnableChName", "1" }, { "isEnableTimeDisplay", "1" } };
         XmlMap mask = { { "isEnableOsdMask", "0" } };
         for (int i = 0; i < 4; ++i) {
             mask["x1_" + n(i)] = "0";
@@ -130,7 +132,10 @@ RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
         map(NVR_CFG_OTHER_ALARM, type) = { { "buzzer", "0" } };
 }
 
-XmlMap& RecorderConfigStore::map(int code, int channel) { return m_maps[{ code, perChannel(code) ? channel : 0 }]; }
+XmlMap& RecorderConfigStore::map(int code, int channel)
+{
+    return m_maps[{ code, perChannel(code) ? channel : 0 }];
+}
 
 void RecorderConfigStore::setValue(int code, int channel, const std::string& key, const std::string& value)
 {
@@ -146,7 +151,8 @@ std::string RecorderConfigStore::value(int code, int channel, const std::string&
     return v == it->second.end() ? std::string() : v->second;
 }
 
-bool RecorderConfigStore::read(int code, const std::string& input, std::string& reply, const std::vector<PtzState>& ptz)
+bool RecorderConfigStore::read(
+    int code, const std::string& input, std::string& reply, const std::vector<PtzState>& ptz)
 {
     const auto shape = wire::ConfigShapes::recorder(code);
     if (!shape || !shape->readable)
@@ -203,7 +209,8 @@ bool RecorderConfigStore::read(int code, const std::string& input, std::string& 
     }
 }
 
-bool RecorderConfigStore::write(int code, const std::string& input, std::string& reply, std::vector<DeviceEvent>& events)
+bool RecorderConfigStore::write(
+    int code, const std::string& input, std::string& reply, std::vector<DeviceEvent>& events)
 {
     const auto shape = wire::ConfigShapes::recorder(code);
     if (!shape || !shape->writable)

@@ -16,7 +16,8 @@ class SdkBrokenPeerTest : public SimulatorFixture { };
 
 TEST_F(SdkBrokenPeerTest, GarbageDisconnectsAndTheCameraComesBack)
 {
-    for (auto kind : { kov::devsim::Garbage::Noise, kov::devsim::Garbage::Oversized, kov::devsim::Garbage::Truncated }) {
+    for (auto kind :
+        { kov::devsim::Garbage::Noise, kov::devsim::Garbage::Oversized, kov::devsim::Garbage::Truncated }) {
         EventLog log;
         const TVX_HANDLE h = loginCamera(kPtzCamera);
         TARVEX_NET_SetEventCB(h, EventLog::camera, &log);
@@ -95,7 +96,8 @@ TEST_F(SdkBrokenPeerTest, BrokenGreetingsFailTheLogin)
         std::vector<uint8_t> bytes;
     } cases[] = {
         { "noise", std::vector<uint8_t>(64, 0x41) },
-        { "a greeting of the wrong version", frame(wire::MessageType::Hello, hello(99, 0, 1, wire::kNonceSize)) },
+        { "a greeting of the wrong version",
+            frame(wire::MessageType::Hello, hello(99, 0, 1, wire::kNonceSize)) },
         { "a short nonce", frame(wire::MessageType::Hello, hello(1, 0, 1, 5)) },
         { "too many channels", frame(wire::MessageType::Hello, hello(1, 1, 33, wire::kNonceSize)) },
         { "an unknown device kind", frame(wire::MessageType::Hello, hello(1, 7, 1, wire::kNonceSize)) },

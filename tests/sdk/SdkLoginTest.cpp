@@ -126,7 +126,9 @@ TEST_F(SdkLoginTest, ClosedAndUnknownHandlesGiveTheHandleError)
         EXPECT_EQ(TARVEX_NVR_PTZ(h, 0, PTZCommand {}), NET_RET_HANDLE_ERROR);
         EXPECT_FALSE(TARVEX_NET_GetConfig(h, NET_CFG_PTZ_SPEED, &block));
         EXPECT_FALSE(TARVEX_NVR_GetConfig(h, NVR_CFG_DEVICE_INFO, &nvr));
-        EXPECT_LT(TARVEX_NET_RealPlay(h, &play, [](TVX_HANDLE, int, void*, int, void*, double) {}, nullptr), 0);
+        EXPECT_LT(TARVEX_NET_RealPlay(
+                      h, &play, [](TVX_HANDLE, int, void*, int, void*, double) {}, nullptr),
+            0);
         EXPECT_FALSE(TARVEX_NET_StopRealPlay(h));
         EXPECT_FALSE(TARVEX_NET_OpenTalk(h));
         EXPECT_FALSE(TARVEX_NET_SetEventCB(h, EventLog::camera, nullptr));

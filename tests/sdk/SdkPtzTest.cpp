@@ -95,7 +95,8 @@ TEST_F(SdkPtzTest, SlowDeviceTimesOutWithTheRequestCode)
     device(kPtzCamera).setDelay(kov::wire::Operation::Ptz, std::chrono::milliseconds(0));
     device(kPtzCamera).setFailure(kov::wire::Operation::Ptz, NET_RET_SYSTEM_BUSY);
     // The late answer of the slow request is dropped; the next one is its own.
-    EXPECT_TRUE(eventually([&] { return TARVEX_NET_PTZ(h, command(11, 0, nullptr)) == NET_RET_SYSTEM_BUSY; }));
+    EXPECT_TRUE(
+        eventually([&] { return TARVEX_NET_PTZ(h, command(11, 0, nullptr)) == NET_RET_SYSTEM_BUSY; }));
     TARVEX_NET_Logout(h);
 }
 

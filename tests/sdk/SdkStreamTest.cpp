@@ -85,7 +85,8 @@ struct StreamCase {
 
 TEST_F(SdkStreamTest, CameraStreamsDecodeAtTheirSize)
 {
-    for (const StreamCase c : { StreamCase { NET_STREAM_MAIN, 1280, 720 }, StreamCase { NET_STREAM_SUB, 640, 360 } }) {
+    for (const StreamCase c :
+        { StreamCase { NET_STREAM_MAIN, 1280, 720 }, StreamCase { NET_STREAM_SUB, 640, 360 } }) {
         FrameLog log;
         const TVX_HANDLE login = loginCamera(kPtzCamera, "", false);
         RealPlayParam play {};
@@ -111,7 +112,8 @@ TEST_F(SdkStreamTest, CameraStreamsDecodeAtTheirSize)
         EXPECT_EQ(size.second, c.height);
         EXPECT_GE(pictures, 25);
         EXPECT_EQ(log.audioLengths.front(), 640u);
-        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        const double now
+            = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         EXPECT_NEAR(log.stamps.back(), now, 60.0);
         TARVEX_NET_Logout(login);
     }

@@ -23,7 +23,8 @@
 namespace kovtest {
 
 // Waits on a condition checked every few milliseconds (no timing is asserted).
-inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool eventually(
+    const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -85,7 +86,8 @@ protected:
 
     kov::devsim::SimDevice& device(size_t i) { return m_sim->device(i); }
 
-    LoginParam params(size_t deviceIndex, const char* user = "admin", const char* password = "", bool events = true)
+    LoginParam params(
+        size_t deviceIndex, const char* user = "admin", const char* password = "", bool events = true)
     {
         LoginParam p;
         std::memset(&p, 0, sizeof p);

@@ -93,7 +93,8 @@ TEST(WireProtocolTest, SealedCredentialsOpenOnlyWithTheirKey)
     EXPECT_EQ(view.find("new"), std::string_view::npos);
     EXPECT_FALSE(wire::LoginProof::open(wire::LoginProof::sessionKey("other", n1, n2), view));
     sealed.back() ^= 1;
-    EXPECT_FALSE(wire::LoginProof::open(key, std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size())));
+    EXPECT_FALSE(wire::LoginProof::open(
+        key, std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size())));
     EXPECT_FALSE(wire::LoginProof::open(key, "short"));
 }
 
@@ -123,8 +124,13 @@ TEST(WireProtocolTest, EndpointsParseStrictly)
         const char* text;
         bool valid;
     } cases[] = {
-        { "127.0.0.1:39710", true }, { "127.0.0.1:0", false }, { "127.0.0.1:65536", false }, { "127.0.0.1", false },
-        { ":80", false }, { "127.0.0.1:8x", false }, { "127.0.0.1:", false },
+        { "127.0.0.1:39710", true },
+        { "127.0.0.1:0", false },
+        { "127.0.0.1:65536", false },
+        { "127.0.0.1", false },
+        { ":80", false },
+        { "127.0.0.1:8x", false },
+        { "127.0.0.1:", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(wire::parseEndpoint(c.text).has_value(), c.valid) << c.text;
