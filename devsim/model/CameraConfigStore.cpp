@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace kov::devsim {
 
@@ -126,6 +127,25 @@ CameraConfigStore::CameraConfigStore(const DeviceSpec& spec)
     std::string p2p(32, '\0');
     putText(p2p, 0, 32, spec.serial);
     m_records[NET_CFG_P2P_INFO].assign(p2p.begin(), p2p.end());
+    DevInfo devInfo {};
+    std::strncpy(devInfo.productName, spec.modelName.c_str(), sizeof devInfo.productName - 1);
+    std::strncpy(devInfo.serialNo, spec.serial.c_str(), sizeof devInfo.serialNo - 1);
+    std::strncpy(devInfo.devName, spec.name.c_str(), sizeof devInfo.devName - 1);
+    std::strncpy(devInfo.mac, spec.mac.c_str(), sizeof devInfo.mac - 1);
+    std::strncpy(devInfo.firmwareVer, spec.firmware.c_str(), sizeof devInfo.firmwareVer - 1);
+    std::strncpy(devInfo.hardwareVer, "V1.0", sizeof devInfo.hardwareVer - 1);
+    storeAs(NET_CFG_DEV_INFO, devInfo);
+    IpInfo ip {};
+    std::strncpy(ip.ip, spec.address.c_str(), sizeof ip.ip - 1);
+    std::strncpy(ip.gate, "127.0.0.1", sizeof ip.gate - 1);
+    std::strncpy(ip.mask, "255.0.0.0", sizeof ip.mask - 1);
+    std::strncpy(ip.dns1, "127.0.0.1", sizeof ip.dns1 - 1);
+    std::strncpy(ip.dns2, "127.0.0.1", sizeof ip.dns2 - 1);
+    storeAs(NET_CFG_IP_INFO, ip);
+    DevSystemTime time {};
+    time.timeFormat = 1;
+    time.year = -1; // the clock is read when the record is
+    storeAs(NET_CFG_SYSTEM_TIME, time);
     std::string exportName(NET_CFG_XML_LEN, '\0');
     putText(exportName, 0, NET_CFG_XML_LEN, "config.bin");
     m_records[NET_CFG_EXPORT_CONFIG].assign(exportName.begin(), exportName.end());
@@ -242,6 +262,27 @@ bool CameraConfigStore::read(
     case NET_CFG_WIFI_LIST:
     case NET_CFG_STREAM_INFO:
         return true; // queries echoed, pages empty
+    case NET_CFG_DEV_INFO:
+        if (answer.size() > 1)
+            answer[1].assign(answer[1].size(), '\0'); // no error
+        break;
+    case NET_CFG_SYSTEM_TIME: {
+        DevSystemTime t = recordAs<DevSystemTime>(code);
+        if (t.year < 0) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local {};
+            localtime_r(&now, &local);
+            t.year = local.tm_year + 1900;
+            t.mon = local.tm_mon + 1;
+            t.day = local.tm_mday;
+            t.hour = local.tm_hour;
+            t.minute = local.tm_min;
+            t.sec = local.tm_sec;
+        }
+        first.assign(first.size(), '\0');
+        std::memcpy(first.data(), &t, std::min(first.size(), sizeof t));
+        return true;
+    }
     default:
         break;
     }
@@ -319,11 +360,25 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
         return true;
     }
     case NET_CFG_MAIN_STREAM_PARAM:
-    case NET_CFG_SUB_STREAM_PARAM:
+    case NET_CFG_SUB_STREAM_PARAM: {
+        VideoStreamParam p {};
+        std::memcpy(&p, slots[0].data(), std::min(sizeof p, slots[0].size()));
+        if (p.streamType < 0 || p.streamType >= kStreamConfigs)
+            return false;
+        // The configuration written shows in the next read of its index.
+        const std::string i = std::to_string(p.streamType);
+        XmlMap& m = m_xml[code];
+        m["resolution" + i] = std::to_string(p.resolution);
+        m["bitRate" + i] = std::to_string(p.bitRate);
+        m["frameRate" + i] = std::to_string(p.frameRate);
+        m["GOP" + i] = std::to_string(p.GOP);
+        m["isVBR" + i] = std::to_string(p.isVBR);
+        if (slots.size() > 1)
+            m["lbrRatio" + i] = std::to_string(readInt(slots[1]));
         if (answer.size() > 2)
             answer[2] = textInto(FlatXml::reply(0, {}), answer[2].size());
-        m_records[code].assign(slots[0].begin(), slots[0].end());
         return true;
+    }
     case NET_CFG_CRUISE_MAP_SET: {
         CruiseMap map;
         map.name = getText(slots[0], 0, kListNameWidth);

@@ -36,6 +36,9 @@ namespace {
         return e;
     }
 
+    // The encoding of a recorder channel is kept per channel and stream.
+    int streamKey(int channel, int stream) { return channel * 2 + (stream == NET_STREAM_SUB ? 1 : 0); }
+
     // NVR_CFG_PTZ_SPEED writes the speed first, then the channel.
     int channelOfWrite(int code, const std::string& input)
     {
@@ -163,6 +166,9 @@ bool RecorderConfigStore::read(
         return true;
     }
     switch (code) {
+    case NVR_CFG_STREAM_PARAM:
+        reply = FlatXml::reply(0, map(code, streamKey(channel, intAt(input, 4))));
+        return true;
     case NVR_CFG_STREAM_ABILITY: {
         const bool main = intAt(input, 4) == NET_STREAM_MAIN;
         reply = main ? R"([{"MSRL":"1280*720,640*360","MSBR":"512-4096","MSFR":"1-25"}])"
@@ -220,8 +226,19 @@ bool RecorderConfigStore::write(
         reply = FlatXml::reply(-1, {});
         return true;
     }
-    XmlMap& m = map(code, channel);
+    XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : channel);
     switch (code) {
+    case NVR_CFG_STREAM_PARAM: {
+        NvrVideoParam p {};
+        std::memcpy(&p, input.data(), std::min(sizeof p, input.size()));
+        m["bitRate"] = n(p.param.bitRate);
+        m["frameRate"] = n(p.param.frameRate);
+        m["gop"] = n(p.param.GOP);
+        m["isVbr"] = n(p.param.isVBR);
+        m["resWidth"] = n(p.width);
+        m["resHeight"] = n(p.height);
+        break;
+    }
     case NVR_CFG_AUTO_MAINTENANCE:
         m["date"] = n(intAt(input, 0));
         m["hour"] = n(intAt(input, 4));

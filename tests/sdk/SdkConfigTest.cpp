@@ -108,6 +108,22 @@ TEST_F(SdkConfigTest, CameraXmlAnswersAndReplyBuffers)
     EXPECT_EQ(small[sizeof small - 1], '\0'); // cut inside the buffer, never past it
     int32_t badLength = -1;
     EXPECT_FALSE(cameraGet(h, NET_CFG_MAIN_STREAM_PARAM, small, &badLength));
+
+    // A written configuration shows in the next read of its index.
+    VideoStreamParam param { 1, 2, 1024, 15, 30, 0 };
+    int32_t ratio = 0;
+    char answer[1024] = {};
+    int32_t answerLength = sizeof answer;
+    NetConfigParam write {};
+    write.slot[0] = &param;
+    write.slot[1] = &ratio;
+    write.slot[2] = answer;
+    write.slot[3] = &answerLength;
+    ASSERT_TRUE(TARVEX_NET_SetConfig(h, NET_CFG_MAIN_STREAM_PARAM, &write));
+    EXPECT_NE(std::string(answer).find("<result>0</result>"), std::string::npos);
+    ASSERT_TRUE(cameraGet(h, NET_CFG_MAIN_STREAM_PARAM, streams, &length));
+    EXPECT_NE(std::string(streams).find("<frameRate1>15</frameRate1>"), std::string::npos);
+    EXPECT_NE(std::string(streams).find("<frameRate0>25</frameRate0>"), std::string::npos);
     TARVEX_NET_Logout(h);
 }
 
@@ -157,6 +173,24 @@ TEST_F(SdkConfigTest, RecorderXmlMapsRoundTrip)
     NvrConfigParam getSpeed { &channel, reply, sizeof reply };
     ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_PTZ_SPEED, &getSpeed));
     EXPECT_NE(std::string(reply).find("<ptzSpeed>4</ptzSpeed>"), std::string::npos);
+
+    // Encoding is kept per channel and stream.
+    NvrVideoParam video {};
+    video.channel = 1;
+    video.param = VideoStreamParam { NET_STREAM_SUB, 0, 300, 10, 20, 1 };
+    video.width = 640;
+    video.height = 360;
+    char streamReply[2048] = {};
+    NvrConfigParam setStream { &video, streamReply, sizeof streamReply };
+    ASSERT_TRUE(TARVEX_NVR_SetConfig(h, NVR_CFG_STREAM_PARAM, &setStream));
+    NvrChannelStream sub { 1, NET_STREAM_SUB };
+    NvrConfigParam getSub { &sub, streamReply, sizeof streamReply };
+    ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_STREAM_PARAM, &getSub));
+    EXPECT_NE(std::string(streamReply).find("<bitRate>300</bitRate>"), std::string::npos) << streamReply;
+    NvrChannelStream main { 1, NET_STREAM_MAIN };
+    NvrConfigParam getMain { &main, streamReply, sizeof streamReply };
+    ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_STREAM_PARAM, &getMain));
+    EXPECT_NE(std::string(streamReply).find("<bitRate>2048</bitRate>"), std::string::npos) << streamReply;
 
     // A value changed on the device shows in the next read.
     device(kRecorder).setRecorderValue(NVR_CFG_DISK_CONFIG, 0, "previewTime", "90");
