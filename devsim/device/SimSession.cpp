@@ -357,10 +357,11 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
             if (!r.ok() || !r.atEnd())
                 return false;
             std::string text;
-            known = m_device.withState([&](CameraConfigStore&, RecorderConfigStore& store,
-                                           std::vector<PtzState>& ptz) {
-                return write ? store.write(code, input, text, events) : store.read(code, input, text, ptz);
-            });
+            known = m_device.withState(
+                [&](CameraConfigStore&, RecorderConfigStore& store, std::vector<PtzState>& ptz) {
+                    return write ? store.write(code, input, text, ptz, events)
+                                 : store.read(code, input, text, ptz);
+                });
             if (known && write)
                 m_device.recordWrite(code, input);
             w.text(text);

@@ -3,6 +3,7 @@
 #include "TarvexNetSDK.h"
 #include "sdk/src/protocol/ConfigShapes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kov::devsim {
@@ -215,8 +216,8 @@ bool RecorderConfigStore::read(
     }
 }
 
-bool RecorderConfigStore::write(
-    int code, const std::string& input, std::string& reply, std::vector<DeviceEvent>& events)
+bool RecorderConfigStore::write(int code, const std::string& input, std::string& reply,
+    std::vector<PtzState>& ptz, std::vector<DeviceEvent>& events)
 {
     const auto shape = wire::ConfigShapes::recorder(code);
     if (!shape || !shape->writable)
@@ -228,6 +229,49 @@ bool RecorderConfigStore::write(
     }
     XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : channel);
     switch (code) {
+    case NVR_CFG_CRUISE_MAP_INFO:
+    case NVR_CFG_CRUISE_MAP_DELETE: {
+        NvrCruiseMapRequest request {};
+        std::memcpy(&request, input.data(), std::min(sizeof request, input.size()));
+        if (request.channel < 0 || request.channel >= m_channels) {
+            reply = FlatXml::reply(-1, {});
+            return true;
+        }
+        request.map.cruiseMapName[sizeof request.map.cruiseMapName - 1] = '\0';
+        const std::string name = request.map.cruiseMapName;
+        auto& maps = ptz.at(size_t(request.channel)).cruiseMaps();
+        auto it = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
+        int result = 0;
+        if (code == NVR_CFG_CRUISE_MAP_DELETE) {
+            if (it == maps.end())
+                result = -1;
+            else
+                maps.erase(it);
+        } else {
+            CruiseMap map { name, {} };
+            for (auto& point : request.map.pointName) {
+                point[sizeof point - 1] = '\0';
+                if (point[0])
+                    map.points.emplace_back(point);
+            }
+            if (name.empty() || (it == maps.end() && maps.size() >= PtzState::kMaxCruiseMaps))
+                result = -1;
+            else if (it != maps.end())
+                *it = map;
+            else
+                maps.push_back(map);
+        }
+        if (result == 0) {
+            const CruiseMapChange c = ptz.at(size_t(request.channel)).cruiseChange();
+            NvrCruiseChange change {};
+            change.channel = request.channel;
+            change.count = uint8_t(c.count);
+            std::memcpy(change.mapName, c.mapName, sizeof change.mapName);
+            events.push_back(eventOf(NVR_EVENT_CRUISE, change));
+        }
+        reply = FlatXml::reply(result, {});
+        return true;
+    }
     case NVR_CFG_STREAM_PARAM: {
         NvrVideoParam p {};
         std::memcpy(&p, input.data(), std::min(sizeof p, input.size()));

@@ -22,7 +22,8 @@ public:
 
     // Returns the reply text, or false for an unknown code or direction.
     bool read(int code, const std::string& input, std::string& reply, const std::vector<PtzState>& ptz);
-    bool write(int code, const std::string& input, std::string& reply, std::vector<DeviceEvent>& events);
+    bool write(int code, const std::string& input, std::string& reply, std::vector<PtzState>& ptz,
+        std::vector<DeviceEvent>& events);
 
     void setValue(int code, int channel, const std::string& key, const std::string& value);
     std::string value(int code, int channel, const std::string& key) const;

@@ -86,6 +86,40 @@ TEST_F(SdkPtzTest, RecorderChannelsHaveTheirOwnPresets)
     TARVEX_NVR_Logout(h);
 }
 
+TEST_F(SdkPtzTest, RecorderCruiseMapsChangeAndAreAnnounced)
+{
+    EventLog log;
+    const TVX_HANDLE h = loginRecorder(true);
+    TARVEX_NVR_SetEventCB(h, EventLog::recorder, &log);
+    NvrCruiseMapRequest request {};
+    request.channel = 1;
+    std::strcpy(request.map.cruiseMapName, "patrol");
+    std::strcpy(request.map.pointName[0], "preset1");
+    std::strcpy(request.map.pointName[1], "preset4");
+    char reply[1024] = {};
+    NvrConfigParam set { &request, reply, sizeof reply };
+    ASSERT_TRUE(TARVEX_NVR_SetConfig(h, NVR_CFG_CRUISE_MAP_INFO, &set));
+    EXPECT_NE(std::string(reply).find("<result>0</result>"), std::string::npos);
+    ASSERT_TRUE(eventually([&] { return log.count(NVR_EVENT_CRUISE) == 1; }));
+    NvrCruiseChange change;
+    std::memcpy(&change, log.last(NVR_EVENT_CRUISE).data(), sizeof change);
+    EXPECT_EQ(change.channel, 1);
+    EXPECT_EQ(change.count, 3);
+
+    NvrConfigParam get { &request, reply, sizeof reply };
+    ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_CRUISE_MAP_INFO, &get));
+    EXPECT_NE(std::string(reply).find("<point1>preset4</point1>"), std::string::npos) << reply;
+    NvrConfigParam remove { &request, reply, sizeof reply };
+    ASSERT_TRUE(TARVEX_NVR_SetConfig(h, NVR_CFG_CRUISE_MAP_DELETE, &remove));
+    ASSERT_TRUE(TARVEX_NVR_SetConfig(h, NVR_CFG_CRUISE_MAP_DELETE, &remove));
+    EXPECT_NE(std::string(reply).find("<result>-1</result>"), std::string::npos); // already gone
+    int32_t channel = 1;
+    NvrConfigParam list { &channel, reply, sizeof reply };
+    ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_CRUISE_MAP_LIST, &list));
+    EXPECT_EQ(std::string(reply).find("patrol"), std::string::npos);
+    TARVEX_NVR_Logout(h);
+}
+
 TEST_F(SdkPtzTest, SlowDeviceTimesOutWithTheRequestCode)
 {
     setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "200", 1);
