@@ -226,10 +226,11 @@ bool LoginSession::closeStream(TVX_HANDLE streamHandle)
         m_streams.erase(it);
     }
     stream->gate.close();
+    // The device's answer is not needed: nothing of the stream reaches the caller any more.
     wire::WireWriter w;
     w.u32(uint32_t(stream->handle));
-    DeviceLink::Reply reply;
-    request(wire::Operation::StopRealPlay, w.bytes(), reply);
+    if (auto link = currentLink())
+        link->post(wire::Operation::StopRealPlay, w.bytes());
     return true;
 }
 
