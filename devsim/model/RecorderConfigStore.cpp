@@ -118,11 +118,18 @@ RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
     for (const ChannelSpec& ch : spec.channels) {
         const int c = ch.index;
         map(NVR_CFG_CHANNEL_INFO, c) = { { "chnnl", n(c) }, { "isEnable", ch.enabled ? "1" : "0" },
-            { "status", ch.connected ? "1" : "0" }, { "name", ch.name }, { "ip", ch.cameraAddress } };
+            { "status", ch.connected ? "1" : "0" }, { "ptcls", ch.enabled ? "1" : "-1" },
+            { "httpPort", "80" }, { "mediaPort", "554" }, { "ipAddr", ch.cameraAddress },
+            { "devMac", ch.enabled ? "0012" + n(c) : "" }, { "devName", ch.name }, { "userName", "admin" },
+            { "vid", ch.enabled ? "1" : "0" }, { "appver", "V2.0.0" }, { "sysver", "V1.0.0" } };
         map(NVR_CFG_STREAM_PARAM, c) = { { "resWidth", "1280" }, { "resHeight", "720" },
             { "bitRate", "2048" }, { "frameRate", "25" }, { "gop", "50" }, { "isVbr", "1" } };
-        map(NVR_CFG_MOTION_DETECT, c) = { { "isEnable", "0" }, { "sensitivity", "3" } };
-        map(NVR_CFG_MOTION_DETECT1, c) = { { "isEnable", "0" }, { "sensitivity", "3" } };
+        XmlMap motion = { { "isEnable", "0" }, { "sensitivity", "3" }, { "triggerInterval", "10" },
+            { "linkage", "0" }, { "snapInt", "2" }, { "recordTime", "30" }, { "ipcalarmsound", "0" } };
+        for (int d = 0; d < 7; ++d)
+            motion["schedule" + n(d)] = "281474976710655";
+        map(NVR_CFG_MOTION_DETECT, c) = motion;
+        map(NVR_CFG_MOTION_DETECT1, c) = motion;
         XmlMap schedule = { { "isEnable", "1" } };
         for (int d = 0; d < 7; ++d)
             schedule["schedule" + n(d)] = "281474976710655";
