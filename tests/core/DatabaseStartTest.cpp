@@ -335,3 +335,25 @@ TEST_F(DatabaseTest, AfterDisconnectEveryOperationAnswersItsFailureValue)
     EXPECT_EQ(count("t_user"), 1);
     EXPECT_EQ(count("t_log"), 0);
 }
+
+TEST_F(DatabaseTest, ADatabaseWithADamagedPageIsRefusedAndLeftUntouched)
+{
+    addDevice(QStringLiteral("cam"), 2);
+    const long long pageSize = raw().number("pragma page_size");
+    const long long page = raw().number("select rootpage from sqlite_master where name = 't_user_group'");
+    ASSERT_GT(page, 1);
+    m_raw.reset();
+    db().disconnect();
+
+    // The schema on the first page is intact; the page of the user groups is not.
+    {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((page - 1) * pageSize));
+        ASSERT_EQ(file.write(QByteArray(int(pageSize), '\xa5')), pageSize);
+    }
+    const QByteArray before = fileDigest(databasePath());
+    EXPECT_FALSE(db().openAtPath(databasePath()));
+    EXPECT_FALSE(db().isConnected());
+    EXPECT_EQ(fileDigest(databasePath()), before);
+}
