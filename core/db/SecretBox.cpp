@@ -257,6 +257,12 @@ QString SecretBox::reveal(const QString& stored, const char* context) const
     return clearText;
 }
 
+bool SecretBox::opens(const QString& stored, const char* context) const
+{
+    // A sealed value is always longer than its clear text: it opened when reveal() changed it.
+    return m_ready && looksSealed(stored) && reveal(stored, context) != stored;
+}
+
 bool SecretBox::looksSealed(const QString& stored)
 {
     QByteArray box;

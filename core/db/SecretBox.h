@@ -40,6 +40,8 @@ public:
     QString reveal(const QString& stored, const char* context) const;
     // True when the value has the sealed form (it may still not open under this key).
     static bool looksSealed(const QString& stored);
+    // True when the value is sealed and opens under this key for `context`.
+    bool opens(const QString& stored, const char* context) const;
 
 private:
     bool readKey(const QString& keyPath, QString* error);

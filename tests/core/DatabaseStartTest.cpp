@@ -357,3 +357,32 @@ TEST_F(DatabaseTest, ADatabaseWithADamagedPageIsRefusedAndLeftUntouched)
     EXPECT_FALSE(db().isConnected());
     EXPECT_EQ(fileDigest(databasePath()), before);
 }
+
+TEST_F(DatabaseTest, AKeyThatDoesNotOpenTheStoredPasswordsIsRefused)
+{
+    ASSERT_TRUE(db().updateUser(KOVUser(1, QStringLiteral("admin"), QStringLiteral("pw"), QString(), 1)));
+    addDevice(QStringLiteral("cam"), 1);
+    db().disconnect();
+
+    // Another installation's key, valid in itself: using it would hand sealed text out as
+    // passwords and seal that text over them at the next write.
+    QTemporaryDir other;
+    ASSERT_TRUE(db().openAtPath(other.path() + QStringLiteral("/kov.db")));
+    db().disconnect();
+    const QString ownKey = keyPath() + QStringLiteral(".own");
+    ASSERT_TRUE(QFile::rename(keyPath(), ownKey));
+    ASSERT_TRUE(QFile::copy(other.path() + QStringLiteral("/kov.key"), keyPath()));
+    const QByteArray before = fileDigest(databasePath());
+    const QByteArray foreignKey = fileDigest(keyPath());
+    EXPECT_FALSE(db().openAtPath(databasePath()));
+    EXPECT_FALSE(db().isConnected());
+    EXPECT_EQ(fileDigest(databasePath()), before);
+    EXPECT_EQ(fileDigest(keyPath()), foreignKey);
+
+    // With its own key back, every password opens again.
+    ASSERT_TRUE(QFile::remove(keyPath()));
+    ASSERT_TRUE(QFile::rename(ownKey, keyPath()));
+    ASSERT_TRUE(db().openAtPath(databasePath()));
+    EXPECT_TRUE(db().fetchUserWithUserNamePassword(QStringLiteral("admin"), QStringLiteral("pw")));
+    EXPECT_EQ(db().fetchDevices().value(0)->userPsw, QStringLiteral("pw"));
+}
