@@ -336,26 +336,47 @@ TEST_F(DatabaseTest, AfterDisconnectEveryOperationAnswersItsFailureValue)
     EXPECT_EQ(count("t_log"), 0);
 }
 
-TEST_F(DatabaseTest, ADatabaseWithADamagedPageIsRefusedAndLeftUntouched)
+TEST_F(DatabaseTest, ADatabaseWithDamagedPagesIsRefusedAndLeftUntouched)
 {
-    addDevice(QStringLiteral("cam"), 2);
-    const long long pageSize = raw().number("pragma page_size");
-    const long long page = raw().number("select rootpage from sqlite_master where name = 't_user_group'");
-    ASSERT_GT(page, 1);
-    m_raw.reset();
     db().disconnect();
-
-    // The schema on the first page is intact; the page of the user groups is not.
-    {
-        QFile file(databasePath());
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek((page - 1) * pageSize));
-        ASSERT_EQ(file.write(QByteArray(int(pageSize), '\xa5')), pageSize);
+    // The schema on the first page is intact in both; what lies behind it is not.
+    const struct {
+        const char* name;
+        std::function<bool(QFile&, qint64 page, qint64 pageSize)> damage;
+    } cases[] = {
+        { "a page overwritten",
+            [](QFile& file, qint64 page, qint64 pageSize) {
+                return file.seek((page - 1) * pageSize)
+                    && file.write(QByteArray(int(pageSize), '\xa5')) == pageSize;
+            } },
+        { "cut short",
+            [](QFile& file, qint64 page, qint64 pageSize) { return file.resize((page - 1) * pageSize); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/kov.db");
+        ASSERT_TRUE(db().openAtPath(path));
+        ASSERT_GT(db().insertLog(QStringLiteral("admin"), QStringLiteral("1"), QString()), 0);
+        db().disconnect();
+        qint64 pageSize = 0;
+        qint64 page = 0;
+        {
+            RawDatabase file(path);
+            pageSize = file.number("pragma page_size");
+            page = file.number("select rootpage from sqlite_master where name = 't_user_group'");
+        }
+        ASSERT_GT(page, 1);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(c.damage(file, page, pageSize));
+        }
+        const QByteArray before = fileDigest(path);
+        EXPECT_FALSE(db().openAtPath(path));
+        EXPECT_FALSE(db().isConnected());
+        EXPECT_EQ(fileDigest(path), before);
     }
-    const QByteArray before = fileDigest(databasePath());
-    EXPECT_FALSE(db().openAtPath(databasePath()));
-    EXPECT_FALSE(db().isConnected());
-    EXPECT_EQ(fileDigest(databasePath()), before);
 }
 
 TEST_F(DatabaseTest, AKeyThatDoesNotOpenTheStoredPasswordsIsRefused)
