@@ -231,7 +231,11 @@ bool SecretBox::protect(const QString& clearText, const char* context, QString* 
     if (rc != 0)
         return false;
     box.truncate(qsizetype(kNonceBytes + boxLength));
-    *sealed = QLatin1String(kSealedPrefix) + QString::fromLatin1(box.toBase64());
+    QString result = QLatin1String(kSealedPrefix) + QString::fromLatin1(box.toBase64());
+    // reveal() leaves longer values as they are: one this long would never open again.
+    if (result.size() > kMaxSealedChars)
+        return false;
+    *sealed = std::move(result);
     return true;
 }
 

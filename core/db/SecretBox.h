@@ -34,7 +34,7 @@ public:
     bool isReady() const { return m_ready; }
 
     // The sealed form of `clearText`, bound to `context` (the table and column),
-    // or false when no key is loaded.
+    // or false when no key is loaded or the text is too long to seal (about 3,000 bytes).
     bool protect(const QString& clearText, const char* context, QString* sealed) const;
     // The clear text of a stored value; values that are not sealed under this key come back unchanged.
     QString reveal(const QString& stored, const char* context) const;
