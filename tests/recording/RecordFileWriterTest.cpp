@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace recordfiletest;
@@ -273,6 +274,11 @@ TEST(RecordFileWriter, SizeLimitIsComputedIn64Bits)
         { 3, 0, 900.0, VIDEO_FILE_BEYOND_CONSTRAINTS },
         { 0, 0, 0.0, VIDEO_FILE_NO_ERR }, // no limit
         { 7, -1, -1.0, VIDEO_FILE_NO_ERR },
+        // A span no date can hold sets no time limit (and is never turned into a bad integer).
+        { 1, 100, std::numeric_limits<double>::infinity(), VIDEO_FILE_NO_ERR },
+        { 1, 100, 1e300, VIDEO_FILE_NO_ERR },
+        { 3, 100, std::numeric_limits<double>::quiet_NaN(), VIDEO_FILE_NO_ERR },
+        { 1, 100, -1e300, VIDEO_FILE_BEYOND_CONSTRAINTS },
     };
     for (const Case& c : cases) {
         WriterFixture f(RecordFileScheduled);
@@ -281,7 +287,7 @@ TEST(RecordFileWriter, SizeLimitIsComputedIn64Bits)
         const QByteArray buffer = f.buffer(f.start, 1);
         EXPECT_EQ(
             f.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), f.start, f.start), c.expected)
-            << "type " << c.type << " length_max " << c.lengthMax;
+            << "type " << c.type << " length_max " << c.lengthMax << " interval " << c.interval;
     }
 }
 
