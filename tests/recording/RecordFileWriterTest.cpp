@@ -291,6 +291,32 @@ TEST(RecordFileWriter, SizeLimitIsComputedIn64Bits)
     }
 }
 
+TEST(RecordFileWriter, AppendWithoutValidDatesIsRefusedAndLeavesNoStrayFile)
+{
+    WriterFixture f(RecordFileScheduled);
+    f.writer.setConstraint({ 0, 0, 0.0 }); // no limit: the dates alone decide
+    ASSERT_EQ(f.writer.createFileForChannel(3, QStringLiteral("Yard"), f.root()), 0u);
+    const QString folder = f.writer.path();
+    const QByteArray buffer = f.buffer(f.start, 2);
+    EXPECT_EQ(f.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), QDateTime(), f.start),
+        VIDEO_FILE_BAD_POINTER);
+    EXPECT_EQ(f.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), f.start, QDateTime()),
+        VIDEO_FILE_BAD_POINTER);
+    EXPECT_EQ(f.writer.fileSize(), kRecordFileDataOffset);
+    EXPECT_FALSE(f.writer.beginDate().isValid());
+    EXPECT_EQ(f.writer.close(), VIDEO_FILE_INVALID_END_DATE);
+
+    // Dates dropped through the accessors: close keeps the blocks in the
+    // placeholder instead of naming a file after nothing.
+    ASSERT_EQ(f.writer.createFileForChannel(3, QStringLiteral("Yard"), f.root()), 0u);
+    ASSERT_EQ(
+        f.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), f.start, f.start.addSecs(1)), 0u);
+    f.writer.setBeginDate(QDateTime());
+    EXPECT_EQ(f.writer.close(), VIDEO_FILE_DISK_SPACE);
+    EXPECT_EQ(filesIn(folder), QStringList { QStringLiteral("0__PlaceHolder") });
+    EXPECT_EQ(readAll(folder + QStringLiteral("/0__PlaceHolder")).mid(29094), buffer);
+}
+
 TEST(RecordFileWriter, FullIndexRefusesFurtherAppends)
 {
     WriterFixture f(RecordFileScheduled);

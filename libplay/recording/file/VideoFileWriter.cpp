@@ -185,7 +185,8 @@ unsigned VideoFileWriter::writeFileWithBuffer(
     const void* buffer, std::uint64_t length, const QDateTime& begin, const QDateTime& end)
 {
     std::lock_guard guard(m_lock);
-    if (!buffer || length == 0)
+    // Both dates name the file and place its index entry: without them the append is not made.
+    if (!buffer || length == 0 || !begin.isValid() || !end.isValid())
         return VIDEO_FILE_BAD_POINTER;
     if (!m_file)
         return VIDEO_FILE_NOT_CREATED;
@@ -269,8 +270,11 @@ unsigned VideoFileWriter::close()
         qWarning() << "failed to finish recording file" << placeholder;
         return VIDEO_FILE_DISK_SPACE;
     }
-    const QString finalPath = m_path + QLatin1Char('/') + RecordFilePaths::finalName(m_type, begin, end);
-    if (RecordFilePaths::moveToFreeName(placeholder, finalPath).isEmpty()) {
+    const QString finalName = RecordFilePaths::finalName(m_type, begin, end);
+    const QString finalPath = m_path + QLatin1Char('/') + finalName;
+    // No begin date (dropped through setBeginDate): no name to give; the blocks
+    // stay in the placeholder for the next creation to recover.
+    if (finalName.isEmpty() || RecordFilePaths::moveToFreeName(placeholder, finalPath).isEmpty()) {
         qWarning() << "failed to rename recording file" << placeholder << "to" << finalPath;
         return VIDEO_FILE_DISK_SPACE;
     }
