@@ -455,6 +455,11 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
                     if (gap > kMaxFrameGapSeconds) {
                         qDebug() << "span greater than 100.0 sec";
                         newReference = true;
+                    } else if (gap < 0.0) {
+                        // Stamps that step back (a clock set back while recording, or a
+                        // damaged file) start a new reference too: measured against the
+                        // old one, every frame up to the old stamps would be due at once.
+                        newReference = true;
                     } else {
                         delay = std::max(0.0, (stamp - referenceStamp) / speed - (now - referenceWall));
                         newReference = false;
