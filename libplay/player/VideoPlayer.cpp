@@ -21,6 +21,9 @@ constexpr auto kSyncPollInterval = std::chrono::milliseconds(5);
 // A time stamp gap above this (seconds) starts a new time reference instead of a wait.
 constexpr double kMaxFrameGapSeconds = 100.0;
 
+// The player whose channel thread runs on this thread, if any.
+thread_local const VideoPlayer* t_channelThreadOf = nullptr;
+
 double wallSeconds()
 {
     using namespace std::chrono;
@@ -49,6 +52,14 @@ VideoPlayer::~VideoPlayer()
     qDebug().noquote()
         << QStringLiteral("Running in %1,'%2'").arg(QStringLiteral("VideoPlayer"), QStringLiteral("dealloc"));
     stop();
+    waitForEndedThreads();
+}
+
+void VideoPlayer::waitForEndedThreads()
+{
+    const std::int64_t own = t_channelThreadOf == this ? 1 : 0;
+    std::unique_lock guard(m_frameLock);
+    m_threadsEnded.wait(guard, [&] { return m_liveThreads <= own; });
 }
 
 void VideoPlayer::log(int channelId, const QString& message) const
@@ -94,9 +105,11 @@ bool VideoPlayer::addChannelWithId(int channelId, const QList<VideoFileInfo>& mu
 
 bool VideoPlayer::play()
 {
-    if (m_playSources.empty() || !m_shouldStopPlaying.load())
+    if (m_playSources.empty() || !m_shouldStopPlaying.load() || t_channelThreadOf == this)
         return false;
-    // Threads of an earlier run have all been joined by stop().
+    // Threads of an earlier run have been joined by stop(), but for one that
+    // stopped the player from its observer call: it must not see the new run.
+    waitForEndedThreads();
     {
         std::lock_guard guard(m_frameLock);
         m_shouldPausePlaying = false;
@@ -124,10 +137,18 @@ bool VideoPlayer::play()
                 std::lock_guard guard(m_timestampLock);
                 states[i]->hasThread = true;
             }
+            {
+                std::lock_guard guard(m_frameLock);
+                ++m_liveThreads;
+            }
             m_threads.emplace_back(&VideoPlayer::playRoutine, this, states[i], m_playSources[i].files);
         } catch (const std::system_error& error) {
             qWarning() << "failed to start the playing thread of channel" << m_playSources[i].channelId
                        << error.what();
+            {
+                std::lock_guard guard(m_frameLock);
+                --m_liveThreads;
+            }
             std::lock_guard guard(m_timestampLock);
             states[i]->hasThread = false;
             states[i]->endFiles = true; // nothing plays for it; the others do not wait for it
@@ -330,6 +351,7 @@ void VideoPlayer::broadcastFrame(
 void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files)
 {
     RunState& rs = *state;
+    t_channelThreadOf = this;
     postNotification(kVideoPlayerWillPlayNotification);
     while (!m_shouldStopPlaying.load()) {
         bool restart = false;
@@ -394,6 +416,12 @@ void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QLis
         rs.curTimeStamp.reset();
     }
     log(rs.channelId, QStringLiteral("播放线程退出!"));
+    t_channelThreadOf = nullptr;
+    std::lock_guard guard(m_frameLock);
+    --m_liveThreads;
+    // Announced under the lock: a waiting release may free the player as soon
+    // as the lock is let go, and this thread touches nothing of it afterwards.
+    m_threadsEnded.notify_all();
 }
 
 VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo& file, double speed)

@@ -394,3 +394,33 @@ TEST_F(VideoPlayerTest, AFinishedChannelWakesOnlyForSeekOrStop)
     ASSERT_GT(frames.size(), played);
     EXPECT_NEAR(frames[played].timeStamp, seconds(at(200)), 1e-6);
 }
+
+TEST_F(VideoPlayerTest, StopFromAnObserverLetsThePlayerGoAwaySafely)
+{
+    // An observer that stops the player from inside a delivery, and lingers in
+    // the call afterwards, so that its channel thread is still inside the
+    // player when the player is released.
+    struct StoppingObserver : VideoPlayerProtocol {
+        void videoPlayer(VideoPlayer* p, const void*, unsigned long, int, double, int) override
+        {
+            if (stopped.exchange(true))
+                return;
+            p->stop();
+            returned = true;
+            std::this_thread::sleep_for(100ms);
+        }
+        std::atomic<bool> stopped { false };
+        std::atomic<bool> returned { false };
+    };
+    StoppingObserver stopping;
+    auto p = std::make_unique<VideoPlayer>();
+    p->addObserver(&stopping);
+    ASSERT_TRUE(p->addChannelWithId(1, { factory.write(1, { at(0), 100 }) }));
+    ASSERT_TRUE(p->addChannelWithId(2, { factory.write(2, { at(20), 100 }) }));
+    ASSERT_TRUE(p->play());
+    ASSERT_TRUE(kovtest::waitUntil([&] { return stopping.returned.load(); }));
+    EXPECT_FALSE(p->isPlaying());
+    // Released while the stopping thread is still in its observer call: the
+    // release waits for it instead of leaving it to run in a freed player.
+    p.reset();
+}
