@@ -99,26 +99,37 @@ bool VideoPlayer::addChannelWithId(int channelId, const QList<VideoFileInfo>& mu
     PlaySource source { channelId, multyVideoFileInfo };
     std::stable_sort(source.files.begin(), source.files.end(),
         [](const VideoFileInfo& a, const VideoFileInfo& b) { return a.dateBegin < b.dateBegin; });
+    std::lock_guard control(m_controlLock);
     m_playSources.push_back(std::move(source));
     return true;
 }
 
 bool VideoPlayer::play()
 {
-    if (m_playSources.empty() || !m_shouldStopPlaying.load() || t_channelThreadOf == this)
+    if (!m_shouldStopPlaying.load() || t_channelThreadOf == this)
         return false;
     // Threads of an earlier run have been joined by stop(), but for one that
     // stopped the player from its observer call: it must not see the new run.
     waitForEndedThreads();
+    std::int64_t sourceCount = 0;
+    {
+        std::lock_guard control(m_controlLock);
+        sourceCount = static_cast<std::int64_t>(m_playSources.size());
+    }
+    if (sourceCount == 0)
+        return false;
     {
         std::lock_guard guard(m_frameLock);
         m_shouldPausePlaying = false;
         m_pausingChannelCount = 0;
         m_seekDate = {};
-        m_playSourceCount = static_cast<std::int64_t>(m_playSources.size());
+        m_playSourceCount = sourceCount;
     }
     m_shouldStopPlaying = false;
     setSpeed(1.0);
+    // Held while the threads start: a stop() from the first thread's observer
+    // waits until every handle is filed.
+    std::lock_guard control(m_controlLock);
     // Every run state exists before any thread runs, so that a seek reaches
     // every channel and no channel starts before all have read their first frame.
     std::vector<std::shared_ptr<RunState>> states;
@@ -303,16 +314,24 @@ std::vector<PlayerRunArgcs> VideoPlayer::playerRunArgcs() const
 
 void VideoPlayer::stop()
 {
-    if (m_shouldStopPlaying.load())
-        return;
     {
+        // Tested and set under the lock: of two stops at once (the controlling
+        // thread's and one from an observer) only one goes on.
         std::lock_guard guard(m_frameLock);
+        if (m_shouldStopPlaying.load())
+            return;
         m_seekDate = {};
         m_shouldStopPlaying = true;
         m_shouldPausePlaying = false;
     }
     m_frameSignal.notify_all();
-    for (std::thread& thread : m_threads) {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard control(m_controlLock);
+        threads.swap(m_threads);
+        m_playSources.clear();
+    }
+    for (std::thread& thread : threads) {
         if (thread.get_id() == std::this_thread::get_id()) {
             // Called from an observer on a channel thread: that thread cannot be
             // joined from itself; it ends by itself after this call.
@@ -322,8 +341,6 @@ void VideoPlayer::stop()
             thread.join();
         }
     }
-    m_threads.clear();
-    m_playSources.clear();
     {
         std::lock_guard guard(m_timestampLock);
         m_playerRunArgcs.clear();

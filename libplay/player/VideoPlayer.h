@@ -129,8 +129,11 @@ private:
     mutable std::mutex m_timestampLock;
     std::vector<std::shared_ptr<RunState>> m_playerRunArgcs;
 
-    std::vector<PlaySource> m_playSources; // controlling thread only
-    std::vector<std::thread> m_threads; // controlling thread only
+    // Guards the play sources and the thread handles: the controlling thread
+    // uses them, and so does stop() when an observer calls it on a channel thread.
+    std::mutex m_controlLock;
+    std::vector<PlaySource> m_playSources;
+    std::vector<std::thread> m_threads;
 
     mutable std::shared_mutex m_observerLock;
     std::vector<VideoPlayerProtocol*> m_observers;
