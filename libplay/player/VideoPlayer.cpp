@@ -467,49 +467,56 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
     double stamp = 0.0;
     std::uint64_t length = 0;
     PlayResult result = PlayEnded;
+    bool recheck = false;
 
     for (;;) {
-        if (!keepFrame) {
-            length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
-            if (length == 0)
-                break;
-        }
         double delay = 0.0;
-        if (type == FILE_FRAME_AUDIO) {
-            broadcastFrame(buffer.data(), length, FILE_FRAME_AUDIO, stamp, channelId);
-        } else if (type == FILE_FRAME_VIDEO) {
-            if (static_cast<int>(speed) >= 2 && video_frame_type(buffer.data(), length) >= VIDEO_FRAME_P) {
-                keepFrame = false; // fast play shows parameter sets and I slices only
-            } else {
-                {
-                    std::lock_guard guard(m_timestampLock);
-                    rs.curTimeStamp = stamp;
-                }
-                if (!syncChannels(rs)) {
-                    keepFrame = true;
+        if (recheck) {
+            // Woken early: what woke the channel is looked at before another frame is read.
+            recheck = false;
+        } else {
+            if (!keepFrame) {
+                length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
+                if (length == 0)
+                    break;
+            }
+            if (type == FILE_FRAME_AUDIO) {
+                broadcastFrame(buffer.data(), length, FILE_FRAME_AUDIO, stamp, channelId);
+            } else if (type == FILE_FRAME_VIDEO) {
+                if (static_cast<int>(speed) >= 2
+                    && video_frame_type(buffer.data(), length) >= VIDEO_FRAME_P) {
+                    keepFrame = false; // fast play shows parameter sets and I slices only
                 } else {
-                    broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
-                    const double now = wallSeconds();
-                    if (newReference) {
-                        log(channelId, QStringLiteral("重置参考时间"));
-                        referenceWall = now;
-                        referenceStamp = stamp;
+                    {
+                        std::lock_guard guard(m_timestampLock);
+                        rs.curTimeStamp = stamp;
                     }
-                    const double gap = previousStamp == 0.0 ? 0.0 : stamp - previousStamp;
-                    previousStamp = stamp;
-                    if (gap > kMaxFrameGapSeconds) {
-                        qDebug() << "span greater than 100.0 sec";
-                        newReference = true;
-                    } else if (gap < 0.0) {
-                        // Stamps that step back (a clock set back while recording, or a
-                        // damaged file) start a new reference too: measured against the
-                        // old one, every frame up to the old stamps would be due at once.
-                        newReference = true;
+                    if (!syncChannels(rs)) {
+                        keepFrame = true;
                     } else {
-                        delay = std::max(0.0, (stamp - referenceStamp) / speed - (now - referenceWall));
-                        newReference = false;
+                        broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
+                        const double now = wallSeconds();
+                        if (newReference) {
+                            log(channelId, QStringLiteral("重置参考时间"));
+                            referenceWall = now;
+                            referenceStamp = stamp;
+                        }
+                        const double gap = previousStamp == 0.0 ? 0.0 : stamp - previousStamp;
+                        previousStamp = stamp;
+                        if (gap > kMaxFrameGapSeconds) {
+                            qDebug() << "span greater than 100.0 sec";
+                            newReference = true;
+                        } else if (gap < 0.0) {
+                            // Stamps that step back (a clock set back while recording, or a
+                            // damaged file) start a new reference too: measured against the
+                            // old one, every frame up to the old stamps would be due at once.
+                            newReference = true;
+                        } else {
+                            delay = std::max(0.0, (stamp - referenceStamp) / speed - (now - referenceWall));
+                            newReference = false;
+                        }
+                        keepFrame = false;
                     }
-                    keepFrame = false;
                 }
             }
         }
@@ -551,6 +558,7 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
             });
             log(channelId, QStringLiteral("截获到RESUME事件!!"));
             newReference = true;
+            recheck = rs.seek || m_shouldStopPlaying.load();
             const bool allResumed = --m_pausingChannelCount == 0;
             if (allResumed) {
                 guard.unlock();
@@ -561,7 +569,7 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
         // Until the frame is due; a stop, seek, step or speed change ends the wait early.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay);
         const double fileSpeed = speed;
-        m_frameSignal.wait_until(guard, deadline,
+        recheck = m_frameSignal.wait_until(guard, deadline,
             [&] { return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed; });
     }
     log(channelId, QStringLiteral("结束播放文件"));

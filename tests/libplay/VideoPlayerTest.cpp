@@ -424,3 +424,20 @@ TEST_F(VideoPlayerTest, StopFromAnObserverLetsThePlayerGoAwaySafely)
     // release waits for it instead of leaving it to run in a freed player.
     p.reset();
 }
+
+TEST_F(VideoPlayerTest, ASeekWhilePausedDeliversNothingFromTheOldPosition)
+{
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 400 }) }));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= 3; }));
+    player.pause();
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 1));
+    const std::size_t paused = observer.count();
+
+    player.setSeekDate(at(10000));
+    // The channel plays the frame at the date and pauses again.
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 2));
+    const auto frames = observer.frames();
+    ASSERT_GT(frames.size(), paused);
+    EXPECT_NEAR(frames[paused].timeStamp, seconds(at(10000)), 1e-6);
+}
