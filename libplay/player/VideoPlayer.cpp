@@ -184,9 +184,11 @@ bool VideoPlayer::existPausingChannel() const
 
 void VideoPlayer::pause()
 {
-    // No broadcast: each thread sees the request after its current frame.
+    // Each thread pauses after its current frame; one waiting for its next
+    // frame's due time (up to 100 s / speed) is woken to do so at once.
     std::lock_guard guard(m_frameLock);
     m_shouldPausePlaying = true;
+    m_frameSignal.notify_all();
 }
 
 void VideoPlayer::resume()
@@ -566,11 +568,13 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
             }
             continue;
         }
-        // Until the frame is due; a stop, seek, step or speed change ends the wait early.
+        // Until the frame is due; a stop, seek, step, pause or speed change ends the wait early.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay);
         const double fileSpeed = speed;
-        recheck = m_frameSignal.wait_until(guard, deadline,
-            [&] { return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed; });
+        recheck = m_frameSignal.wait_until(guard, deadline, [&] {
+            return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed
+                || m_shouldPausePlaying;
+        });
     }
     log(channelId, QStringLiteral("结束播放文件"));
     return result;

@@ -441,3 +441,17 @@ TEST_F(VideoPlayerTest, ASeekWhilePausedDeliversNothingFromTheOldPosition)
     ASSERT_GT(frames.size(), paused);
     EXPECT_NEAR(frames[paused].timeStamp, seconds(at(10000)), 1e-6);
 }
+
+TEST_F(VideoPlayerTest, PauseEndsTheWaitForAFrameThatIsLongDue)
+{
+    // Ten pictures, then a minute later a new group: its SPS leaves as soon as
+    // it is read, and the channel waits a minute until it is due. A pause must
+    // not wait with it.
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 20, 10, false, 9, 60 }) }));
+    ASSERT_TRUE(player.play());
+    // SPS, PPS, ten pictures, and the SPS behind the gap.
+    ASSERT_TRUE(kovtest::waitUntil([&] { return observer.video().size() >= 13; }));
+    player.pause();
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 1));
+    EXPECT_EQ(observer.video().size(), 13u); // nothing more came early
+}
