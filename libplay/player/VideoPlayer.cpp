@@ -1,0 +1,531 @@
+#include "libplay/player/VideoPlayer.h"
+
+#include "libplay/player/VideoFrameType.h"
+#include "libplay/player/VideoPlayerProtocol.h"
+#include "libplay/recording/file/RecordFileFormat.h"
+#include "libplay/recording/file/VideoFileReader.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+namespace {
+// One frame of a recording file is read into a buffer of this size; larger blocks end the file.
+constexpr std::size_t kFrameBufferSize = 1024 * 1024;
+// Channels waiting for each other look again after this long.
+constexpr auto kSyncPollInterval = std::chrono::milliseconds(5);
+// A time stamp gap above this (seconds) starts a new time reference instead of a wait.
+constexpr double kMaxFrameGapSeconds = 100.0;
+
+double wallSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+struct VideoPlayer::RunState {
+    int channelId = -1;
+    // Under m_frameLock.
+    bool seek = false;
+    QDateTime seekDate;
+    bool nextFrame = false;
+    // Under m_timestampLock.
+    std::optional<double> curTimeStamp;
+    double speed = 1.0;
+    QString filePath;
+    bool endFiles = false;
+};
+
+VideoPlayer::VideoPlayer() { setSpeed(1.0); }
+
+VideoPlayer::~VideoPlayer()
+{
+    qDebug().noquote()
+        << QStringLiteral("Running in %1,'%2'").arg(QStringLiteral("VideoPlayer"), QStringLiteral("dealloc"));
+    stop();
+}
+
+void VideoPlayer::log(int channelId, const QString& message) const
+{
+    qDebug().noquote() << QStringLiteral("播放器:通道(%1）%2").arg(channelId).arg(message);
+}
+
+void VideoPlayer::postNotification(const char* name)
+{
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(name), this);
+}
+
+void VideoPlayer::addObserver(VideoPlayerProtocol* observer)
+{
+    if (!observer)
+        return;
+    std::unique_lock guard(m_observerLock);
+    m_observers.push_back(observer);
+}
+
+void VideoPlayer::removeObserver(VideoPlayerProtocol* observer)
+{
+    if (!observer)
+        return;
+    std::unique_lock guard(m_observerLock);
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+bool VideoPlayer::addChannelWithId(int channelId, const QList<VideoFileInfo>& multyVideoFileInfo)
+{
+    if (channelId < 0)
+        return false;
+    for (const VideoFileInfo& info : multyVideoFileInfo) {
+        if (info.filePath.isEmpty())
+            return false;
+    }
+    PlaySource source { channelId, multyVideoFileInfo };
+    std::stable_sort(source.files.begin(), source.files.end(),
+        [](const VideoFileInfo& a, const VideoFileInfo& b) { return a.dateBegin < b.dateBegin; });
+    m_playSources.push_back(std::move(source));
+    return true;
+}
+
+bool VideoPlayer::play()
+{
+    if (m_playSources.empty() || !m_shouldStopPlaying.load())
+        return false;
+    // Threads of an earlier run have all been joined by stop().
+    {
+        std::lock_guard guard(m_frameLock);
+        m_shouldPausePlaying = false;
+        m_pausingChannelCount = 0;
+        m_seekDate = {};
+        m_playSourceCount = static_cast<std::int64_t>(m_playSources.size());
+    }
+    m_shouldStopPlaying = false;
+    setSpeed(1.0);
+    // Every run state exists before any thread runs, so that a seek reaches
+    // every channel and no channel starts before all have read their first frame.
+    std::vector<std::shared_ptr<RunState>> states;
+    for (const PlaySource& source : m_playSources) {
+        auto state = std::make_shared<RunState>();
+        state->channelId = source.channelId;
+        states.push_back(state);
+    }
+    {
+        std::lock_guard guard(m_timestampLock);
+        m_playerRunArgcs = states;
+    }
+    for (std::size_t i = 0; i < m_playSources.size(); ++i) {
+        try {
+            m_threads.emplace_back(&VideoPlayer::playRoutine, this, states[i], m_playSources[i].files);
+        } catch (const std::system_error& error) {
+            qWarning() << "failed to start the playing thread of channel" << m_playSources[i].channelId
+                       << error.what();
+            std::lock_guard guard(m_timestampLock);
+            states[i]->endFiles = true; // nothing plays for it; the others do not wait for it
+        }
+    }
+    return true;
+}
+
+bool VideoPlayer::isPlaying() const { return !m_shouldStopPlaying.load(); }
+
+bool VideoPlayer::isPausing() const
+{
+    std::lock_guard guard(m_frameLock);
+    return m_shouldPausePlaying;
+}
+
+bool VideoPlayer::existPausingChannel() const
+{
+    std::lock_guard guard(m_frameLock);
+    return m_pausingChannelCount != 0;
+}
+
+void VideoPlayer::pause()
+{
+    // No broadcast: each thread sees the request after its current frame.
+    std::lock_guard guard(m_frameLock);
+    m_shouldPausePlaying = true;
+}
+
+void VideoPlayer::resume()
+{
+    std::lock_guard guard(m_frameLock);
+    m_shouldPausePlaying = false;
+    m_frameSignal.notify_all();
+}
+
+void VideoPlayer::nextFrame()
+{
+    {
+        std::lock_guard timestamps(m_timestampLock);
+        std::lock_guard guard(m_frameLock);
+        for (const auto& state : m_playerRunArgcs)
+            state->nextFrame = true;
+        m_shouldPausePlaying = true;
+    }
+    m_frameSignal.notify_all();
+}
+
+void VideoPlayer::slow()
+{
+    bool changed = false;
+    {
+        std::lock_guard guard(m_frameLock);
+        if (m_speed > kMinSpeed) {
+            m_speed *= 0.5;
+            m_shouldPausePlaying = false;
+            changed = true;
+        }
+    }
+    if (changed) {
+        m_frameSignal.notify_all();
+        postNotification(kVideoPlayerSpeedDidChangeNotification);
+    }
+}
+
+void VideoPlayer::fast()
+{
+    bool changed = false;
+    {
+        std::lock_guard guard(m_frameLock);
+        if (m_speed < kMaxSpeed) {
+            m_speed *= 2.0;
+            m_shouldPausePlaying = false;
+            changed = true;
+        }
+    }
+    if (changed) {
+        m_frameSignal.notify_all();
+        postNotification(kVideoPlayerSpeedDidChangeNotification);
+    }
+}
+
+double VideoPlayer::speed() const
+{
+    std::lock_guard guard(m_frameLock);
+    return m_speed;
+}
+
+void VideoPlayer::setSpeed(double speed)
+{
+    {
+        std::lock_guard guard(m_frameLock);
+        if (m_speed == speed)
+            return;
+        m_speed = speed;
+    }
+    m_frameSignal.notify_all();
+    postNotification(kVideoPlayerSpeedDidChangeNotification);
+}
+
+QDateTime VideoPlayer::seekDate() const
+{
+    std::lock_guard guard(m_frameLock);
+    return m_seekDate;
+}
+
+void VideoPlayer::setSeekDate(const QDateTime& date)
+{
+    {
+        std::lock_guard timestamps(m_timestampLock);
+        std::lock_guard guard(m_frameLock);
+        m_seekDate = date;
+        for (const auto& state : m_playerRunArgcs)
+            state->seek = true;
+    }
+    m_frameSignal.notify_all();
+}
+
+QDateTime VideoPlayer::progressDate() const
+{
+    if (!m_hasProgress.load())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(m_progressMSecs.load());
+}
+
+std::vector<PlayerRunArgcs> VideoPlayer::playerRunArgcs() const
+{
+    std::vector<PlayerRunArgcs> result;
+    std::lock_guard timestamps(m_timestampLock);
+    std::lock_guard guard(m_frameLock);
+    for (const auto& state : m_playerRunArgcs) {
+        PlayerRunArgcs copy;
+        copy.channelId = state->channelId;
+        copy.seek = state->seek;
+        copy.seekDate = state->seekDate;
+        copy.curTimeStamp = state->curTimeStamp;
+        copy.speed = state->speed;
+        copy.filePath = state->filePath;
+        copy.endFiles = state->endFiles;
+        copy.nextFrame = state->nextFrame;
+        result.push_back(copy);
+    }
+    return result;
+}
+
+void VideoPlayer::stop()
+{
+    if (m_shouldStopPlaying.load())
+        return;
+    {
+        std::lock_guard guard(m_frameLock);
+        m_seekDate = {};
+        m_shouldStopPlaying = true;
+        m_shouldPausePlaying = false;
+    }
+    m_frameSignal.notify_all();
+    for (std::thread& thread : m_threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+    m_threads.clear();
+    m_playSources.clear();
+    {
+        std::lock_guard guard(m_timestampLock);
+        m_playerRunArgcs.clear();
+    }
+    postNotification(kVideoPlayerDidStopNotification);
+}
+
+void VideoPlayer::broadcastFrame(
+    const void* data, unsigned long length, int type, double timestamp, int channelId)
+{
+    if (!data || length == 0)
+        return;
+    {
+        // Shared: channels deliver side by side; removal waits for deliveries in progress.
+        std::shared_lock guard(m_observerLock);
+        for (VideoPlayerProtocol* observer : m_observers)
+            observer->videoPlayer(this, data, length, type, timestamp, channelId);
+    }
+    if (std::isfinite(timestamp)) {
+        m_progressMSecs = static_cast<qint64>(std::llround(timestamp * 1000.0));
+        m_hasProgress = true;
+    }
+}
+
+void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files)
+{
+    RunState& rs = *state;
+    postNotification(kVideoPlayerWillPlayNotification);
+    while (!m_shouldStopPlaying.load()) {
+        bool restart = false;
+        bool stopped = false;
+        for (const VideoFileInfo& file : files) {
+            QDateTime seekDate;
+            double speed = 1.0;
+            {
+                std::lock_guard guard(m_frameLock);
+                seekDate = rs.seekDate;
+                speed = m_speed;
+            }
+            if (seekDate.isValid() && seekDate > file.dateEnd)
+                continue;
+            {
+                std::lock_guard guard(m_timestampLock);
+                rs.speed = speed;
+                rs.filePath = file.filePath;
+                rs.endFiles = false;
+            }
+            const PlayResult result = playFile(rs, file, speed);
+            if (result == PlayEnded) {
+                std::lock_guard guard(m_frameLock);
+                rs.seekDate = {};
+                continue;
+            }
+            if (result == PlaySeek) {
+                std::lock_guard guard(m_timestampLock);
+                rs.curTimeStamp.reset();
+                restart = true;
+            } else {
+                stopped = true;
+            }
+            break;
+        }
+        if (restart)
+            continue;
+        if (stopped || m_shouldStopPlaying.load())
+            break; // a stop is not the end of the files
+        {
+            std::lock_guard guard(m_timestampLock);
+            rs.endFiles = true;
+        }
+        postNotification(kVideoPlayerAllFileAreCompletedNotification);
+        // Out of files: only a seek or a stop wakes the thread, and the flags are
+        // tested under the lock, so a broadcast that came early is not lost.
+        std::unique_lock guard(m_frameLock);
+        m_frameSignal.wait(guard, [&] { return m_shouldStopPlaying.load() || rs.seek; });
+        if (m_shouldStopPlaying.load())
+            break;
+        rs.seek = false;
+        rs.seekDate = m_seekDate;
+        guard.unlock();
+        std::lock_guard timestamps(m_timestampLock);
+        rs.curTimeStamp.reset();
+    }
+    log(rs.channelId, QStringLiteral("播放线程退出!"));
+}
+
+VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo& file, double speed)
+{
+    QDateTime seekDate;
+    {
+        std::lock_guard guard(m_frameLock);
+        seekDate = rs.seekDate;
+    }
+    const int channelId = rs.channelId;
+    log(channelId, QStringLiteral("开始播放文件"));
+    if (speed <= 0.0 || channelId < 0 || file.filePath.isEmpty())
+        return PlayEnded;
+
+    VideoFileReader reader(file.filePath);
+    reader.open();
+    reader.seekWithDate(seekDate);
+    std::vector<unsigned char> buffer(kFrameBufferSize, 0);
+
+    bool newReference = true;
+    bool keepFrame = false;
+    double previousStamp = 0.0;
+    double referenceWall = 0.0;
+    double referenceStamp = 0.0;
+    int type = -1;
+    double stamp = 0.0;
+    std::uint64_t length = 0;
+    PlayResult result = PlayEnded;
+
+    for (;;) {
+        if (!keepFrame) {
+            length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
+            if (length == 0)
+                break;
+        }
+        double delay = 0.0;
+        if (type == FILE_FRAME_AUDIO) {
+            broadcastFrame(buffer.data(), length, FILE_FRAME_AUDIO, stamp, channelId);
+        } else if (type == FILE_FRAME_VIDEO) {
+            if (static_cast<int>(speed) >= 2 && video_frame_type(buffer.data(), length) >= VIDEO_FRAME_P) {
+                keepFrame = false; // fast play shows parameter sets and I slices only
+            } else {
+                {
+                    std::lock_guard guard(m_timestampLock);
+                    rs.curTimeStamp = stamp;
+                }
+                if (!syncChannels(rs)) {
+                    keepFrame = true;
+                } else {
+                    broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
+                    const double now = wallSeconds();
+                    if (newReference) {
+                        log(channelId, QStringLiteral("重置参考时间"));
+                        referenceWall = now;
+                        referenceStamp = stamp;
+                    }
+                    const double gap = previousStamp == 0.0 ? 0.0 : stamp - previousStamp;
+                    previousStamp = stamp;
+                    if (gap > kMaxFrameGapSeconds) {
+                        qDebug() << "span greater than 100.0 sec";
+                        newReference = true;
+                    } else {
+                        delay = std::max(0.0, (stamp - referenceStamp) / speed - (now - referenceWall));
+                        newReference = false;
+                    }
+                    keepFrame = false;
+                }
+            }
+        }
+
+        std::unique_lock guard(m_frameLock);
+        if (m_shouldStopPlaying.load()) {
+            log(channelId, QStringLiteral("截获到STOP事件!!"));
+            result = PlayStop;
+            break;
+        }
+        if (rs.seek) {
+            log(channelId, QStringLiteral("截获到SEEK事件!!"));
+            rs.seek = false;
+            rs.seekDate = m_seekDate;
+            result = PlaySeek;
+            break;
+        }
+        if (m_speed != speed) {
+            log(channelId, QStringLiteral("截获到SPEED事件!!"));
+            speed = m_speed;
+            newReference = true;
+            continue;
+        }
+        if (rs.nextFrame) {
+            log(channelId, QStringLiteral("截获到NEXT_FRAME事件!!"));
+            rs.nextFrame = false;
+            continue;
+        }
+        if (m_shouldPausePlaying) {
+            log(channelId, QStringLiteral("截获到PAUSE事件!!"));
+            const bool allPaused = ++m_pausingChannelCount == m_playSourceCount;
+            if (allPaused) {
+                guard.unlock();
+                postNotification(kVideoPlayerWillPauseNotification);
+                guard.lock();
+            }
+            m_frameSignal.wait(guard, [&] {
+                return !m_shouldPausePlaying || m_shouldStopPlaying.load() || rs.seek || rs.nextFrame;
+            });
+            log(channelId, QStringLiteral("截获到RESUME事件!!"));
+            newReference = true;
+            const bool allResumed = --m_pausingChannelCount == 0;
+            if (allResumed) {
+                guard.unlock();
+                postNotification(kVideoPlayerDidResumeNotification);
+            }
+            continue;
+        }
+        // Until the frame is due; a stop, seek, step or speed change ends the wait early.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay);
+        const double fileSpeed = speed;
+        m_frameSignal.wait_until(guard, deadline,
+            [&] { return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed; });
+    }
+    log(channelId, QStringLiteral("结束播放文件"));
+    return result;
+}
+
+bool VideoPlayer::syncChannels(const RunState& rs)
+{
+    for (;;) {
+        bool seek = false;
+        {
+            // Read again on every poll: a seek that comes while this channel
+            // waits for the others must end the wait.
+            std::lock_guard guard(m_frameLock);
+            seek = rs.seek;
+        }
+        {
+            std::lock_guard guard(m_timestampLock);
+            const RunState* candidate = nullptr;
+            bool ready = true;
+            for (const auto& state : m_playerRunArgcs) {
+                if (state->endFiles)
+                    continue;
+                if (!state->curTimeStamp) {
+                    ready = false;
+                    break;
+                }
+                if (!candidate || *state->curTimeStamp < *candidate->curTimeStamp)
+                    candidate = state.get();
+            }
+            if (ready && candidate == &rs)
+                return true;
+        }
+        bool pausing = false;
+        {
+            std::lock_guard guard(m_frameLock);
+            pausing = m_shouldPausePlaying;
+        }
+        if (seek || pausing || m_shouldStopPlaying.load())
+            return false;
+        std::this_thread::sleep_for(kSyncPollInterval);
+    }
+}

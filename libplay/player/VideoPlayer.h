@@ -1,0 +1,132 @@
+#pragma once
+
+// Plays the local recording files of several channels at once, in step by time
+// stamp: one thread per channel reads its files (VideoFileReader) and hands every
+// frame to the observers. Controlled from one thread (the main thread), which
+// must not be needed by observers or notification receivers while it is inside
+// stop(), since stop() joins the channel threads.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+class VideoPlayerProtocol;
+
+// Notifications of the player (object: the player, no user info).
+inline constexpr char kVideoPlayerWillPlayNotification[] = "video player will play notification";
+inline constexpr char kVideoPlayerWillPauseNotification[] = "video player will pause notification";
+inline constexpr char kVideoPlayerDidResumeNotification[] = "video player did resume notification";
+inline constexpr char kVideoPlayerAllFileAreCompletedNotification[]
+    = "video player all file are completed notification";
+inline constexpr char kVideoPlayerSpeedDidChangeNotification[] = "video player speed did change notification";
+inline constexpr char kVideoPlayerDidStopNotification[] = "video player did stop notification";
+
+// One recording file of a play source ("date_begin", "date_end", "file_path").
+struct VideoFileInfo {
+    QDateTime dateBegin;
+    QDateTime dateEnd;
+    QString filePath;
+};
+
+// The run state of one channel thread, as playerRunArgcs() reports it.
+struct PlayerRunArgcs {
+    int channelId = -1;
+    bool seek = false;
+    QDateTime seekDate; // invalid: none
+    std::optional<double> curTimeStamp; // the video frame the thread wants to deliver
+    double speed = 1.0; // speed its current file started with
+    QString filePath;
+    bool endFiles = false; // the thread has no more files to play
+    bool nextFrame = false;
+};
+
+class VideoPlayer {
+public:
+    static constexpr double kMinSpeed = 0.125;
+    static constexpr double kMaxSpeed = 8.0;
+
+    VideoPlayer();
+    ~VideoPlayer(); // stops
+
+    VideoPlayer(const VideoPlayer&) = delete;
+    VideoPlayer& operator=(const VideoPlayer&) = delete;
+
+    // Receivers of frames; null is ignored. Once removeObserver() has returned,
+    // that observer is not called again.
+    void addObserver(VideoPlayerProtocol* observer);
+    void removeObserver(VideoPlayerProtocol* observer);
+
+    // Registers a channel for the next play(), its files sorted by begin. False
+    // (nothing registered) for an id below 0 or an entry without a path.
+    bool addChannelWithId(int channelId, const QList<VideoFileInfo>& multyVideoFileInfo);
+
+    // False when no channel is registered or playback runs.
+    bool play();
+    bool isPlaying() const;
+    bool isPausing() const;
+    bool existPausingChannel() const;
+
+    void pause();
+    void resume();
+    void nextFrame();
+    void slow();
+    void fast();
+    void stop();
+
+    double speed() const;
+    void setSpeed(double speed);
+    QDateTime seekDate() const;
+    void setSeekDate(const QDateTime& date);
+    QDateTime progressDate() const; // moment of the frame delivered last; invalid before
+
+    std::vector<PlayerRunArgcs> playerRunArgcs() const;
+
+private:
+    struct RunState;
+    struct PlaySource {
+        int channelId = -1;
+        QList<VideoFileInfo> files;
+    };
+    enum PlayResult { PlayEnded = 0, PlaySeek = 1, PlayStop = 2 };
+
+    void playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files);
+    PlayResult playFile(RunState& state, const VideoFileInfo& file, double speed);
+    bool syncChannels(const RunState& state);
+    void broadcastFrame(const void* data, unsigned long length, int type, double timestamp, int channelId);
+    void postNotification(const char* name);
+    void log(int channelId, const QString& message) const;
+
+    // Guards the control flags, the run states' seek, seek date and step, the
+    // speed and the pausing count; channel threads wait on m_frameSignal.
+    mutable std::mutex m_frameLock;
+    std::condition_variable m_frameSignal;
+    bool m_shouldPausePlaying = false;
+    double m_speed = 0.0; // the constructor sets 1, announcing it once
+    QDateTime m_seekDate;
+    std::int64_t m_pausingChannelCount = 0;
+    std::int64_t m_playSourceCount = 0;
+
+    std::atomic<bool> m_shouldStopPlaying { true };
+
+    // Guards the run states' time stamps, end flags, speed and file, and the list itself.
+    mutable std::mutex m_timestampLock;
+    std::vector<std::shared_ptr<RunState>> m_playerRunArgcs;
+
+    std::vector<PlaySource> m_playSources; // controlling thread only
+    std::vector<std::thread> m_threads; // controlling thread only
+
+    mutable std::shared_mutex m_observerLock;
+    std::vector<VideoPlayerProtocol*> m_observers;
+
+    std::atomic<qint64> m_progressMSecs { 0 };
+    std::atomic<bool> m_hasProgress { false };
+};

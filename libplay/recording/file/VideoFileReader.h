@@ -1,0 +1,73 @@
+#pragma once
+
+// Reads a recording file block by block and seeks in it by date. Files are
+// outside input: the header's Size and Count, the file length and every block
+// length are checked before anything is read, and a bad block reads as the
+// end of the file. No lock: one reader belongs to one thread.
+
+#include "libplay/recording/file/RecordFileFormat.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class Channel;
+
+class VideoFileReader {
+public:
+    explicit VideoFileReader(const QString& path = {});
+    ~VideoFileReader();
+
+    VideoFileReader(const VideoFileReader&) = delete;
+    VideoFileReader& operator=(const VideoFileReader&) = delete;
+
+    // Opens the file and reads its header and index; true when it is open.
+    // A file shorter than header and index, or whose Size is not 3600 or whose
+    // Count lies outside 0..3600, is not opened.
+    bool open();
+    void close();
+    bool isOpen() const;
+
+    QDateTime begin() const; // StartTime; invalid while not open
+    QDateTime end() const; // EndTime; invalid while not open
+    int type() const; // RecordType; 0 while not open
+    int channelId() const; // ChannelID; 0 while not open
+    QString channelName() const; // ChannelName; empty while not open
+    // A new channel with ChannelID and ChannelName, the other fields at their
+    // defaults and no device; none while not open.
+    std::shared_ptr<Channel> channel() const;
+
+    // Places the reader at the first block at or after `date` (an invalid date:
+    // the first block).
+    void seekWithDate(const QDateTime& date);
+
+    // The next block's payload into `buffer`: its length, or 0 at the end of the
+    // file, for a bad block or a block larger than `size`. `time` is the block's
+    // moment in seconds since 1970.
+    std::uint64_t read(void* buffer, std::uint64_t size, int* type, double* time);
+
+    // The next block whole (9-byte header and payload): its length or 0.
+    std::uint64_t read(void* buffer, std::uint64_t size);
+
+    QString path() const;
+    void setPath(const QString& path);
+
+private:
+    // The block header at the current position, when a whole, plausible block
+    // lies there; the position is then behind the header.
+    bool readBlockHead(RECORD_FILE_BLOCK_HEAD* block);
+    bool readBlockHeadAt(std::uint64_t offset, RECORD_FILE_BLOCK_HEAD* block);
+    bool readPayload(void* buffer, std::uint64_t length);
+
+    QString m_path;
+    std::FILE* m_file = nullptr;
+    std::uint64_t m_fileLength = 0;
+    std::uint64_t m_position = 0;
+    std::uint32_t m_base = 0;
+    double m_startSeconds = 0.0;
+    RECORD_FILE_HEAD_INFO m_head;
+    RECORD_FILE_INDEX_INFO m_index;
+};
