@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <pthread.h>
@@ -190,8 +191,15 @@ public:
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
         if (m_tasks.size() > m_idle) {
-            ++m_workers;
-            std::thread([this] { work(); }).detach();
+            try {
+                std::thread([this] { work(); }).detach();
+                ++m_workers;
+            } catch (const std::system_error&) {
+                // Out of threads: the task waits for a worker that is already there.
+                if (m_workers == 0)
+                    qWarning("DispatchQueue::global(): no worker thread could be started");
+                m_wake.notify_one();
+            }
         } else {
             m_wake.notify_one();
         }

@@ -57,9 +57,14 @@ bool LoginItem::setEnabled(bool enabled, const QString& executable)
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(execValue(program));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failed write is seen before commit() renames the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    file.write(text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
