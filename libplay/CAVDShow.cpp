@@ -323,8 +323,11 @@ void CAVDShow::ShowVideo()
             const double interval = pacer.Interval();
             double ts = 0;
             const uint64_t length = m_videoRing.dequeue(frame.get(), kFrameBufferBytes, &ts);
-            if (length < kMinFrameBytes)
+            if (length < kMinFrameBytes) {
+                if (length > 0)
+                    ++m_videoTaken;
                 continue;
+            }
             const int nal = leadingNalType(frame.get(), length);
             const double t0 = clock.GetCurrentTimeInSec();
             {
@@ -356,6 +359,7 @@ void CAVDShow::ShowVideo()
                     }
                 }
             }
+            ++m_videoTaken;
             const double work = clock.GetCurrentTimeInSec() - t0;
             const double sleep
                 = pacer.FrameDone(ts, interval, work, waiting, m_playType == AVPLAY_PLAYTYPE_REALTIME);
@@ -385,8 +389,10 @@ void CAVDShow::PlayAudio()
         if (length == 0)
             continue;
         std::memset(chunk.get() + length, 0, kChunkPadding);
-        if (m_paused)
+        if (m_paused) {
+            ++m_audioTaken;
             continue;
+        }
         if (!m_audioOut.IsStart()) {
             m_audioOut.Start(m_audioChannels, m_audioSampleRate, m_audioBits, m_audioSamples);
             std::memset(pcm.get(), 0, static_cast<size_t>(CFaaddec::kOutputBytes));
@@ -399,5 +405,6 @@ void CAVDShow::PlayAudio()
             if (decoded > 0)
                 m_audioOut.Play(pcm.get(), decoded);
         }
+        ++m_audioTaken;
     }
 }

@@ -58,6 +58,11 @@ public:
     void SetChannel(int channel) { m_channel = channel; }
     // Decoding failures of the current run (for diagnostics and tests).
     long DecodeErrors() { return m_decoder.TotalErrors(); }
+    // Records the threads have finished with, and PCM bytes handed to
+    // the output, since the port was made (for diagnostics and tests).
+    uint64_t VideoFramesTaken() const { return m_videoTaken.load(); }
+    uint64_t AudioChunksTaken() const { return m_audioTaken.load(); }
+    uint64_t AudioBytesPlayed() { return m_audioOut.BytesPlayed(); }
 
     // Thread bodies.
     void ShowVideo();
@@ -94,6 +99,8 @@ private:
     AVPLAY_ListenCallback m_listenCallback = nullptr;
     AVPLAY_DecodeCallback m_decodeCallback = nullptr;
     std::recursive_mutex m_decodeLock;
+    std::atomic<uint64_t> m_videoTaken { 0 };
+    std::atomic<uint64_t> m_audioTaken { 0 };
 };
 
 // Thread entry points: the port's video loop and audio loop.
