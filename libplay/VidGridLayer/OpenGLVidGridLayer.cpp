@@ -1,0 +1,102 @@
+#include "libplay/VidGridLayer/OpenGLVidGridLayer.h"
+
+#include "libplay/VidGridLayer/OpenGLYUVRender.h"
+
+#include <QLabel>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+OpenGLVidGridLayer::OpenGLVidGridLayer(QWidget* parent)
+    : OpenGLVidGridLayer(0, parent)
+{
+}
+
+OpenGLVidGridLayer::OpenGLVidGridLayer(int64_t vId, QWidget* parent)
+    : QOpenGLWidget(parent)
+    , m_vId(vId)
+{
+    QSurfaceFormat surface = format();
+    surface.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    surface.setDepthBufferSize(24);
+    setFormat(surface);
+    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+}
+
+OpenGLVidGridLayer::~OpenGLVidGridLayer() { releaseGL(); }
+
+void OpenGLVidGridLayer::releaseGL()
+{
+    if (!m_render)
+        return;
+    if (context()) {
+        makeCurrent();
+        m_render.reset();
+        doneCurrent();
+    } else {
+        m_render.reset();
+    }
+}
+
+OpenGLYUVRender* OpenGLVidGridLayer::render()
+{
+    if (!m_render)
+        m_render = std::make_unique<OpenGLYUVRender>();
+    return m_render.get();
+}
+
+bool OpenGLVidGridLayer::getData(void**, int*, int*, int*) { return false; }
+
+QImage OpenGLVidGridLayer::snap() { return {}; }
+
+void OpenGLVidGridLayer::clear()
+{
+    m_shouldClear = true;
+    update();
+}
+
+QLabel* OpenGLVidGridLayer::textLayer()
+{
+    if (!m_textLayer) {
+        m_textLayer = new QLabel(this);
+        QFont font = m_textLayer->font();
+        font.setPointSize(11);
+        m_textLayer->setFont(font);
+        m_textLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    return m_textLayer;
+}
+
+void OpenGLVidGridLayer::initializeGL()
+{
+    if (!context() || !context()->isValid()) {
+        qWarning("Error: Could not choose pixel format!");
+        return;
+    }
+    // The widget gets a new context when it moves to another window: the
+    // renderer's GL objects go with the old one.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &OpenGLVidGridLayer::releaseGL,
+        Qt::UniqueConnection);
+}
+
+void OpenGLVidGridLayer::paintGL()
+{
+    ++m_displayCount;
+    OpenGLYUVRender* r = render();
+    r->renderClear();
+    void* data = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    if (!isHidden() && !m_shouldClear && getData(&data, &pitch, &width, &height) && data && width > 0
+        && height > 0) {
+        if (!r->textureY() || r->textureW() != width || r->textureH() != height) {
+            r->destroyTexture();
+            r->initTextureWithWidth(width, height);
+        }
+        r->updateTexturePixels(data, pitch, width, height);
+        const qreal ratio = devicePixelRatioF();
+        r->renderWithDstWidth(
+            static_cast<int>(this->width() * ratio), static_cast<int>(this->height() * ratio));
+    }
+    m_shouldClear = false;
+}
