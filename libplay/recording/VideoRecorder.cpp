@@ -244,6 +244,18 @@ void VideoRecorder::appendToKind(int kind, const VideoBuffer& buffer)
             return;
         }
         r = writer.writeFileWithBuffer(buffer.bytes(), buffer.length(), buffer.beginDate(), buffer.endDate());
+        if (r == VIDEO_FILE_BEYOND_CONSTRAINTS) {
+            // A buffer that took longer than the time limit to fill (a slow stream,
+            // a pause) is beyond the limit even in an empty file: it goes into this
+            // file alone rather than being lost, and the next buffer begins a new one.
+            const TAG_VIDEO_FILE_CONSTRAINT limits = writer.constraint();
+            TAG_VIDEO_FILE_CONSTRAINT unlimited = limits;
+            unlimited.type = 0;
+            writer.setConstraint(unlimited);
+            r = writer.writeFileWithBuffer(
+                buffer.bytes(), buffer.length(), buffer.beginDate(), buffer.endDate());
+            writer.setConstraint(limits);
+        }
     }
     if (r == VIDEO_FILE_NO_ERR)
         log(QStringLiteral("Buffer 长度 %1,写入文件成功!").arg(buffer.length()), false);

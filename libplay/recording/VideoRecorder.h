@@ -88,6 +88,8 @@ public:
     // which test their time limit with it) and the disk usage probe.
     void setClock(Clock now);
     void setDiskUsageProbe(DiskUsageProbe probe);
+    // Frames waiting for the writer thread.
+    std::uint64_t queuedFrames() { return m_queue.count(); }
     // Applies `change` to writer `kind` under the state lock (tests set constraints).
     void withWriter(int kind, const std::function<void(VideoFileWriter&)>& change);
 
