@@ -15,6 +15,7 @@
 #include "core/db/KOVDatabase.h"
 #include "core/model/RecordTypeMask.h"
 #include "core/settings/KOVRecordSetting.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -278,6 +279,10 @@ protected:
             m_centre = std::make_unique<RecordCenter>(environment);
         }
         return *m_centre;
+    }
+    static void post(const char* name, const QVariantMap& info = {})
+    {
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, info);
     }
     int noticeCount()
     {
