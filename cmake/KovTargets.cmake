@@ -44,7 +44,7 @@ endfunction()
 # kov_test_suite(<name> DIRS <dir>... LIBS <lib>... [GL])
 # One test program per area; each GoogleTest case becomes a CTest test.
 # GL suites run on the X server that `make test` provides (xvfb-run); the
-# others use Qt's offscreen platform.
+# others use Qt's offscreen platform (see tests/support/TestMain.cpp).
 function(kov_test_suite name)
     cmake_parse_arguments(ARG "GL" "" "DIRS;LIBS" ${ARGN})
     set(sources)
@@ -57,23 +57,22 @@ function(kov_test_suite name)
         return()
     endif()
     set(target kov_tests_${name})
-    add_executable(${target} ${sources})
+    add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kov_test_support GTest::gtest GTest::gmock)
+    # The test main reads these to choose the Qt platform and to find the
+    # sanitizer suppressions and the resources; no environment is needed.
     if(ARG_GL)
-        set(env "QT_QPA_PLATFORM=xcb;KOV_TEST_GL=1")
+        set(gl 1)
     else()
-        set(env "QT_QPA_PLATFORM=offscreen")
+        set(gl 0)
     endif()
-    list(APPEND env
-        "SDL_AUDIODRIVER=dummy"
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-        "KOV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    target_compile_definitions(${target} PRIVATE
+        KOV_TEST_GL=${gl}
+        KOV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
+        PROPERTIES TIMEOUT 120)
 endfunction()
 
 # kov_bench(<name> SOURCES <file>... LIBS <lib>...)

@@ -9,12 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 class Localization {
 public:
     static Localization& shared();
 
     // Chooses the table from an ordered list of preferred languages
-    // (QLocale::system().uiLanguages() by default).
+    // (systemLanguages() by default).
     void setPreferredLanguages(const QStringList& languages);
 
     // "" for the default table, "en" for English.
@@ -25,10 +27,18 @@ public:
     // The table name that a list of preferred languages selects.
     static QString tableForLanguages(const QStringList& languages);
 
+    // The system's UI languages, each written with its script, as the language
+    // rule expects them: languagesWithScripts(QLocale::system().uiLanguages()).
+    static QStringList systemLanguages();
+    // "zh-CN" gives "zh-Hans-CN", "zh-TW" "zh-Hant-TW"; names without a known
+    // script stay as they are.
+    static QStringList languagesWithScripts(const QStringList& names);
+
 private:
     Localization();
     void load(const QString& table);
 
+    mutable std::mutex m_mutex;
     QString m_table;
     QHash<QString, QString> m_strings;
 };

@@ -5,13 +5,39 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#ifndef KOV_TEST_GL
+#define KOV_TEST_GL 0
+#endif
+#ifndef KOV_TEST_SOURCE_DIR
+#define KOV_TEST_SOURCE_DIR "."
+#endif
+
 namespace kovtest {
 void setHomeDir(const QString& path);
+}
+
+// Sanitizer settings for every test program, so that a test run needs no
+// environment of its own. Leaks inside system libraries are suppressed by the
+// list in tests/lsan.supp; leaks in our code fail the test.
+extern "C" {
+__attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0";
+}
+__attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "suppressions=" KOV_TEST_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+}
+__attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
 }
 
 int main(int argc, char** argv)
@@ -34,11 +60,17 @@ int main(int argc, char** argv)
         QDir().mkpath(path);
         qputenv(f[0], path.toLocal8Bit());
     }
+    const QString runtime = root + QStringLiteral("/.runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     kovtest::setHomeDir(root);
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", KOV_TEST_GL ? "xcb" : "offscreen");
+    if (qEnvironmentVariableIsEmpty("KOV_SOURCE_DIR"))
+        qputenv("KOV_SOURCE_DIR", KOV_TEST_SOURCE_DIR);
 
     ::testing::InitGoogleTest(&argc, argv);
     // GoogleTest only lists the tests during discovery: no application object needed.

@@ -1,0 +1,21 @@
+#include "core/model/CDevice.h"
+
+#include "core/model/Group.h"
+
+CDevice::CDevice(int uniqueId, const QString& name, DeviceType type, const QString& ip, int port,
+    const QString& userName, const QString& userPsw, int rtspPort, const QString& macAddress,
+    const QString& serialNumber, int decoderType, int channelCount, const std::shared_ptr<Group>& group)
+    : TreeNode(uniqueId, name)
+    , type(type)
+    , ip(ip)
+    , port(port)
+    , userName(userName)
+    , userPsw(userPsw)
+    , rtspPort(rtspPort)
+    , macAddress(macAddress)
+    , serialNumber(serialNumber)
+    , decoderType(decoderType)
+    , channelCount(channelCount)
+    , group(group)
+{
+}
