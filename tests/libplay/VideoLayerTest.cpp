@@ -90,7 +90,8 @@ template <typename Layer> void showLayer(Layer& layer)
 {
     layer.resize(320, 180);
     layer.show();
-    ASSERT_TRUE(kovtest::waitUntil([&] { return layer.windowHandle() && layer.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        kovtest::waitUntil([&] { return layer.windowHandle() && layer.windowHandle()->isExposed(); }));
 }
 
 TEST(OpenGLVidGridLayer, ShaderColoursWithTheFirstRowOnTop)
@@ -101,7 +102,8 @@ TEST(OpenGLVidGridLayer, ShaderColoursWithTheFirstRowOnTop)
     const QImage image = layer.grabFramebuffer();
     ASSERT_FALSE(image.isNull());
     expectColour(image.pixel(image.width() / 2, image.height() / 4), shaderColour(200, 90, 200), 3, "top");
-    expectColour(image.pixel(image.width() / 2, image.height() * 3 / 4), shaderColour(60, 90, 200), 3, "bottom");
+    expectColour(
+        image.pixel(image.width() / 2, image.height() * 3 / 4), shaderColour(60, 90, 200), 3, "bottom");
 }
 
 TEST(OpenGLVidGridLayer, NoPictureOrClearDrawsBlackOnce)
@@ -195,8 +197,8 @@ TEST_F(PortLayer, ShowsThePortsPictureAndOnlyRedrawsWhenMarked)
     ASSERT_FALSE(image.isNull());
     const auto top = decodedAt(320, 90);
     const auto bottom = decodedAt(320, 270);
-    expectColour(image.pixel(image.width() / 2, image.height() / 4), shaderColour(top[0], top[1], top[2]), 4,
-        "top");
+    expectColour(
+        image.pixel(image.width() / 2, image.height() / 4), shaderColour(top[0], top[1], top[2]), 4, "top");
     expectColour(image.pixel(image.width() / 2, image.height() * 3 / 4),
         shaderColour(bottom[0], bottom[1], bottom[2]), 4, "bottom");
     EXPECT_GT(qRed(image.pixel(image.width() / 2, image.height() / 4)), 150) << "the red half";
