@@ -401,6 +401,7 @@ void CAVDShow::PlayAudio()
         if (codec == 0) {
             m_audioOut.Play(chunk.get(), static_cast<long>(length));
         } else if (codec == 1) {
+            m_aac.setOutputChannels(m_audioChannels);
             const long decoded = m_aac.decoder(chunk.get(), static_cast<long>(length), pcm.get());
             if (decoded > 0)
                 m_audioOut.Play(pcm.get(), decoded);

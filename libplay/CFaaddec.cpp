@@ -2,6 +2,8 @@
 
 #include <neaacdec.h>
 
+#include <cstdint>
+
 CFaaddec::~CFaaddec() { free(); }
 
 bool CFaaddec::init(const void* chunk, long length)
@@ -15,6 +17,8 @@ bool CFaaddec::init(const void* chunk, long length)
     // faad2's defaults already give 16-bit PCM; setting them back is what
     // makes them the decoder's configuration.
     NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(handle);
+    if (config)
+        config->dontUpSampleImplicitSBR = 1;
     if (!config || !NeAACDecSetConfiguration(handle, config)) {
         NeAACDecClose(handle);
         return false;
@@ -54,7 +58,14 @@ long CFaaddec::decoder(const void* chunk, long length, void* out)
         static_cast<unsigned long>(kOutputBytes));
     if (!result || info.error != 0 || info.samples == 0)
         return -1;
+    unsigned long samples = info.samples;
+    if (m_outputChannels == 1 && info.channels == 2) {
+        auto* pcm = static_cast<int16_t*>(out);
+        for (unsigned long i = 0; i < samples / 2; ++i)
+            pcm[i] = static_cast<int16_t>((pcm[2 * i] + pcm[2 * i + 1]) / 2);
+        samples /= 2;
+    }
     // faad2's sample count already covers every channel; each is 16 bits.
-    const long bytes = static_cast<long>(info.samples) * 2;
+    const long bytes = static_cast<long>(samples) * 2;
     return bytes <= kOutputBytes ? bytes : -1;
 }

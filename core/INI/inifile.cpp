@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -170,6 +171,11 @@ int write_profile_string(const char* section, const char* key, const char* value
     if (hasLineEnd(value) || hasLineEnd(section) || hasLineEnd(key) || std::strchr(section, ']')
         || std::strchr(key, '='))
         return 0;
+
+    // Writers in this process take turns, so that two threads writing different
+    // keys never lose one of the two; readers see the old file or the new one whole.
+    static std::mutex writeMutex;
+    std::lock_guard lock(writeMutex);
 
     std::string old;
     bool tooLarge = false;

@@ -2,8 +2,9 @@
 
 // The reader and writer of the settings file (kov.ini): sections of "key=value"
 // lines, matched by prefix, read and rewritten whole for every key. Texts are
-// NUL-terminated byte strings (UTF-8). The file has no lock: writers run on one
-// thread at a time; a reader sees whatever the file holds at that moment.
+// NUL-terminated byte strings (UTF-8). Any thread may call them: writers in this
+// process take turns, and since a write replaces the file whole, a reader sees
+// either the old file or the new one (another process is not locked out).
 
 // The largest file the functions handle, in bytes; reading stops there.
 constexpr int kIniMaxFileBytes = 16383;

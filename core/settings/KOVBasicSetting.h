@@ -5,19 +5,11 @@
 // user makes its own from the file, and writes the whole section back with
 // archive(). Used by one thread at a time.
 
+#include "core/model/BasicSettingOptions.h"
+
 #include <QString>
 
 #include <cstdint>
-
-// The bits of OPTIONS.
-enum BasicSettingOptions : std::uint64_t {
-    BasicSettingOptionSaveLayout = 0x1,
-    BasicSettingOptionAutoRun = 0x2,
-    BasicSettingOptionAutoLogin = 0x4,
-    BasicSettingOptionAutoSearch = 0x8,
-    BasicSettingOptionSavePassword = 0x10,
-    BasicSettingOptionUpgradeMark = 0x20, // set and cleared by the start-up version check only
-};
 
 class KOVBasicSetting {
 public:

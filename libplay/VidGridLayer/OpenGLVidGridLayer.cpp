@@ -22,7 +22,12 @@ OpenGLVidGridLayer::OpenGLVidGridLayer(int64_t vId, QWidget* parent)
     setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
 }
 
-OpenGLVidGridLayer::~OpenGLVidGridLayer() { releaseGL(); }
+OpenGLVidGridLayer::~OpenGLVidGridLayer()
+{
+    // The context outlives this part of the object: it must not call back.
+    disconnect(m_contextConnection);
+    releaseGL();
+}
 
 void OpenGLVidGridLayer::releaseGL()
 {
@@ -74,8 +79,9 @@ void OpenGLVidGridLayer::initializeGL()
     }
     // The widget gets a new context when it moves to another window: the
     // renderer's GL objects go with the old one.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &OpenGLVidGridLayer::releaseGL,
-        Qt::UniqueConnection);
+    disconnect(m_contextConnection);
+    m_contextConnection
+        = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &OpenGLVidGridLayer::releaseGL);
 }
 
 void OpenGLVidGridLayer::paintGL()

@@ -54,4 +54,5 @@ private:
     int m_displayCount = 0;
     std::unique_ptr<OpenGLYUVRender> m_render;
     QLabel* m_textLayer = nullptr;
+    QMetaObject::Connection m_contextConnection;
 };

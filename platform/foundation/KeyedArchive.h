@@ -2,8 +2,9 @@
 
 // Keyed archiving: an object graph saved as a class name with keyed values,
 // in an encoding of our own (magic, version, then a QDataStream of the class
-// name and the values). Values may nest (QVariantMap, QVariantList) and carry
-// further archived objects as QByteArray.
+// name and the values, the values in VariantCodec's tagged form). Values may nest
+// (QVariantMap, QVariantList) and carry further archived objects as QByteArray.
+// Unarchiving bounds every count and nesting level, so damaged data is refused.
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 // The per-user defaults store (small values kept between runs), over QSettings.
-// The file lies in the user's configuration folder (Paths::configuration()).
-// Thread-safe.
+// The file lies in the user's configuration folder (Paths::configuration()/defaults.ini);
+// values keep their types (VariantCodec), keys may hold "/" and "%". Thread-safe.
 
 #include <QByteArray>
 #include <QString>

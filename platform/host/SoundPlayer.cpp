@@ -37,13 +37,11 @@ struct Playback {
 
 bool initAudio()
 {
-    // Counted by SDL: the media engine may init and quit its own audio as well.
+    // SDL counts its users of a subsystem: this takes one more whenever audio is
+    // not running, also after the media engine has shut SDL down.
     static std::mutex mutex;
-    static bool ready = false;
     std::lock_guard lock(mutex);
-    if (!ready)
-        ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    return ready;
+    return SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 } // namespace
@@ -58,19 +56,19 @@ bool SoundPlayer::play(const QString& path)
         return false;
 
     auto playback = std::make_shared<Playback>();
-    SDL_AudioSpec spec {};
+    SDL_AudioSpec format {};
     SDL_RWops* source = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
-    if (!source || !SDL_LoadWAV_RW(source, 1, &spec, &playback->samples, &playback->length))
+    if (!source || !SDL_LoadWAV_RW(source, 1, &format, &playback->samples, &playback->length))
         return false;
-    spec.callback = nullptr; // samples are queued, not pulled
-    playback->device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    format.callback = nullptr; // samples are queued, not pulled
+    playback->device = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
     if (!playback->device)
         return false;
     if (SDL_QueueAudio(playback->device, playback->samples, playback->length) != 0)
         return false;
     SDL_PauseAudioDevice(playback->device, 0);
 
-    const int bytesPerSecond = spec.freq * spec.channels * int(SDL_AUDIO_BITSIZE(spec.format) / 8);
+    const int bytesPerSecond = format.freq * format.channels * int(SDL_AUDIO_BITSIZE(format.format) / 8);
     const auto length = std::chrono::milliseconds(
         bytesPerSecond > 0 ? qint64(playback->length) * 1000 / bytesPerSecond : 0);
     // Closing the device ends the sound, so it stays open until played out.

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <csignal>
 
@@ -255,4 +257,28 @@ TEST_F(IniFileTest, AFailedWriteNeverEmptiesTheFile)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(content(), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+}
+
+TEST_F(IniFileTest, WritersOnSeveralThreadsLoseNoKey)
+{
+    const std::string file = path();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([t, &file] {
+            for (int i = 0; i < 25; ++i) {
+                const std::string key
+                    = "K" + std::to_string(t) + "_" + std::to_string(100 + i); // no key a prefix of another
+                write_profile_string("S", key.c_str(), "1", file.c_str());
+            }
+        });
+    }
+    for (auto& w : writers)
+        w.join();
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 25; ++i) {
+            const std::string key
+                = "K" + std::to_string(t) + "_" + std::to_string(100 + i); // no key a prefix of another
+            EXPECT_TRUE(content().contains(QByteArray::fromStdString("\n" + key + "=1\n"))) << key;
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct RingCase {
     uint64_t begIndex, endIndex, count;
     bool full;
 };
+
+void PrintTo(const RingCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<uint8_t> payloadFor(int id, uint64_t size)
 {

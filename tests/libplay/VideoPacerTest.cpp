@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,6 +82,8 @@ struct BacklogCase {
     bool autoDepth;
     double expectIntervals;
 };
+
+void PrintTo(const BacklogCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoPacerBacklog : public ::testing::TestWithParam<BacklogCase> { };
 

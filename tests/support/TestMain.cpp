@@ -28,7 +28,9 @@ void setHomeDir(const QString& path);
 extern "C" {
 __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
-    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0";
+    // No strict string checks: the X keyboard library hands strndup() buffers
+    // that are bounded by length, not terminated, which is valid.
+    return "detect_leaks=1:detect_stack_use_after_return=0";
 }
 __attribute__((visibility("default"), used)) const char* __lsan_default_options()
 {

@@ -1,0 +1,32 @@
+#include "core/widgets/ImageSaveAsJpegWithName.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImageWriter>
+
+#include <cstdio>
+
+bool ImageSaveAsJpegWithName::saveAsBmpWithName(const QImage& image, const QString& fileName)
+{
+    std::fprintf(stderr, "running in %s,'%s',fileName = %s\n", "QImage",
+        "saveAsBmpWithName:", fileName.toLocal8Bit().constData());
+    // Opaque 32-bit pixels: the BMP writer stores them as 24-bit.
+    const QImage bitmap = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+    if (bitmap.isNull()) {
+        std::fprintf(stderr, "imageRep == nil\n");
+        return false;
+    }
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(bitmap) || data.isEmpty()) {
+        std::fprintf(stderr, "imageData == nil\n");
+        return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(data) == data.size();
+}
