@@ -437,13 +437,19 @@ void RecordCenter::didRecivedData(
     const void* data, int length, int type, double timeStamp, int channelId, int streamType)
 {
     Q_UNUSED(timeStamp);
-    std::lock_guard guard(m_lock);
-    if (m_settings.enable() == 0)
-        return;
-    const auto it = m_recordingMap.constFind(channelId);
-    if (it == m_recordingMap.constEnd() || it.value()->streamType != streamType)
-        return;
-    it.value()->recorder->inputData(data, length, type);
+    std::shared_ptr<VideoRecorder> recorder;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_settings.enable() == 0)
+            return;
+        const auto it = m_recordingMap.constFind(channelId);
+        if (it == m_recordingMap.constEnd() || it.value()->streamType != streamType)
+            return;
+        recorder = it.value()->recorder;
+    }
+    // The copy into the recorder's queue needs only the queue's own lock: frames of
+    // different channels, delivered on different threads, are queued side by side.
+    recorder->inputData(data, length, type);
 }
 
 void RecordCenter::shutdownScheduledRecording()

@@ -11,7 +11,8 @@
 // posts "record state did change notification" for every change of a channel.
 //
 // Thread-safe: one recursive lock guards the map, the states and the settings.
-// Lock order: the centre's lock, then a recorder's locks. The gateway is called
+// Lock order: the centre's lock, then a recorder's locks (a frame is queued after
+// the centre's lock is released, under the recorder's queue lock). The gateway is called
 // with the lock held; its answers come later on the requesting queue.
 
 #include "libplay/recording/LiveStreamSource.h"

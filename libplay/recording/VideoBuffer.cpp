@@ -19,6 +19,14 @@ bool VideoBuffer::appendBytes(const void* bytes, std::uint64_t length)
     return true;
 }
 
+bool VideoBuffer::commit(std::uint64_t length)
+{
+    if (!m_bytes || length > freeSpace())
+        return false;
+    m_length += length;
+    return true;
+}
+
 void VideoBuffer::clear()
 {
     m_length = 0;

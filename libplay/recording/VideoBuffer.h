@@ -22,6 +22,12 @@ public:
     // Only present bytes of 1 to kMaxAppendLength - 1 bytes are taken.
     bool appendBytes(const void* bytes, std::uint64_t length);
 
+    // The free part behind the used one, for filling in place; commit() then
+    // counts the bytes written there (at most the free part).
+    unsigned char* tail() { return m_bytes ? m_bytes.get() + m_length : nullptr; }
+    std::uint64_t freeSpace() const { return m_capacity - m_length; }
+    bool commit(std::uint64_t length);
+
     // Empties the buffer and takes away its full mark; the dates stay. The old
     // content is never read again (length bounds every read), so it is not zeroed.
     void clear();

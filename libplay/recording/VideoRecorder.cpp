@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -34,6 +35,9 @@ VideoRecorder::VideoRecorder(const Channel& channel, const KOVRecordSetting& rs)
     for (int n = 0; n < kKindCount; ++n) {
         m_writers[std::size_t(n)] = std::make_unique<VideoFileWriter>(n);
         m_writers[std::size_t(n)]->setDelegate(this);
+        // The boot time does not change: the writers need not read it from the host for every buffer.
+        const qint64 boot = m_bootMSecs;
+        m_writers[std::size_t(n)]->setClock(nullptr, [boot] { return QDateTime::fromMSecsSinceEpoch(boot); });
     }
     for (int i = 0; i < 2; ++i) {
         m_buffers[std::size_t(i)] = std::make_unique<VideoBuffer>(kBufferCapacity);
@@ -44,6 +48,8 @@ VideoRecorder::VideoRecorder(const Channel& channel, const KOVRecordSetting& rs)
 VideoRecorder::~VideoRecorder()
 {
     stop(kAllKinds);
+    if (m_thread.joinable())
+        m_thread.join();
     // Writers close their files as they go; they must not ask a delegate that is gone.
     for (auto& writer : m_writers)
         writer->setDelegate(nullptr);
@@ -77,7 +83,20 @@ void VideoRecorder::inputData(const void* data, int length, int type)
         fileType = FILE_FRAME_AUDIO;
     else
         return;
-    m_queue.enqueue(data, std::uint64_t(length), fileType);
+    // Every record carries the queue's 16 bytes of length and value.
+    const std::uint64_t recordBytes = std::uint64_t(length) + 16;
+    bool wake = true; // a full queue wakes the writer at once
+    if (m_queue.enqueue(data, std::uint64_t(length), fileType) != 0)
+        wake = m_queuedBytes.fetch_add(std::int64_t(recordBytes)) + std::int64_t(recordBytes)
+            >= std::int64_t(m_wakeBytes.load());
+    if (wake)
+        wakeWriter();
+}
+
+void VideoRecorder::wakeWriter()
+{
+    if (m_wakePending.exchange(true))
+        return;
     {
         std::lock_guard signal(m_signalLock);
         m_signalled = true;
@@ -91,6 +110,10 @@ void VideoRecorder::start(unsigned mask)
     if (mask == 0)
         return;
     std::lock_guard lifecycle(m_lifecycleLock);
+    // The thread of the last recording ends on its own after the stop; it needs
+    // the state lock for that, so it is waited for before the lock is taken.
+    if (m_option.load() == 0 && m_thread.joinable())
+        m_thread.join();
     std::lock_guard state(m_stateLock);
     if (m_option.load() == 0) {
         // A recording begins with the frames that arrive after its start.
@@ -98,6 +121,8 @@ void VideoRecorder::start(unsigned mask)
             m_queue.init(kQueueCapacity);
         else
             m_queue.cleanUp();
+        m_queuedBytes.store(0);
+        m_wakePending.store(false);
         {
             std::lock_guard signal(m_signalLock);
             m_signalled = false;
@@ -120,6 +145,8 @@ void VideoRecorder::stop(unsigned mask)
         const unsigned active = unsigned(m_option.load()) & mask;
         if (active == 0)
             return;
+        // Frames that arrived before the stop belong to the recording.
+        packQueuedFrames();
         VideoBuffer& current = *m_buffers[std::size_t(m_curBufIdx)];
         VideoBuffer& other = *m_buffers[std::size_t((m_curBufIdx + 1) % 2)];
         for (int n = 0; n < kKindCount; ++n) {
@@ -139,16 +166,22 @@ void VideoRecorder::stop(unsigned mask)
         }
         // Kinds that stay active receive the current buffer's content when it is full.
         m_option.fetch_and(~std::uint64_t(active));
-        endThread = m_option.load() == 0 && m_thread.joinable();
+        endThread = m_option.load() == 0;
+        if (endThread) {
+            for (auto& buffer : m_buffers)
+                buffer->clear();
+            m_curBufIdx = 0;
+        }
     }
     if (!endThread)
         return;
+    // Every file is closed already: the thread is told to end and not waited for
+    // (the next start or the recorder's release waits for it).
     {
         std::lock_guard signal(m_signalLock);
         m_quit = true;
     }
     m_signal.notify_one();
-    m_thread.join();
 }
 
 bool VideoRecorder::isRecording(unsigned mask) const { return (m_option.load() & (mask & kAllKinds)) != 0; }
@@ -277,30 +310,73 @@ void VideoRecorder::writeFullBuffer()
     }
 }
 
+void VideoRecorder::finishBlock(VideoBuffer& buffer, std::uint64_t length, int type)
+{
+    const qint64 now = nowMSecs();
+    if (buffer.isEmpty())
+        buffer.setBeginMSecs(now);
+    buffer.setEndMSecs(now);
+    RECORD_FILE_BLOCK_HEAD head;
+    head.DataType = static_cast<std::int8_t>(type);
+    head.TimeStamp = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now - m_bootMSecs));
+    head.DataLen = static_cast<std::int32_t>(length);
+    RecordFileLayout::encodeBlockHead(head, buffer.tail());
+    buffer.commit(kRecordFileBlockHeadSize + length);
+}
+
+bool VideoRecorder::packNextQueuedFrame()
+{
+    // The frame is copied once, from the queue into its block; a frame that does
+    // not fit behind the blocks already there closes the buffer, as packing does.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        VideoBuffer& buffer = *m_buffers[std::size_t(m_curBufIdx)];
+        if (buffer.isFull())
+            return false;
+        double type = 0.0;
+        std::uint64_t length = 0;
+        if (buffer.freeSpace() > kRecordFileBlockHeadSize)
+            length = m_queue.dequeue(buffer.tail() + kRecordFileBlockHeadSize,
+                buffer.freeSpace() - kRecordFileBlockHeadSize, &type);
+        if (length > 0) {
+            m_queuedBytes.fetch_sub(std::int64_t(length) + 16);
+            finishBlock(buffer, length, int(type));
+            return true;
+        }
+        if (m_queue.count() == 0 || buffer.isEmpty())
+            return false; // nothing queued, or (never: the queue's records fit a buffer) a frame too big
+        buffer.setFull(true);
+        m_curBufIdx = (m_curBufIdx + 1) % 2;
+    }
+    return false;
+}
+
+void VideoRecorder::packQueuedFrames()
+{
+    const std::uint64_t count = m_queue.count();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const bool packed = packNextQueuedFrame();
+        writeFullBuffer();
+        if (!packed) {
+            if (m_queue.count() > 0)
+                log(QStringLiteral("数据写入Buffer失败"), true);
+            return;
+        }
+    }
+}
+
 void VideoRecorder::recordRoutine()
 {
-    std::vector<unsigned char> work(kQueueCapacity);
     for (;;) {
         {
             std::unique_lock signal(m_signalLock);
-            m_signal.wait(signal, [this] { return m_signalled || m_quit; });
+            m_signal.wait_for(signal, kIdleWake, [this] { return m_signalled || m_quit; });
             m_signalled = false;
         }
+        m_wakePending.store(false);
         std::lock_guard state(m_stateLock);
         if (m_option.load() == 0)
             break;
-        const std::uint64_t count = m_queue.count();
-        for (std::uint64_t i = 0; i < count; ++i) {
-            double type = 0.0;
-            const std::uint64_t length = m_queue.dequeue(work.data(), work.size(), &type);
-            if (length == 0)
-                continue;
-            if (!writeBufferWithData(work.data(), length, int(type))) {
-                log(QStringLiteral("数据写入Buffer失败"), true);
-                break;
-            }
-            writeFullBuffer();
-        }
+        packQueuedFrames();
     }
     std::lock_guard state(m_stateLock);
     for (auto& buffer : m_buffers)

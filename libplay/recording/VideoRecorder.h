@@ -25,8 +25,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -41,6 +43,11 @@ public:
     static constexpr std::uint64_t kBufferCapacity = 1048576; // each of the two buffers
     static constexpr std::uint64_t kQueueCapacity = 1048576; // frames waiting for the writer thread
     static constexpr int kKindCount = 3; // RecordFileType 0..2
+    // The writer thread is woken once this many bytes wait in the queue (or the
+    // queue is full), and otherwise looks at the queue every kIdleWake: a wake-up
+    // per frame would cost a thread switch per frame on every recorded channel.
+    static constexpr std::uint64_t kDefaultWakeBytes = kQueueCapacity / 8;
+    static constexpr std::chrono::milliseconds kIdleWake { 200 };
 
     // The present moment, and the used share of the volume of a folder (percent).
     using Clock = std::function<QDateTime()>;
@@ -64,7 +71,7 @@ public:
     // For every active kind of the mask: appends the current buffer to that kind's
     // file (making the file first when it has none yet or its file is at its
     // limit, so a short recording is never lost) and closes it under its final
-    // name; then removes the kinds. The last kind ends the writer thread.
+    // name; then removes the kinds. The last kind tells the writer thread to end.
     void stop(unsigned mask);
     bool isRecording(unsigned mask) const;
     unsigned option() const { return unsigned(m_option.load()); }
@@ -88,13 +95,26 @@ public:
     // which test their time limit with it) and the disk usage probe.
     void setClock(Clock now);
     void setDiskUsageProbe(DiskUsageProbe probe);
-    // Frames waiting for the writer thread.
+    // Frames waiting for the writer thread, and their bytes in the queue.
     std::uint64_t queuedFrames() { return m_queue.count(); }
+    std::uint64_t queuedBytes() const
+    {
+        return std::uint64_t(std::max<std::int64_t>(0, m_queuedBytes.load()));
+    }
+    // Bytes in the queue that wake the writer thread; 0 wakes it for every frame.
+    void setWakeThreshold(std::uint64_t bytes) { m_wakeBytes.store(bytes); }
     // Applies `change` to writer `kind` under the state lock (tests set constraints).
     void withWriter(int kind, const std::function<void(VideoFileWriter&)>& change);
 
 private:
     void recordRoutine();
+    // Packs every frame queued now, writing each buffer that fills (state lock held).
+    void packQueuedFrames();
+    // Takes the next queued frame straight into the current buffer behind room for
+    // its block header; false when the queue is empty or both buffers are full.
+    bool packNextQueuedFrame();
+    void finishBlock(VideoBuffer& buffer, std::uint64_t length, int type);
+    void wakeWriter();
     void writeFullBuffer();
     void appendToKind(int kind, const VideoBuffer& buffer);
     qint64 nowMSecs() const;
@@ -113,6 +133,9 @@ private:
     std::int64_t m_curBufIdx = 0;
 
     RingQueue m_queue;
+    std::atomic<std::int64_t> m_queuedBytes { 0 }; // may dip below 0 for a moment: a hint only
+    std::atomic<std::uint64_t> m_wakeBytes { kDefaultWakeBytes };
+    std::atomic<bool> m_wakePending { false };
 
     std::mutex m_signalLock;
     std::condition_variable m_signal;

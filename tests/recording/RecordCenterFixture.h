@@ -289,14 +289,6 @@ protected:
         std::lock_guard guard(m_noticeLock);
         return int(notices.size());
     }
-    // Waits until the channel's recorder has taken every queued frame.
-    void drain(int channelId)
-    {
-        auto recorder = centre().recorderForChannel(channelId);
-        ASSERT_TRUE(recorder);
-        ASSERT_TRUE(kovtest::waitUntil([&] { return recorder->queuedFrames() == 0; }));
-    }
-
     QTemporaryDir m_folder;
     TestClock clock;
     FakeStreamSource streams;

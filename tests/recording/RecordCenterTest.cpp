@@ -196,7 +196,6 @@ TEST_F(RecordCenterTest, FramesOfTheRecordedStreamReachTheRecorderWhileRecording
         streams.feed(frame(100, 'S'), kVideo, id, 1);
         streams.feed(frame(100, 'S'), kVideo, id, 1);
         streams.feed(frame(100, 'S'), kAudio, id, 1);
-        drain(id);
         centre().switchRecordingState(false, id, RecordTypeManual);
         const QStringList files = filesEndingWith(root(), QStringLiteral(".kov"));
         int blocks = 0;
@@ -291,7 +290,6 @@ TEST_F(RecordCenterTest, ShutdownClosesEveryKindUnderItsFinalName)
     centre().loadChannelInfo();
     centre().switchRecordingState(true, late, RecordTypeManual);
     streams.feed(frame(500, 'f'), kVideo, ch, 0);
-    drain(ch);
     centre().shutdown();
     EXPECT_EQ(streams.stopCount(), 3u);
     EXPECT_EQ(filesEndingWith(root(), QStringLiteral(".kov")).size(), 3);

@@ -40,6 +40,7 @@ protected:
         auto r = std::make_unique<VideoRecorder>(channel, rs);
         r->setClock(clock.function());
         r->setDiskUsageProbe([this](const QString&) { return usage.load(); });
+        r->setWakeThreshold(0); // every frame wakes the writer: feed() waits for each
         return r;
     }
 
@@ -294,6 +295,20 @@ TEST_F(VideoRecorderTest, ANewRecordingStartsWithTheFramesAfterItsStart)
     for (const QString& f : files)
         all += fill(readBlocks(f));
     EXPECT_EQ(all, QStringLiteral("ab"));
+}
+
+TEST_F(VideoRecorderTest, FramesStillQueuedAtTheStopReachTheFile)
+{
+    // Frames wait in the queue until enough of them wake the writer; the stop packs them.
+    recorder->setWakeThreshold(VideoRecorder::kDefaultWakeBytes);
+    recorder->start(RecordTypeManual);
+    for (int i = 0; i < 5; ++i)
+        recorder->inputData(frame(1000, char('a' + i)).constData(), 1000, kVideo);
+    recorder->stop(RecordTypeManual);
+    const QStringList files = filesEndingWith(root(), QStringLiteral(".kov"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(fill(readBlocks(files.front())), expectedFill(0, 5));
+    EXPECT_EQ(recorder->queuedBytes(), 0u);
 }
 
 } // namespace
