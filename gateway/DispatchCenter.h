@@ -50,6 +50,9 @@ public:
     DispatchCenter(const DispatchCenter&) = delete;
     DispatchCenter& operator=(const DispatchCenter&) = delete;
 
+    // Initialises the library (camera side, then recorder side); ends the process with a failure
+    // status when either side fails.
+    void initialiseLibrary();
     // Ends the library (camera side, then recorder side).
     void cleanUp();
     // Called after every stream start and stop and after endConfigDevice; does nothing.
@@ -163,7 +166,6 @@ public:
     static void fileEventCallback(int64_t hPlayback, int event, void* user);
 
 private:
-    void initialiseLibrary();
     std::shared_ptr<DeviceNode> nodeOf(const CDevice* device) const;
     // A new login for the node, or nullptr when the login failed.
     std::shared_ptr<DeviceUser> makeLogin(
