@@ -14,35 +14,35 @@ namespace kov::devsim {
 
 namespace {
 
-// A short loop keeps start-up quick: two seconds, an IDR every second.
-constexpr int kClipFrames = 2 * VideoClip::kFramesPerSecond;
-constexpr int kKeyFrameInterval = VideoClip::kFramesPerSecond;
+    // A short loop keeps start-up quick: two seconds, an IDR every second.
+    constexpr int kClipFrames = 2 * VideoClip::kFramesPerSecond;
+    constexpr int kKeyFrameInterval = VideoClip::kFramesPerSecond;
 
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
+    struct CodecContextDeleter {
+        void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    };
+    struct FrameDeleter {
+        void operator()(AVFrame* f) const { av_frame_free(&f); }
+    };
+    struct PacketDeleter {
+        void operator()(AVPacket* p) const { av_packet_free(&p); }
+    };
 
-bool drain(AVCodecContext* ctx, AVPacket* packet, std::vector<AccessUnit>& units)
-{
-    for (;;) {
-        const int rc = avcodec_receive_packet(ctx, packet);
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return true;
-        if (rc < 0)
-            return false;
-        AccessUnit unit;
-        unit.data = withLongStartCodes(packet->data, size_t(packet->size));
-        unit.keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-        units.push_back(std::move(unit));
-        av_packet_unref(packet);
+    bool drain(AVCodecContext* ctx, AVPacket* packet, std::vector<AccessUnit>& units)
+    {
+        for (;;) {
+            const int rc = avcodec_receive_packet(ctx, packet);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+                return true;
+            if (rc < 0)
+                return false;
+            AccessUnit unit;
+            unit.data = withLongStartCodes(packet->data, size_t(packet->size));
+            unit.keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            units.push_back(std::move(unit));
+            av_packet_unref(packet);
+        }
     }
-}
 
 } // namespace
 
@@ -68,6 +68,8 @@ std::vector<uint8_t> withLongStartCodes(const uint8_t* data, size_t length)
 
 std::shared_ptr<const VideoClip> VideoClip::encode(int width, int height, int frames)
 {
+    // The encoder's statistics are of no use to anyone running the simulator.
+    av_log_set_level(AV_LOG_ERROR);
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
         return nullptr;
@@ -108,8 +110,8 @@ std::shared_ptr<const VideoClip> VideoClip::encode(int width, int height, int fr
     for (int i = 0; i < frames; ++i) {
         if (av_frame_make_writable(frame.get()) < 0)
             return nullptr;
-        TestPattern::draw(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1], frame->data[2],
-            frame->linesize[2], width, height, i);
+        TestPattern::draw(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
+            frame->data[2], frame->linesize[2], width, height, i);
         frame->pts = i;
         frame->pict_type = (i % kKeyFrameInterval == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         if (avcodec_send_frame(ctx.get(), frame.get()) < 0 || !drain(ctx.get(), packet.get(), clip->units))

@@ -741,7 +741,8 @@ TVX_API int TARVEX_NVR_PTZ(TVX_HANDLE hLogin, int channel, PTZCommand command);
  * never exceed the buffer sizes given there. Recorders: type is an
  * NVR_CFG_TYPE and param an NvrConfigParam; the reply (NUL-terminated, at
  * most outLen bytes) carries the recorder's verdict in its "result" entry.
- * TVX_TRUE means the request was exchanged; an unknown code gives TVX_FALSE.
+ * A camera call gives TVX_TRUE when the camera carried it out; a recorder
+ * call when the request was exchanged. An unknown code gives TVX_FALSE.
  */
 TVX_API TVX_BOOL TARVEX_NET_GetConfig(TVX_HANDLE hLogin, int type, void* param);
 TVX_API TVX_BOOL TARVEX_NET_SetConfig(TVX_HANDLE hLogin, int type, void* param);

@@ -12,8 +12,7 @@ namespace kov::sdk {
 
 class CallbackGate {
 public:
-    template <typename F>
-    bool run(F&& callback)
+    template <typename F> bool run(F&& callback)
     {
         std::lock_guard lock(m_mutex);
         if (!m_open)

@@ -47,7 +47,8 @@ LoginResult DeviceLink::open(const std::string& address, uint16_t port, const st
     const uint32_t channels = hello.u32();
     wire::Nonce deviceNonce {};
     hello.raw(deviceNonce.data(), deviceNonce.size());
-    if (!hello.ok() || !hello.atEnd() || version != wire::kProtocolVersion || kind > 1 || channels > NVR_MAX_CHANNEL) {
+    if (!hello.ok() || !hello.atEnd() || version != wire::kProtocolVersion || kind > 1
+        || channels > NVR_MAX_CHANNEL) {
         result.code = NET_RET_DATA_ERROR;
         return result;
     }
@@ -141,7 +142,8 @@ void DeviceLink::readLoop()
                 break;
             }
             if (auto* l = m_listener.load())
-                l->linkFrame(streamId, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
+                l->linkFrame(
+                    streamId, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
             break;
         }
         case wire::MessageType::Bye:

@@ -30,7 +30,8 @@ public:
     virtual ~DeviceLinkListener() = default;
     // Returning false means the peer broke the protocol: the link is ended.
     virtual bool linkEvent(uint32_t type, const uint8_t* payload, size_t length) = 0;
-    virtual void linkFrame(uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length)
+    virtual void linkFrame(
+        uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length)
         = 0;
     // The connection ended (peer closed, garbage, or shutdown); called once.
     virtual void linkLost() = 0;

@@ -48,7 +48,8 @@ void EventDispatcher::push(uint32_t type, const uint8_t* payload, size_t length)
         return;
     if (m_queue.size() >= kMaxQueued)
         m_queue.pop_front();
-    m_queue.push_back(Item { type, std::vector<uint8_t>(payload, payload + length) });
+    m_queue.push_back(
+        Item { type, length ? std::vector<uint8_t>(payload, payload + length) : std::vector<uint8_t>() });
     m_changed.notify_all();
 }
 
@@ -68,9 +69,8 @@ void EventDispatcher::run()
         void* user = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] {
-                return m_stopping || (!m_queue.empty() && (m_cameraCallback || m_recorderCallback));
-            });
+            m_changed.wait(lock,
+                [&] { return m_stopping || (!m_queue.empty() && (m_cameraCallback || m_recorderCallback)); });
             if (m_stopping)
                 return;
             item = std::move(m_queue.front());
@@ -83,12 +83,14 @@ void EventDispatcher::run()
             if (m_recorder && recorderCallback) {
                 std::memset(nvr.get(), 0, sizeof(NvrEvent));
                 nvr->type = item.type;
-                std::memcpy(nvr->payload, item.payload.data(), item.payload.size());
+                if (!item.payload.empty())
+                    std::memcpy(nvr->payload, item.payload.data(), item.payload.size());
                 recorderCallback(m_handle, nvr.get(), user);
             } else if (!m_recorder && cameraCallback) {
                 std::memset(net.get(), 0, sizeof(NetEvent));
                 net->type = item.type;
-                std::memcpy(net->payload, item.payload.data(), item.payload.size());
+                if (!item.payload.empty())
+                    std::memcpy(net->payload, item.payload.data(), item.payload.size());
                 cameraCallback(m_handle, net.get(), user);
             }
         });

@@ -31,7 +31,10 @@ public:
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
-    static size_t payloadCapacity(bool recorder) { return recorder ? NVR_EVENT_PAYLOAD_LEN : NET_EVENT_PAYLOAD_LEN; }
+    static size_t payloadCapacity(bool recorder)
+    {
+        return recorder ? NVR_EVENT_PAYLOAD_LEN : NET_EVENT_PAYLOAD_LEN;
+    }
 
     void setCameraCallback(TVX_NET_EVENT_CALLBACK callback, void* user);
     void setRecorderCallback(TVX_NVR_EVENT_CALLBACK callback, void* user);

@@ -18,20 +18,20 @@ namespace kov::sdk {
 
 namespace {
 
-struct FdCloser {
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+    struct FdCloser {
+        int fd;
+        ~FdCloser()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
 
-void copyText(char* out, size_t width, const std::string& text)
-{
-    std::memset(out, 0, width);
-    std::memcpy(out, text.data(), std::min(width - 1, text.size()));
-}
+    void copyText(char* out, size_t width, const std::string& text)
+    {
+        std::memset(out, 0, width);
+        std::memcpy(out, text.data(), std::min(width - 1, text.size()));
+    }
 
 } // namespace
 
@@ -51,14 +51,16 @@ int LanSearch::run(const SdkSettings& settings, SearchNode* nodes, int capacity)
     const auto nonce = wire::LoginProof::randomNonce();
     std::memcpy(&requestId, nonce.data(), sizeof requestId);
     const auto probe = wire::DiscoveryMessage::encodeProbe(requestId);
-    if (::sendto(sock.fd, probe.data(), probe.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target) < 0)
+    if (::sendto(sock.fd, probe.data(), probe.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target)
+        < 0)
         return -1;
 
     std::vector<wire::DiscoveredDevice> found;
     std::vector<uint8_t> buffer(wire::kMaxDiscoveryDatagram);
     const auto deadline = std::chrono::steady_clock::now() + settings.searchWait;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         pollfd p { sock.fd, POLLIN, 0 };

@@ -12,62 +12,66 @@ namespace kov::sdk {
 
 namespace {
 
-constexpr size_t kMaxTalkBlock = 64 * 1024;
-constexpr int kMaxDiscoveryNodes = 256;
+    constexpr size_t kMaxTalkBlock = 64 * 1024;
+    constexpr int kMaxDiscoveryNodes = 256;
 
-// One pointer of a camera parameter block, flattened (nested blocks give two).
-struct FlatSlot {
-    void* pointer = nullptr;
-    uint32_t size = 0;
-    bool writeBack = true;
-};
+    // One pointer of a camera parameter block, flattened (nested blocks give two).
+    struct FlatSlot {
+        void* pointer = nullptr;
+        uint32_t size = 0;
+        bool writeBack = true;
+    };
 
-bool flattenCameraSlots(const std::vector<wire::SlotShape>& shapes, NetConfigParam* block, std::vector<FlatSlot>& out)
-{
-    for (size_t i = 0; i < shapes.size(); ++i) {
-        const auto& shape = shapes[i];
-        void* p = block ? block->slot[i] : nullptr;
-        switch (shape.kind) {
-        case wire::SlotKind::Fixed:
-            out.push_back(FlatSlot { p, p ? shape.size : 0, true });
-            break;
-        case wire::SlotKind::SizedBy: {
-            int32_t size = 0;
-            if (block && shape.sizeSlot < 4 && block->slot[shape.sizeSlot])
-                std::memcpy(&size, block->slot[shape.sizeSlot], sizeof size);
-            if (size < 0 || uint32_t(size) > wire::kMaxBlob || (size > 0 && !p))
-                return false;
-            out.push_back(FlatSlot { p, uint32_t(size), true });
-            break;
+    bool flattenCameraSlots(
+        const std::vector<wire::SlotShape>& shapes, NetConfigParam* block, std::vector<FlatSlot>& out)
+    {
+        // Slot 0 holds the code's record; later slots may be left out.
+        if (!shapes.empty() && (!block || !block->slot[0]))
+            return false;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const auto& shape = shapes[i];
+            void* p = block ? block->slot[i] : nullptr;
+            switch (shape.kind) {
+            case wire::SlotKind::Fixed:
+                out.push_back(FlatSlot { p, p ? shape.size : 0, true });
+                break;
+            case wire::SlotKind::SizedBy: {
+                int32_t size = 0;
+                if (block && shape.sizeSlot < 4 && block->slot[shape.sizeSlot])
+                    std::memcpy(&size, block->slot[shape.sizeSlot], sizeof size);
+                if (size < 0 || uint32_t(size) > wire::kMaxBlob || (size > 0 && !p))
+                    return false;
+                out.push_back(FlatSlot { p, uint32_t(size), true });
+                break;
+            }
+            case wire::SlotKind::Text: {
+                if (!p)
+                    return false;
+                const size_t length = strnlen(static_cast<const char*>(p), shape.size);
+                if (length >= shape.size)
+                    return false;
+                out.push_back(FlatSlot { p, uint32_t(length), false });
+                break;
+            }
+            case wire::SlotKind::Nested: {
+                auto* inner = static_cast<NetConfigParam*>(p);
+                if (!inner || !inner->slot[0] || !inner->slot[1])
+                    return false;
+                out.push_back(FlatSlot { inner->slot[0], shape.size, true });
+                out.push_back(FlatSlot { inner->slot[1], shape.nestedSize, true });
+                break;
+            }
+            }
         }
-        case wire::SlotKind::Text: {
-            if (!p)
-                return false;
-            const size_t length = strnlen(static_cast<const char*>(p), shape.size);
-            if (length >= shape.size)
-                return false;
-            out.push_back(FlatSlot { p, uint32_t(length), false });
-            break;
-        }
-        case wire::SlotKind::Nested: {
-            auto* inner = static_cast<NetConfigParam*>(p);
-            if (!inner || !inner->slot[0] || !inner->slot[1])
-                return false;
-            out.push_back(FlatSlot { inner->slot[0], shape.size, true });
-            out.push_back(FlatSlot { inner->slot[1], shape.nestedSize, true });
-            break;
-        }
-        }
+        return true;
     }
-    return true;
-}
 
-std::string boundedText(const char* text, size_t max)
-{
-    if (!text)
-        return {};
-    return std::string(text, strnlen(text, max));
-}
+    std::string boundedText(const char* text, size_t max)
+    {
+        if (!text)
+            return {};
+        return std::string(text, strnlen(text, max));
+    }
 
 } // namespace
 
@@ -172,8 +176,8 @@ int LoginSession::sendOpenStream(const std::shared_ptr<DeviceLink>& link, const 
     return link->request(wire::Operation::RealPlay, w.bytes(), reply, m_settings.requestTimeout);
 }
 
-int LoginSession::openStream(TVX_HANDLE streamHandle, int channel, int streamType, TVX_REALDATA_CALLBACK callback,
-    void* user)
+int LoginSession::openStream(
+    TVX_HANDLE streamHandle, int channel, int streamType, TVX_REALDATA_CALLBACK callback, void* user)
 {
     if (streamType != NET_STREAM_MAIN && streamType != NET_STREAM_SUB)
         return NET_RET_PARAMETER_ERROR;
@@ -301,7 +305,8 @@ bool LoginSession::modifyLogin(const char* user, const char* password, char* rep
     sodium_memzero(plain.data(), plain.size());
     w.blob(sealed.data(), sealed.size());
     DeviceLink::Reply answer;
-    if (link->request(wire::Operation::ModifyLogin, w.bytes(), answer, m_settings.requestTimeout) != NET_RET_SUCCESS)
+    if (link->request(wire::Operation::ModifyLogin, w.bytes(), answer, m_settings.requestTimeout)
+        != NET_RET_SUCCESS)
         return false;
     wire::WireReader r(answer.payload.data(), answer.payload.size());
     const std::string_view text = r.blob(wire::kMaxBlob);
@@ -448,7 +453,8 @@ bool LoginSession::linkEvent(uint32_t type, const uint8_t* payload, size_t lengt
     return true;
 }
 
-void LoginSession::linkFrame(uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length)
+void LoginSession::linkFrame(
+    uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length)
 {
     if (length > size_t(INT32_MAX))
         return;
@@ -462,8 +468,8 @@ void LoginSession::linkFrame(uint32_t streamId, int frameType, double timeStamp,
     }
     stream->gate.run([&] {
         if (stream->callback)
-            stream->callback(stream->handle, frameType, const_cast<uint8_t*>(data), int(length), stream->user,
-                timeStamp);
+            stream->callback(
+                stream->handle, frameType, const_cast<uint8_t*>(data), int(length), stream->user, timeStamp);
     });
 }
 

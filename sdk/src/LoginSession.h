@@ -50,7 +50,8 @@ public:
     void setRecorderEventCallback(TVX_NVR_EVENT_CALLBACK callback, void* user);
 
     // Opens a stream with a handle chosen by the caller; returns a result code.
-    int openStream(TVX_HANDLE streamHandle, int channel, int streamType, TVX_REALDATA_CALLBACK callback, void* user);
+    int openStream(
+        TVX_HANDLE streamHandle, int channel, int streamType, TVX_REALDATA_CALLBACK callback, void* user);
     // Closes one stream (or, with a negative handle, the login's only stream).
     bool closeStream(TVX_HANDLE streamHandle);
     size_t streamCount();
@@ -66,7 +67,8 @@ public:
 
     // DeviceLinkListener
     bool linkEvent(uint32_t type, const uint8_t* payload, size_t length) override;
-    void linkFrame(uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length) override;
+    void linkFrame(
+        uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length) override;
     void linkLost() override;
 
 private:

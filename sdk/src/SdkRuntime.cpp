@@ -5,7 +5,7 @@
 namespace kov::sdk {
 
 namespace {
-constexpr TVX_HANDLE kLastHandle = 0x7fffffff;
+    constexpr TVX_HANDLE kLastHandle = 0x7fffffff;
 }
 
 SdkRuntime& SdkRuntime::shared()

@@ -8,21 +8,21 @@ namespace kov::sdk {
 
 namespace {
 
-// Bounds that keep a bad setting from making the library hang or spin.
-constexpr long kMinMs = 10;
-constexpr long kMaxMs = 120000;
+    // Bounds that keep a bad setting from making the library hang or spin.
+    constexpr long kMinMs = 10;
+    constexpr long kMaxMs = 120000;
 
-std::chrono::milliseconds readMs(const char* name, std::chrono::milliseconds fallback)
-{
-    const char* text = std::getenv(name);
-    if (!text || !*text)
-        return fallback;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || v < kMinMs || v > kMaxMs)
-        return fallback;
-    return std::chrono::milliseconds(v);
-}
+    std::chrono::milliseconds readMs(const char* name, std::chrono::milliseconds fallback)
+    {
+        const char* text = std::getenv(name);
+        if (!text || !*text)
+            return fallback;
+        char* end = nullptr;
+        const long v = std::strtol(text, &end, 10);
+        if (!end || *end != '\0' || v < kMinMs || v > kMaxMs)
+            return fallback;
+        return std::chrono::milliseconds(v);
+    }
 
 } // namespace
 

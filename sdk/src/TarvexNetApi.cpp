@@ -34,8 +34,9 @@ TVX_HANDLE login(LoginParam* param, bool recorder)
     if (!fieldText(param->ip, sizeof param->ip, target.address)
         || !fieldText(param->userName, sizeof param->userName, target.user)
         || !fieldText(param->password, sizeof param->password, target.password)
-        || !fieldText(param->mac, sizeof param->mac, mac) || strnlen(param->uid, sizeof param->uid) >= sizeof param->uid
-        || target.address.empty() || param->port == 0) {
+        || !fieldText(param->mac, sizeof param->mac, mac)
+        || strnlen(param->uid, sizeof param->uid) >= sizeof param->uid || target.address.empty()
+        || param->port == 0) {
         param->result = NET_RET_PARAMETER_ERROR;
         return TVX_INVALID_HANDLE;
     }
@@ -65,8 +66,8 @@ TVX_BOOL logout(TVX_HANDLE handle, bool recorder)
     return TVX_TRUE;
 }
 
-TVX_HANDLE realPlay(TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_CALLBACK callback, void* user,
-    bool recorder)
+TVX_HANDLE realPlay(
+    TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_CALLBACK callback, void* user, bool recorder)
 {
     auto session = SdkRuntime::shared().session(hLogin, recorder);
     if (!session || !param || !callback)
@@ -76,7 +77,8 @@ TVX_HANDLE realPlay(TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_
     const TVX_HANDLE streamHandle = SdkRuntime::shared().nextHandle();
     if (streamHandle < 0)
         return TVX_INVALID_HANDLE;
-    const int code = session->openStream(streamHandle, int(param->channel), int(param->streamType), callback, user);
+    const int code
+        = session->openStream(streamHandle, int(param->channel), int(param->streamType), callback, user);
     return code == NET_RET_SUCCESS ? streamHandle : TVX_INVALID_HANDLE;
 }
 
@@ -108,8 +110,8 @@ TVX_BOOL TARVEX_NET_ModifyLoginInfo(TVX_HANDLE hLogin, const char* user, const c
     return ok(session && session->modifyLogin(user, password, nullptr, 0));
 }
 
-TVX_BOOL TARVEX_NVR_ModifyLoginInfo(TVX_HANDLE hLogin, const char* user, const char* password, char* reply,
-    int replyLen)
+TVX_BOOL TARVEX_NVR_ModifyLoginInfo(
+    TVX_HANDLE hLogin, const char* user, const char* password, char* reply, int replyLen)
 {
     auto session = SdkRuntime::shared().session(hLogin, true);
     return ok(session && session->modifyLogin(user, password, reply, replyLen));
@@ -133,14 +135,14 @@ TVX_BOOL TARVEX_NVR_SetEventCB(TVX_HANDLE hLogin, TVX_NVR_EVENT_CALLBACK callbac
     return TVX_TRUE;
 }
 
-TVX_HANDLE TARVEX_NET_RealPlay(TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_CALLBACK callback,
-    void* user)
+TVX_HANDLE TARVEX_NET_RealPlay(
+    TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_CALLBACK callback, void* user)
 {
     return realPlay(hLogin, param, callback, user, false);
 }
 
-TVX_HANDLE TARVEX_NVR_RealPlay(TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_CALLBACK callback,
-    void* user)
+TVX_HANDLE TARVEX_NVR_RealPlay(
+    TVX_HANDLE hLogin, const RealPlayParam* param, TVX_REALDATA_CALLBACK callback, void* user)
 {
     return realPlay(hLogin, param, callback, user, true);
 }
@@ -214,8 +216,8 @@ TVX_BOOL TARVEX_NVR_SetConfig(TVX_HANDLE hLogin, int type, void* param)
 // Recorder playback, record search and download, the camera list, camera
 // upgrade and configuration import are not offered by this library yet: they
 // fail cleanly.
-TVX_HANDLE TARVEX_NVR_StatPlayback(TVX_HANDLE, const PlaybackParam*, TVX_PLAYBACK_DATA_CALLBACK,
-    TVX_PLAYBACK_EVENT_CALLBACK, void*)
+TVX_HANDLE TARVEX_NVR_StatPlayback(
+    TVX_HANDLE, const PlaybackParam*, TVX_PLAYBACK_DATA_CALLBACK, TVX_PLAYBACK_EVENT_CALLBACK, void*)
 {
     return TVX_INVALID_HANDLE;
 }

@@ -9,14 +9,14 @@ namespace kov::wire {
 
 namespace {
 
-constexpr char kProbeMagic[8] = { 'K', 'O', 'V', 'P', 'R', 'O', 'B', 'E' };
-constexpr char kAnswerMagic[8] = { 'K', 'O', 'V', 'F', 'O', 'U', 'N', 'D' };
+    constexpr char kProbeMagic[8] = { 'K', 'O', 'V', 'P', 'R', 'O', 'B', 'E' };
+    constexpr char kAnswerMagic[8] = { 'K', 'O', 'V', 'F', 'O', 'U', 'N', 'D' };
 
-bool hasMagic(WireReader& r, const char (&magic)[8])
-{
-    char got[8] = {};
-    return r.raw(got, sizeof got) && std::memcmp(got, magic, sizeof got) == 0;
-}
+    bool hasMagic(WireReader& r, const char (&magic)[8])
+    {
+        char got[8] = {};
+        return r.raw(got, sizeof got) && std::memcmp(got, magic, sizeof got) == 0;
+    }
 
 } // namespace
 
@@ -39,7 +39,8 @@ std::optional<uint32_t> DiscoveryMessage::decodeProbe(const uint8_t* data, size_
     return id;
 }
 
-std::vector<uint8_t> DiscoveryMessage::encodeAnswer(uint32_t requestId, const std::vector<DiscoveredDevice>& devices)
+std::vector<uint8_t> DiscoveryMessage::encodeAnswer(
+    uint32_t requestId, const std::vector<DiscoveredDevice>& devices)
 {
     WireWriter w;
     w.raw(kAnswerMagic, sizeof kAnswerMagic);
@@ -59,8 +60,8 @@ std::vector<uint8_t> DiscoveryMessage::encodeAnswer(uint32_t requestId, const st
     return w.bytes();
 }
 
-bool DiscoveryMessage::decodeAnswer(const uint8_t* data, size_t length, uint32_t requestId,
-    std::vector<DiscoveredDevice>& devices)
+bool DiscoveryMessage::decodeAnswer(
+    const uint8_t* data, size_t length, uint32_t requestId, std::vector<DiscoveredDevice>& devices)
 {
     WireReader r(data, length);
     if (!hasMagic(r, kAnswerMagic) || r.u32() != requestId)

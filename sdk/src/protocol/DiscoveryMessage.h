@@ -31,10 +31,11 @@ class DiscoveryMessage {
 public:
     static std::vector<uint8_t> encodeProbe(uint32_t requestId);
     static std::optional<uint32_t> decodeProbe(const uint8_t* data, size_t length);
-    static std::vector<uint8_t> encodeAnswer(uint32_t requestId, const std::vector<DiscoveredDevice>& devices);
+    static std::vector<uint8_t> encodeAnswer(
+        uint32_t requestId, const std::vector<DiscoveredDevice>& devices);
     // Fails on a wrong magic, a different request id or a malformed list.
-    static bool decodeAnswer(const uint8_t* data, size_t length, uint32_t requestId,
-        std::vector<DiscoveredDevice>& devices);
+    static bool decodeAnswer(
+        const uint8_t* data, size_t length, uint32_t requestId, std::vector<DiscoveredDevice>& devices);
 };
 
 // Parses "a.b.c.d:port"; nothing when malformed.

@@ -4,34 +4,34 @@ namespace kov::wire {
 
 namespace {
 
-void put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-bool knownType(uint16_t t)
-{
-    switch (static_cast<MessageType>(t)) {
-    case MessageType::Hello:
-    case MessageType::Login:
-    case MessageType::LoginReply:
-    case MessageType::Request:
-    case MessageType::Reply:
-    case MessageType::Event:
-    case MessageType::Frame:
-    case MessageType::Bye:
-        return true;
+    void put32(uint8_t* p, uint32_t v)
+    {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+        p[3] = uint8_t(v >> 24);
     }
-    return false;
-}
+
+    uint32_t get32(const uint8_t* p)
+    {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+
+    bool knownType(uint16_t t)
+    {
+        switch (static_cast<MessageType>(t)) {
+        case MessageType::Hello:
+        case MessageType::Login:
+        case MessageType::LoginReply:
+        case MessageType::Request:
+        case MessageType::Reply:
+        case MessageType::Event:
+        case MessageType::Frame:
+        case MessageType::Bye:
+            return true;
+        }
+        return false;
+    }
 
 } // namespace
 

@@ -13,31 +13,31 @@ namespace kov::wire {
 
 namespace {
 
-// A peer that stops reading must not hold a sender for ever.
-constexpr int kSendTimeoutSeconds = 5;
+    // A peer that stops reading must not hold a sender for ever.
+    constexpr int kSendTimeoutSeconds = 5;
 
-int remainingMs(std::chrono::steady_clock::time_point deadline)
-{
-    const auto left
-        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() < 0 ? 0 : int(left.count());
-}
+    int remainingMs(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return left.count() < 0 ? 0 : int(left.count());
+    }
 
-bool parseAddress(const std::string& address, uint16_t port, sockaddr_in& sa)
-{
-    sa = {};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    return inet_pton(AF_INET, address.c_str(), &sa.sin_addr) == 1;
-}
+    bool parseAddress(const std::string& address, uint16_t port, sockaddr_in& sa)
+    {
+        sa = {};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        return inet_pton(AF_INET, address.c_str(), &sa.sin_addr) == 1;
+    }
 
-void tuneSocket(int fd)
-{
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval tv { kSendTimeoutSeconds, 0 };
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
+    void tuneSocket(int fd)
+    {
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        timeval tv { kSendTimeoutSeconds, 0 };
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
 
 } // namespace
 
@@ -58,8 +58,8 @@ WireSocket::WireSocket(int fd)
 
 WireSocket::~WireSocket() { close(); }
 
-ConnectResult WireSocket::connectTo(const std::string& address, uint16_t port,
-    std::chrono::milliseconds timeout, WireSocket& out)
+ConnectResult WireSocket::connectTo(
+    const std::string& address, uint16_t port, std::chrono::milliseconds timeout, WireSocket& out)
 {
     sockaddr_in sa;
     if (!parseAddress(address, port, sa))
@@ -101,6 +101,13 @@ bool WireSocket::send(MessageType type, uint32_t sequence, const std::vector<uin
 
 bool WireSocket::send(MessageType type, uint32_t sequence, const uint8_t* payload, size_t length)
 {
+    return send(type, sequence, payload, length, nullptr, 0);
+}
+
+bool WireSocket::send(MessageType type, uint32_t sequence, const uint8_t* head, size_t headLength,
+    const uint8_t* body, size_t bodyLength)
+{
+    const size_t length = headLength + bodyLength;
     if (length > kMaxPayload)
         return false;
     uint8_t header[kHeaderSize];
@@ -108,11 +115,12 @@ bool WireSocket::send(MessageType type, uint32_t sequence, const uint8_t* payloa
     std::lock_guard lock(m_sendMutex);
     if (m_fd < 0)
         return false;
-    iovec parts[2] = { { header, kHeaderSize }, { const_cast<uint8_t*>(payload), length } };
+    iovec parts[3] = { { header, kHeaderSize }, { const_cast<uint8_t*>(head), headLength },
+        { const_cast<uint8_t*>(body), bodyLength } };
     size_t total = kHeaderSize + length;
     msghdr msg {};
     msg.msg_iov = parts;
-    msg.msg_iovlen = length > 0 ? 2 : 1;
+    msg.msg_iovlen = bodyLength > 0 ? 3 : (headLength > 0 ? 2 : 1);
     while (total > 0) {
         const ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
         if (n < 0) {
@@ -152,8 +160,8 @@ bool WireSocket::sendRaw(const void* data, size_t length)
     return length == 0;
 }
 
-WireSocket::ReadResult WireSocket::readFull(uint8_t* out, size_t length,
-    std::chrono::steady_clock::time_point deadline, bool hasDeadline)
+WireSocket::ReadResult WireSocket::readFull(
+    uint8_t* out, size_t length, std::chrono::steady_clock::time_point deadline, bool hasDeadline)
 {
     size_t got = 0;
     while (got < length) {
@@ -181,13 +189,14 @@ WireSocket::ReadResult WireSocket::readFull(uint8_t* out, size_t length,
     return ReadResult::Ok;
 }
 
-ReceiveResult WireSocket::receive(FrameHeader& header, std::vector<uint8_t>& payload,
-    std::chrono::milliseconds timeout)
+ReceiveResult WireSocket::receive(
+    FrameHeader& header, std::vector<uint8_t>& payload, std::chrono::milliseconds timeout)
 {
     if (m_fd < 0)
         return ReceiveResult::Closed;
     const bool hasDeadline = timeout.count() >= 0;
-    const auto deadline = std::chrono::steady_clock::now() + (hasDeadline ? timeout : std::chrono::milliseconds(0));
+    const auto deadline
+        = std::chrono::steady_clock::now() + (hasDeadline ? timeout : std::chrono::milliseconds(0));
     uint8_t raw[kHeaderSize];
     switch (readFull(raw, kHeaderSize, deadline, hasDeadline)) {
     case ReadResult::Ok:

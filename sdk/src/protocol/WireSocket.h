@@ -36,8 +36,8 @@ public:
     WireSocket(const WireSocket&) = delete;
     WireSocket& operator=(const WireSocket&) = delete;
 
-    static ConnectResult connectTo(const std::string& address, uint16_t port,
-        std::chrono::milliseconds timeout, WireSocket& out);
+    static ConnectResult connectTo(
+        const std::string& address, uint16_t port, std::chrono::milliseconds timeout, WireSocket& out);
 
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
@@ -45,6 +45,9 @@ public:
     // Sends one whole message; false when the socket is closed or the peer stalls.
     bool send(MessageType type, uint32_t sequence, const std::vector<uint8_t>& payload);
     bool send(MessageType type, uint32_t sequence, const uint8_t* payload, size_t length);
+    // One message whose payload is `head` followed by `body` (no copy of the body).
+    bool send(MessageType type, uint32_t sequence, const uint8_t* head, size_t headLength,
+        const uint8_t* body, size_t bodyLength);
     // Sends bytes as they are (for tests that play a broken peer).
     bool sendRaw(const void* data, size_t length);
 
@@ -58,8 +61,8 @@ public:
 
 private:
     enum class ReadResult { Ok, Closed, TimedOut };
-    ReadResult readFull(uint8_t* out, size_t length, std::chrono::steady_clock::time_point deadline,
-        bool hasDeadline);
+    ReadResult readFull(
+        uint8_t* out, size_t length, std::chrono::steady_clock::time_point deadline, bool hasDeadline);
 
     int m_fd = -1;
     std::mutex m_sendMutex;
