@@ -12,8 +12,22 @@ void FakeClock::after(DispatchQueue& queue, std::chrono::milliseconds delay, Dis
 
 void FakeClock::pause(std::chrono::milliseconds delay)
 {
+    std::function<void(int)> hook;
+    int number = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused += delay;
+        number = ++m_pauses;
+        hook = m_pauseHook;
+    }
+    if (hook)
+        hook(number);
+}
+
+void FakeClock::setPauseHook(std::function<void(int)> hook)
+{
     std::lock_guard lock(m_mutex);
-    m_paused += delay;
+    m_pauseHook = std::move(hook);
 }
 
 void FakeClock::advance(std::chrono::milliseconds by)

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,8 @@ public:
     void advance(std::chrono::milliseconds by);
     std::chrono::milliseconds paused() const;
     int pending() const;
+    // Called on the pausing thread with the number of the pause (1, 2, ...), before it returns.
+    void setPauseHook(std::function<void(int)> hook);
 
 private:
     struct Entry {
@@ -43,6 +46,8 @@ private:
     std::chrono::milliseconds m_now { 0 };
     std::chrono::milliseconds m_paused { 0 };
     unsigned long m_sequence = 0;
+    int m_pauses = 0;
+    std::function<void(int)> m_pauseHook;
     std::vector<Entry> m_entries;
 };
 
