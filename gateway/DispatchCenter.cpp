@@ -412,7 +412,7 @@ void DispatchCenter::testDeviceValid(const CDevice* device, std::function<void(b
 bool DispatchCenter::modifyDeviceLoginInfo(
     const CDevice* device, int64_t handle, const QString& user, const QString& psw)
 {
-    if (!device || !isKnownType(device->type))
+    if (!device || !isKnownType(device->type) || handle < 0)
         return false;
     const auto fits = [](const QString& text) {
         if (text.size() >= kAccountFieldSize)

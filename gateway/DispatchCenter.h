@@ -10,6 +10,8 @@
 // device's queue; members documented as blocking wait for it, so an observer of a device
 // notification (which runs on that queue) hands blocking calls for the same device to another queue.
 // Device pointers may be null ("no device"); the gateway copies what it needs of the record at once.
+// A completion queue passed in must outlive the call's completion (the main and global queues do).
+// Frame observers are not owned: each removes itself before it is destroyed.
 
 #include "gateway/DeviceSnapshot.h"
 #include "gateway/DispatchProtocal.h"

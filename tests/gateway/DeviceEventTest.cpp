@@ -51,6 +51,8 @@ struct PayloadCase {
     int length;
 };
 
+void PrintTo(const PayloadCase& c, std::ostream* os) { *os << c.name; }
+
 const PayloadCase kCameraCases[] = {
     { "IRCut", NET_EVENT_IRCUT_STATE, "device ircut state did change notification", "ircut_state", 8 },
     { "Preset", NET_EVENT_PRESET_POINT, "device preset point did change notification", "preset point", 548 },

@@ -26,6 +26,8 @@ struct RefCase {
     int streams; // streams the library has open afterwards
 };
 
+void PrintTo(const RefCase& c, std::ostream* os) { *os << c.name; }
+
 Step online() { return { Op::Online }; }
 Step enable(uint32_t mask) { return { Op::Enable, static_cast<int>(mask) }; }
 Step start(int c, int t = NET_STREAM_MAIN, bool ok = true) { return { Op::Start, c, t, ok }; }
