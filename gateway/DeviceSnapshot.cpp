@@ -4,6 +4,7 @@
 #include "core/model/Channel.h"
 #include "gateway/DeviceNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,10 @@ DeviceSnapshot::DeviceSnapshot(const CDevice& device)
         if (channelIds[index] < 0)
             channelIds[index] = channel->uniqueId;
     }
+    // A slot for every channel the device counts, also those whose records were not read.
+    const auto counted = static_cast<std::size_t>(std::clamp(channelCount, 0, DeviceNode::kMaxChannels));
+    if (channelIds.size() < counted)
+        channelIds.resize(counted, -1);
 }
 
 bool DeviceSnapshot::fillLoginParam(LoginParam& param, bool eventThread) const

@@ -28,6 +28,7 @@ struct DeviceSnapshot {
     QString macAddress;
     QString serialNumber;
     int channelCount = 0;
-    // Channel uniqueIds by channel index (the channels' logic ids); -1 where the device has no channel.
+    // Channel uniqueIds by channel index (the channels' logic ids), at least channelCount of them (at
+    // most 32); -1 where the device has no channel record.
     std::vector<int> channelIds;
 };

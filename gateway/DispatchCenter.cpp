@@ -357,7 +357,8 @@ int64_t DispatchCenter::loginDeviceSync(const CDevice* device, int* channelCnt, 
     int count = 0;
     if (device->type == DeviceTypeNVR) {
         handle = api.nvrLogin(&login.param);
-        count = handle >= 0 ? api.nvrGetChannelCount(handle) : 0;
+        // The device's answer: a recorder has at most 32 channels.
+        count = handle >= 0 ? std::clamp(api.nvrGetChannelCount(handle), 0, DeviceNode::kMaxChannels) : 0;
     } else {
         handle = api.netLogin(&login.param);
         count = handle >= 0 ? 1 : 0;

@@ -117,10 +117,10 @@ TEST_F(LiveStreamStart, BadRequestsCompleteWithNo)
     const auto device = camera(7);
     testOnline(*device);
     auto unstored = gwtest::makeDevice(-1, DeviceTypeIPC, QStringLiteral("10.0.0.1"), 1);
-    // Claims two channels but has a slot for one only.
+    // Its node was made with one slot; the record claims two channels later.
     auto shortOfSlots = gwtest::makeDevice(8, DeviceTypeIPC, QStringLiteral("10.0.0.1"), 1);
-    shortOfSlots->channelCount = 2;
     testOnline(*shortOfSlots);
+    shortOfSlots->channelCount = 2;
     const int loginsBefore = fake().calls("netRealPlay");
     struct Case {
         const char* name;

@@ -159,6 +159,10 @@ TEST_F(LoginHelpers, SyncLoginReportsChannelsAndResult)
 {
     const auto nvr = recorder(7, 8);
     const auto cam = camera(8);
+    const auto huge = recorder(9, 1000, "10.0.0.4"); // claims more channels than a recorder has
+    int hugeChannels = 0;
+    EXPECT_GE(DispatchCenter::loginDeviceSync(huge.get(), &hugeChannels, nullptr, false), 0);
+    EXPECT_EQ(hugeChannels, 32);
     int channels = -1;
     int result = -1;
     const int64_t handle = DispatchCenter::loginDeviceSync(nvr.get(), &channels, &result, false);
@@ -185,11 +189,13 @@ TEST_F(LoginHelpers, SyncLoginAndValidityTestAgree)
         QString user;
         int type;
         bool loginMade;
+        int port = 80;
     } cases[] = {
         { "non-ASCII user name", QString::fromUtf8("管理员"), DeviceTypeIPC, true },
         { "user name of 127 bytes", QString(127, QLatin1Char('u')), DeviceTypeIPC, true },
         { "user name of 128 bytes", QString(128, QLatin1Char('u')), DeviceTypeIPC, false },
         { "unknown device type", QStringLiteral("admin"), 5, false },
+        { "port outside 16 bits", QStringLiteral("admin"), DeviceTypeIPC, false, 70000 },
     };
     for (const auto& c : cases) {
         fake().reset();
@@ -197,6 +203,7 @@ TEST_F(LoginHelpers, SyncLoginAndValidityTestAgree)
         const auto device = gwtest::makeDevice(-1, DeviceTypeIPC, QStringLiteral("10.0.0.1"), 1);
         device->userName = c.user;
         device->type = static_cast<DeviceType>(c.type);
+        device->port = c.port;
         int channels = 77;
         int result = -1;
         const int64_t handle = DispatchCenter::loginDeviceSync(device.get(), &channels, &result, false);
