@@ -151,10 +151,16 @@ int main(int, char** argv)
     while (cameras.empty() && std::chrono::steady_clock::now() < readyBy) {
         LoginParam p = loginParam(cameraAddress(0));
         const TVX_HANDLE h = TARVEX_NET_Login(&p);
-        if (h >= 0)
+        if (h >= 0) {
             cameras.push_back(h);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            std::fprintf(stderr, "bench_sdk_streams: %s did not start\n", devsim.c_str());
+            unlink(setPath);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     for (int i = 1; i < kCameras; ++i) {
         LoginParam p = loginParam(cameraAddress(i));

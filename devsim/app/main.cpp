@@ -6,6 +6,7 @@
 #include "devsim/device/Simulator.h"
 #include "devsim/model/DeviceSetReader.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,12 @@ void command(Simulator& sim, const std::string& line)
             say(std::to_string(i) + ": " + (d.isRecorder() ? "recorder " : "camera ") + d.spec().name + " at "
                 + d.spec().address + ":" + std::to_string(d.port()) + (d.isOnline() ? "" : " (offline)"));
         }
+        return;
+    }
+    static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
+        "delay", "fail", "channel", "garbage", "received" };
+    if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
+        say("unknown command; try \"help\"");
         return;
     }
     size_t index = 0;

@@ -9,6 +9,7 @@
 #include "sdk/src/protocol/WireWriter.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstring>
@@ -128,8 +129,13 @@ void SimSession::run()
 bool SimSession::handshake()
 {
     if (m_device.isMuted()) {
-        // Holds the connection and says nothing until it is ended.
-        while (!m_stopping && sleepInterruptible(100ms)) { }
+        // Holds the connection and says nothing until either side ends it.
+        uint8_t scratch[256];
+        while (!m_stopping) {
+            pollfd p { m_socket.fd(), POLLIN, 0 };
+            if (::poll(&p, 1, 100) > 0 && ::recv(m_socket.fd(), scratch, sizeof scratch, 0) <= 0)
+                break;
+        }
         return false;
     }
     const wire::Nonce nonce = wire::LoginProof::randomNonce();

@@ -174,7 +174,6 @@ namespace {
                 ChannelSpec& ch = d.channels[size_t(channel)];
                 ch.enabled = true;
                 ch.connected = cam.value(QLatin1String("connected")).toBool(true);
-                std::string camPortIgnored;
                 if (!text(cam, "name", kMaxName, ch.name, error, where)
                     || !text(cam, "address", 15, ch.cameraAddress, error, where)
                     || !readCapabilities(cam, ch.capabilities, error, where))

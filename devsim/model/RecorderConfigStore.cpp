@@ -4,7 +4,9 @@
 #include "sdk/src/protocol/ConfigShapes.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <ctime>
 
 namespace kov::devsim {
 
@@ -94,25 +96,40 @@ RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
         { "firmwareVersion", spec.firmware }, { "hardwareVersion", "V1.0" } };
     map(NVR_CFG_P2P_INFO, 0)
         = { { "isEnable", "1" }, { "uid", spec.serial }, { "Port", "32100" }, { "type", "0" } };
-    map(NVR_CFG_SYSTEM_TIME, 0) = { { "timeZone", "0" }, { "syncIPCTime", "1" }, { "isDst", "0" } };
+    // The clock fields (year .. sec) are filled when the record is read.
+    map(NVR_CFG_SYSTEM_TIME, 0) = { { "timeSource", "0" }, { "ntpServer", "127.0.0.1" }, { "timeZone", "0" },
+        { "dateFormat", "0" }, { "timeFormat", "1" }, { "isDst", "0" }, { "dst", "60" }, { "off", "0" },
+        { "smon", "3" }, { "sweek", "0" }, { "swhich", "5" }, { "shour", "2" }, { "emon", "10" },
+        { "eweek", "0" }, { "ewhich", "5" }, { "ehour", "3" }, { "syncIPCTime", "1" } };
     map(NVR_CFG_NETWORK, 0) = { { "isDHCP", "0" }, { "isUPNP", "1" }, { "httpPort", n(spec.port) },
         { "httpsPort", "443" }, { "ip", spec.address }, { "gate", "127.0.0.1" }, { "mask", "255.0.0.0" },
         { "dns1", "127.0.0.1" }, { "dns2", "127.0.0.1" } };
-    map(NVR_CFG_SMTP, 0) = { { "isEnable", "0" } };
+    map(NVR_CFG_SMTP, 0) = { { "server", "" }, { "port", "25" }, { "isNeedAuthen", "0" }, { "userName", "" },
+        { "passWord", "" }, { "sender", "" }, { "reciever1", "" }, { "reciever2", "" }, { "reciever3", "" },
+        { "reciever4", "" }, { "isEnableSSL", "0" } };
     map(NVR_CFG_SMTP_TEST, 0) = { { "testResult", "0" } };
-    map(NVR_CFG_FTP, 0) = { { "isEnable", "0" } };
+    map(NVR_CFG_FTP, 0)
+        = { { "ftpAddr", "" }, { "ftpPort", "21" }, { "ftpuser", "" }, { "ftppwd", "" }, { "ftpMode", "0" } };
     map(NVR_CFG_FTP_TEST, 0) = { { "testResult", "0" } };
-    map(NVR_CFG_DDNS, 0) = { { "isEnable", "0" } };
+    map(NVR_CFG_DDNS, 0) = { { "isEnable", "0" }, { "hostName", "" }, { "username", "" }, { "password", "" },
+        { "server", "0" }, { "factoryddns", "" } };
     map(NVR_CFG_AUTO_ADD_IPC, 0) = { { "isEnabledAdd", "0" } };
     map(NVR_CFG_EXPORT_CONFIG, 0) = { { "fileName", "config.bin" } };
     for (const ChannelSpec& ch : spec.channels) {
         const int c = ch.index;
         map(NVR_CFG_CHANNEL_INFO, c) = { { "chnnl", n(c) }, { "isEnable", ch.enabled ? "1" : "0" },
-            { "status", ch.connected ? "1" : "0" }, { "name", ch.name }, { "ip", ch.cameraAddress } };
+            { "status", ch.connected ? "1" : "0" }, { "ptcls", ch.enabled ? "1" : "-1" },
+            { "httpPort", "80" }, { "mediaPort", "554" }, { "ipAddr", ch.cameraAddress },
+            { "devMac", ch.enabled ? "0012" + n(c) : "" }, { "devName", ch.name }, { "userName", "admin" },
+            { "vid", ch.enabled ? "1" : "0" }, { "appver", "V2.0.0" }, { "sysver", "V1.0.0" } };
         map(NVR_CFG_STREAM_PARAM, c) = { { "resWidth", "1280" }, { "resHeight", "720" },
             { "bitRate", "2048" }, { "frameRate", "25" }, { "gop", "50" }, { "isVbr", "1" } };
-        map(NVR_CFG_MOTION_DETECT, c) = { { "isEnable", "0" }, { "sensitivity", "3" } };
-        map(NVR_CFG_MOTION_DETECT1, c) = { { "isEnable", "0" }, { "sensitivity", "3" } };
+        XmlMap motion = { { "isEnable", "0" }, { "sensitivity", "3" }, { "triggerInterval", "10" },
+            { "linkage", "0" }, { "snapInt", "2" }, { "recordTime", "30" }, { "ipcalarmsound", "0" } };
+        for (int d = 0; d < 7; ++d)
+            motion["schedule" + n(d)] = "281474976710655";
+        map(NVR_CFG_MOTION_DETECT, c) = motion;
+        map(NVR_CFG_MOTION_DETECT1, c) = motion;
         XmlMap schedule = { { "isEnable", "1" } };
         for (int d = 0; d < 7; ++d)
             schedule["schedule" + n(d)] = "281474976710655";
@@ -170,6 +187,20 @@ bool RecorderConfigStore::read(
     case NVR_CFG_STREAM_PARAM:
         reply = FlatXml::reply(0, map(code, streamKey(channel, intAt(input, 4))));
         return true;
+    case NVR_CFG_SYSTEM_TIME: {
+        XmlMap m = map(code, 0);
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        m["year"] = n(local.tm_year + 1900);
+        m["month"] = n(local.tm_mon + 1);
+        m["day"] = n(local.tm_mday);
+        m["hour"] = n(local.tm_hour);
+        m["min"] = n(local.tm_min);
+        m["sec"] = n(local.tm_sec);
+        reply = FlatXml::reply(0, m);
+        return true;
+    }
     case NVR_CFG_STREAM_ABILITY: {
         const bool main = intAt(input, 4) == NET_STREAM_MAIN;
         reply = main ? R"([{"MSRL":"1280*720,640*360","MSBR":"512-4096","MSFR":"1-25"}])"
@@ -271,6 +302,46 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         }
         reply = FlatXml::reply(result, {});
         return true;
+    }
+    case NVR_CFG_SMTP: {
+        SMTPConfig c {};
+        std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
+        m["server"] = textAt(input, offsetof(SMTPConfig, server), sizeof c.server);
+        m["port"] = n(c.port);
+        m["isNeedAuthen"] = n(c.isNeedAuth);
+        m["isEnableSSL"] = n(c.tls);
+        m["userName"] = textAt(input, offsetof(SMTPConfig, user), sizeof c.user);
+        m["passWord"] = textAt(input, offsetof(SMTPConfig, password), sizeof c.password);
+        m["sender"] = textAt(input, offsetof(SMTPConfig, sender), sizeof c.sender);
+        // The receivers travel joined by ","; the reply lists them one by one.
+        const std::string all = textAt(input, offsetof(SMTPConfig, reciever), sizeof c.reciever);
+        size_t start = 0;
+        for (int i = 1; i <= 4; ++i) {
+            const size_t comma = all.find(',', start);
+            m["reciever" + n(i)] = start > all.size() ? std::string() : all.substr(start, comma - start);
+            start = comma == std::string::npos ? all.size() + 1 : comma + 1;
+        }
+        break;
+    }
+    case NVR_CFG_FTP: {
+        FtpConfig c {};
+        std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
+        m["ftpAddr"] = textAt(input, offsetof(FtpConfig, ftpAddr), sizeof c.ftpAddr);
+        m["ftpPort"] = std::to_string(c.ftpPort);
+        m["ftpMode"] = n(c.mode);
+        m["ftpuser"] = textAt(input, offsetof(FtpConfig, userName), sizeof c.userName);
+        m["ftppwd"] = textAt(input, offsetof(FtpConfig, password), sizeof c.password);
+        break;
+    }
+    case NVR_CFG_DDNS: {
+        DDNSConfig c {};
+        std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
+        m["isEnable"] = n(c.isEnable);
+        m["hostName"] = textAt(input, offsetof(DDNSConfig, hostName), sizeof c.hostName);
+        m["server"] = n(c.ddnsServer);
+        m["username"] = textAt(input, offsetof(DDNSConfig, user), sizeof c.user);
+        m["password"] = textAt(input, offsetof(DDNSConfig, password), sizeof c.password);
+        break;
     }
     case NVR_CFG_STREAM_PARAM: {
         NvrVideoParam p {};

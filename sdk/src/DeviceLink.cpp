@@ -90,11 +90,13 @@ LoginResult DeviceLink::open(const std::string& address, uint16_t port, const st
     m_sessionKey = wire::LoginProof::sessionKey(password, deviceNonce, clientNonce);
     m_up = true;
     m_reader = std::thread([self = shared_from_this()] { self->readLoop(); });
+    m_readerId = m_reader.get_id();
     return result;
 }
 
 void DeviceLink::readLoop()
 {
+    m_readerId = std::this_thread::get_id();
     wire::FrameHeader header;
     std::vector<uint8_t> payload;
     for (;;) {
@@ -177,6 +179,8 @@ int DeviceLink::request(wire::Operation op, const std::vector<uint8_t>& argument
 {
     if (!m_up)
         return NET_RET_DEVICE_OFFLINE;
+    if (std::this_thread::get_id() == m_readerId.load())
+        return NET_RET_FAILED;
     const uint32_t sequence = m_nextSequence.fetch_add(1);
     auto pending = std::make_shared<Pending>();
     {
@@ -203,6 +207,16 @@ int DeviceLink::request(wire::Operation op, const std::vector<uint8_t>& argument
     std::lock_guard lock(m_pendingMutex);
     m_pending.erase(sequence);
     return code;
+}
+
+bool DeviceLink::post(wire::Operation op, const std::vector<uint8_t>& arguments)
+{
+    if (!m_up)
+        return false;
+    wire::WireWriter w;
+    w.u16(static_cast<uint16_t>(op));
+    w.raw(arguments.data(), arguments.size());
+    return m_socket.send(wire::MessageType::Request, m_nextSequence.fetch_add(1), w.bytes());
 }
 
 void DeviceLink::close()

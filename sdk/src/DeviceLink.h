@@ -65,8 +65,12 @@ public:
     // Sends a request and waits for its reply. Returns a result code: 0 with
     // `reply` filled, NET_RET_API_TIMEOUT, NET_RET_DEVICE_OFFLINE when the link
     // is down, or the device's status.
+    // On the reader thread itself (inside a frame callback) no reply could ever
+    // be read: the request fails at once with NET_RET_FAILED.
     int request(wire::Operation op, const std::vector<uint8_t>& arguments, Reply& reply,
         std::chrono::milliseconds timeout);
+    // Sends a request without waiting for its reply (which is then dropped).
+    bool post(wire::Operation op, const std::vector<uint8_t>& arguments);
 
     const wire::SessionKey& sessionKey() const { return m_sessionKey; }
     bool isUp() const { return m_up.load(); }
@@ -83,6 +87,7 @@ private:
     std::atomic<bool> m_up { false };
     std::atomic<uint32_t> m_nextSequence { 1 };
     std::thread m_reader;
+    std::atomic<std::thread::id> m_readerId {};
     std::mutex m_closeMutex;
 
     struct Pending {

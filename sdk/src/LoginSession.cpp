@@ -108,23 +108,22 @@ int LoginSession::login()
         return code;
     }
     m_channelCount = m_target.recorder ? r.channelCount : 1;
-    {
-        std::lock_guard lock(m_mutex);
-        m_link = link;
-    }
-    m_reconnect = std::thread([this] { reconnectLoop(); });
+    std::lock_guard lock(m_mutex);
+    m_link = link;
     return NET_RET_SUCCESS;
 }
 
 void LoginSession::shutdown()
 {
+    std::thread reconnect;
     {
         std::lock_guard lock(m_reconnectMutex);
         m_stopping = true;
         m_reconnectChanged.notify_all();
+        reconnect.swap(m_reconnect);
     }
-    if (m_reconnect.joinable())
-        m_reconnect.join();
+    if (reconnect.joinable())
+        reconnect.join();
     if (m_events)
         m_events->stop();
     std::map<TVX_HANDLE, std::shared_ptr<Stream>> streams;
@@ -226,10 +225,11 @@ bool LoginSession::closeStream(TVX_HANDLE streamHandle)
         m_streams.erase(it);
     }
     stream->gate.close();
+    // The device's answer is not needed: nothing of the stream reaches the caller any more.
     wire::WireWriter w;
     w.u32(uint32_t(stream->handle));
-    DeviceLink::Reply reply;
-    request(wire::Operation::StopRealPlay, w.bytes(), reply);
+    if (auto link = currentLink())
+        link->post(wire::Operation::StopRealPlay, w.bytes());
     return true;
 }
 
@@ -497,6 +497,9 @@ void LoginSession::linkLost()
     reportOffline();
     m_lost = true;
     m_reconnectChanged.notify_all();
+    // Made on the first loss: a login whose device stays up needs no such thread.
+    if (!m_reconnect.joinable())
+        m_reconnect = std::thread([this] { reconnectLoop(); });
 }
 
 void LoginSession::reconnectLoop()

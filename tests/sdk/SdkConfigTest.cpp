@@ -192,6 +192,21 @@ TEST_F(SdkConfigTest, RecorderXmlMapsRoundTrip)
     ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_STREAM_PARAM, &getMain));
     EXPECT_NE(std::string(streamReply).find("<bitRate>2048</bitRate>"), std::string::npos) << streamReply;
 
+    // Mail settings written as a record read back as XML keys.
+    SMTPConfig mail {};
+    std::strcpy(mail.server, "smtp.test");
+    mail.port = 587;
+    std::strcpy(mail.reciever, "a@test,b@test");
+    NvrConfigParam setMail { &mail, reply, sizeof reply };
+    ASSERT_TRUE(TARVEX_NVR_SetConfig(h, NVR_CFG_SMTP, &setMail));
+    NvrConfigParam getMail { nullptr, reply, sizeof reply };
+    ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_SMTP, &getMail));
+    const std::string mailXml(reply);
+    EXPECT_NE(mailXml.find("<server>smtp.test</server>"), std::string::npos) << mailXml;
+    EXPECT_NE(mailXml.find("<port>587</port>"), std::string::npos);
+    EXPECT_NE(mailXml.find("<reciever2>b@test</reciever2>"), std::string::npos);
+    EXPECT_NE(mailXml.find("<reciever3></reciever3>"), std::string::npos);
+
     // A value changed on the device shows in the next read.
     device(kRecorder).setRecorderValue(NVR_CFG_DISK_CONFIG, 0, "previewTime", "90");
     char disks[2048] = {};

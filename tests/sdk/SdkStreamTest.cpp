@@ -181,6 +181,45 @@ TEST_F(SdkStreamTest, NoFrameAfterStopOrLogoutReturns)
     TARVEX_NET_Logout(a);
 }
 
+struct SelfStopper {
+    TVX_HANDLE login = -1;
+    bool logout = false;
+    std::atomic<int> frames { 0 };
+    std::atomic<int> stopResult { -1 };
+    std::atomic<int> requestResult { -1 };
+
+    static void callback(TVX_HANDLE, int, void*, int, void* user, double)
+    {
+        auto* s = static_cast<SelfStopper*>(user);
+        if (++s->frames != 3)
+            return;
+        // A request from the delivery thread cannot be answered there: it fails at once.
+        int32_t speed = 0;
+        NetConfigParam block {};
+        block.slot[0] = &speed;
+        s->requestResult = TARVEX_NET_GetConfig(s->login, NET_CFG_PTZ_SPEED, &block);
+        s->stopResult = s->logout ? TARVEX_NET_Logout(s->login) : TARVEX_NET_StopRealPlay(s->login);
+    }
+};
+
+TEST_F(SdkStreamTest, StreamCanStopFromItsOwnCallback)
+{
+    for (bool logout : { false, true }) {
+        SelfStopper stopper;
+        stopper.logout = logout;
+        stopper.login = loginCamera(kPtzCamera, "", false);
+        RealPlayParam play {};
+        ASSERT_GE(TARVEX_NET_RealPlay(stopper.login, &play, SelfStopper::callback, &stopper), 1);
+        ASSERT_TRUE(eventually([&] { return stopper.stopResult.load() != -1; }));
+        EXPECT_EQ(stopper.stopResult.load(), TVX_TRUE);
+        EXPECT_EQ(stopper.requestResult.load(), TVX_FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(stopper.frames.load(), 3);
+        EXPECT_TRUE(eventually([&] { return device(kPtzCamera).streamCount() == 0; }));
+        EXPECT_EQ(TARVEX_NET_Logout(stopper.login), logout ? TVX_FALSE : TVX_TRUE);
+    }
+}
+
 TEST_F(SdkStreamTest, StreamComesBackAfterTheCameraReturns)
 {
     FrameLog log;

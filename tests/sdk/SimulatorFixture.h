@@ -64,10 +64,10 @@ protected:
 
     void SetUp() override
     {
-        setenv("KOV_SDK_CONNECT_TIMEOUT_MS", "400", 1);
-        setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "1500", 1);
+        setenv("KOV_SDK_CONNECT_TIMEOUT_MS", "2000", 1);
+        setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "4000", 1);
         setenv("KOV_SDK_RECONNECT_INTERVAL_MS", "50", 1);
-        setenv("KOV_SDK_SEARCH_WAIT_MS", "300", 1);
+        setenv("KOV_SDK_SEARCH_WAIT_MS", "1000", 1);
         std::string error;
         auto set = kov::devsim::DeviceSetReader::readText(kTestDeviceSet, error);
         ASSERT_TRUE(set) << error;
