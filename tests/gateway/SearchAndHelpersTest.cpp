@@ -277,3 +277,29 @@ TEST(LibraryStart, FailedInitialisationEndsTheProcessWithFailure)
         },
         ::testing::ExitedWithCode(EXIT_FAILURE), "Failed to init TARVEX_NET_SDK");
 }
+
+// Discovery, device information, upgrade and import read the logins from the caller's thread while the
+// device's queue opens and drops them: they see a whole login or none.
+TEST_F(Search, RecorderCallsFromOtherThreadsWhileLoginsComeAndGo)
+{
+    const auto nvr = recorder(7, 4);
+    std::atomic<bool> stop { false };
+    std::thread reader([&] {
+        SearchNode nodes[4] {};
+        tagNvrDevInfo info {};
+        while (!stop) {
+            center->discovery(nodes, 4, nvr.get());
+            center->getDevInfo(&info, nvr.get());
+            center->importConfig("/tmp/config.bin", nvr.get());
+            (void)center->abilityOfDevice(nvr.get(), 0);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(beginAndWait(*center, nvr.get()));
+        center->logoutDeviceNeedReset(nvr.get(), true);
+        drain(*center, 7);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_TRUE(loginCounts(*center, 7).empty());
+}
