@@ -1,4 +1,4 @@
-// 80 live-stream starts issued at once through the gateway: the 32 channels of one recorder in main
+// 80 live-stream starts requested at once through the gateway: the 32 channels of one recorder in main
 // and sub stream (64 starts) and the main streams of 16 cameras, against simulated devices in this
 // process. Prints the time until every completion has arrived.
 
