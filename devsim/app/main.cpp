@@ -1,0 +1,208 @@
+// kov-devsim: runs a set of simulated cameras and recorders until stopped
+// (SIGINT or SIGTERM, or "quit" on standard input), answering the device search
+// for all of them. Standard input takes one steering command per line; "help"
+// lists them.
+
+#include "devsim/device/Simulator.h"
+#include "devsim/model/DeviceSetReader.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <pthread.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using kov::devsim::DeviceSetReader;
+using kov::devsim::Garbage;
+using kov::devsim::SimDevice;
+using kov::devsim::Simulator;
+namespace wire = kov::wire;
+
+namespace {
+
+std::mutex outputMutex;
+
+void say(const std::string& line)
+{
+    std::lock_guard lock(outputMutex);
+    std::cout << line << std::endl;
+}
+
+const char* kHelp = "commands (device = index from \"list\"):\n"
+                    "  list\n"
+                    "  alarm DEVICE [CHANNEL] | alarm-end DEVICE [CHANNEL] | pc-alarm DEVICE [CHANNEL]\n"
+                    "  offline DEVICE | online DEVICE | mute DEVICE on|off\n"
+                    "  delay DEVICE OPERATION MS | fail DEVICE OPERATION CODE (0 ends it)\n"
+                    "     OPERATION: realplay stop talk ptz get set modify discovery devinfo\n"
+                    "  channel DEVICE CHANNEL ENABLED(0/1) CONNECTED(0/1)\n"
+                    "  garbage DEVICE noise|oversized|truncated\n"
+                    "  received DEVICE\n"
+                    "  quit";
+
+bool operationNamed(const std::string& name, wire::Operation& op)
+{
+    static const std::pair<const char*, wire::Operation> names[] = {
+        { "realplay", wire::Operation::RealPlay },
+        { "stop", wire::Operation::StopRealPlay },
+        { "talk", wire::Operation::Talk },
+        { "ptz", wire::Operation::Ptz },
+        { "get", wire::Operation::GetConfig },
+        { "set", wire::Operation::SetConfig },
+        { "modify", wire::Operation::ModifyLogin },
+        { "discovery", wire::Operation::Discovery },
+        { "devinfo", wire::Operation::GetDevInfo },
+    };
+    for (const auto& [n, o] : names) {
+        if (name == n) {
+            op = o;
+            return true;
+        }
+    }
+    return false;
+}
+
+void command(Simulator& sim, const std::string& line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb.empty())
+        return;
+    if (verb == "help") {
+        say(kHelp);
+        return;
+    }
+    if (verb == "quit") {
+        kill(getpid(), SIGTERM);
+        return;
+    }
+    if (verb == "list") {
+        for (size_t i = 0; i < sim.deviceCount(); ++i) {
+            SimDevice& d = sim.device(i);
+            say(std::to_string(i) + ": " + (d.isRecorder() ? "recorder " : "camera ") + d.spec().name + " at "
+                + d.spec().address + ":" + std::to_string(d.port()) + (d.isOnline() ? "" : " (offline)"));
+        }
+        return;
+    }
+    static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
+        "delay", "fail", "channel", "garbage", "received" };
+    if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
+        say("unknown command; try \"help\"");
+        return;
+    }
+    size_t index = 0;
+    if (!(in >> index) || index >= sim.deviceCount()) {
+        say("no such device; try \"list\"");
+        return;
+    }
+    SimDevice& d = sim.device(index);
+    int channel = 0;
+    if (verb == "alarm" || verb == "alarm-end" || verb == "pc-alarm") {
+        in >> channel;
+        if (verb == "alarm")
+            d.raiseAlarm(channel);
+        else if (verb == "alarm-end")
+            d.endAlarm(channel);
+        else
+            d.raisePcAudioAlarm(channel);
+    } else if (verb == "offline" || verb == "online") {
+        d.setOnline(verb == "online");
+    } else if (verb == "mute") {
+        std::string onOff;
+        in >> onOff;
+        d.setMute(onOff == "on");
+    } else if (verb == "delay" || verb == "fail") {
+        std::string name;
+        long value = 0;
+        wire::Operation op;
+        if (!(in >> name >> value) || !operationNamed(name, op)) {
+            say("usage: " + verb + " DEVICE OPERATION VALUE");
+            return;
+        }
+        if (verb == "delay")
+            d.setDelay(op, std::chrono::milliseconds(value));
+        else
+            d.setFailure(op, int(value));
+    } else if (verb == "channel") {
+        int enabled = 0;
+        int connected = 0;
+        in >> channel >> enabled >> connected;
+        d.setChannelState(channel, enabled != 0, connected != 0);
+    } else if (verb == "garbage") {
+        std::string kind;
+        in >> kind;
+        d.sendGarbage(kind == "oversized" ? Garbage::Oversized
+                : kind == "truncated"     ? Garbage::Truncated
+                                          : Garbage::Noise);
+    } else if (verb == "received") {
+        say("ptz commands: " + std::to_string(d.ptzCommands().size()) + ", talk bytes: "
+            + std::to_string(d.talkBytes()) + ", configuration writes: " + std::to_string(d.writes().size())
+            + ", streams: " + std::to_string(d.streamCount())
+            + ", connections: " + std::to_string(d.connectionCount()));
+        return;
+    } else {
+        say("unknown command; try \"help\"");
+        return;
+    }
+    say("ok");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string path = "resources/demo/devices.json";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--devices") == 0 && i + 1 < argc) {
+            path = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--devices FILE]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::string error;
+    auto set = DeviceSetReader::readFile(path, error);
+    if (!set) {
+        std::fprintf(stderr, "kov-devsim: %s\n", error.c_str());
+        return 1;
+    }
+    if (set->discoveryPort == 0)
+        set->discoveryPort = wire::kDefaultDiscoveryPort;
+
+    // Signals are taken by sigwait on the main thread only.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Simulator sim(*set);
+    if (!sim.start(true, error)) {
+        std::fprintf(stderr, "kov-devsim: %s\n", error.c_str());
+        return 1;
+    }
+    say("kov-devsim: " + std::to_string(sim.deviceCount()) + " devices, device search on "
+        + sim.discoveryAddress() + ":" + std::to_string(sim.discoveryPort()));
+    command(sim, "list");
+
+    // Steering from standard input; at its end the devices keep running.
+    std::thread([&sim] {
+        std::string line;
+        while (std::getline(std::cin, line))
+            command(sim, line);
+    }).detach();
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    say("kov-devsim: stopping");
+    sim.stop();
+    std::fflush(stdout);
+    _exit(0);
+}

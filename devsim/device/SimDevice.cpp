@@ -1,0 +1,397 @@
+#include "devsim/device/SimDevice.h"
+
+#include "TarvexNetSDK.h"
+#include "devsim/device/SimSession.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kov::devsim {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+    constexpr auto kAcceptPoll = 100ms;
+
+    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
+    {
+        DeviceEvent e;
+        e.type = type;
+        e.payload.resize(sizeof payload);
+        std::memcpy(e.payload.data(), &payload, sizeof payload);
+        return e;
+    }
+
+    NvrChannelAbility abilityOf(int channel, const Capabilities& c)
+    {
+        NvrChannelAbility a {};
+        a.channel = uint32_t(channel);
+        a.model = uint32_t(c.model);
+        a.sensorType = uint32_t(c.sensorType);
+        a.wifiType = uint32_t(c.wifiType);
+        a.sdFlag = c.sd;
+        a.outdoorFlag = c.outdoor;
+        a.ptFlag = c.panTilt;
+        a.zoomFlag = c.zoom;
+        a.rs485Flag = c.rs485;
+        a.ioAlarmFlag = c.ioAlarm;
+        a.onvifFlag = c.onvif;
+        a.p2pFlag = c.p2p;
+        a.wpsFlag = c.wps;
+        a.audioFlag = c.audio;
+        a.talkFlag = c.talk;
+        return a;
+    }
+
+} // namespace
+
+SimDevice::SimDevice(DeviceSpec spec)
+    : m_spec(std::move(spec))
+    , m_accounts(m_spec.accounts)
+    , m_cameraConfig(m_spec)
+    , m_recorderConfig(m_spec)
+{
+    const int channels = isRecorder() ? m_spec.channelCount : 1;
+    m_ptz.resize(size_t(channels));
+    m_channelEnabled.assign(size_t(channels), !isRecorder());
+    m_channelConnected.assign(size_t(channels), !isRecorder());
+    for (const ChannelSpec& ch : m_spec.channels) {
+        if (ch.index >= 0 && ch.index < channels) {
+            m_channelEnabled[size_t(ch.index)] = ch.enabled;
+            m_channelConnected[size_t(ch.index)] = ch.enabled && ch.connected;
+        }
+    }
+}
+
+SimDevice::~SimDevice() { stop(); }
+
+bool SimDevice::start()
+{
+    {
+        std::lock_guard lock(m_listenerMutex);
+        if (!m_listener.listen(m_spec.address, m_spec.port))
+            return false;
+        m_port = m_listener.port();
+    }
+    m_running = true;
+    m_online = true;
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void SimDevice::stop()
+{
+    m_running = false;
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    {
+        std::lock_guard lock(m_listenerMutex);
+        m_listener.close();
+    }
+    dropSessions();
+}
+
+void SimDevice::acceptLoop()
+{
+    while (m_running) {
+        int fd = -1;
+        {
+            std::lock_guard lock(m_listenerMutex);
+            if (m_online)
+                fd = m_listener.accept(kAcceptPoll);
+        }
+        if (!m_online)
+            std::this_thread::sleep_for(kAcceptPoll);
+        std::lock_guard lock(m_sessionsMutex);
+        // Ended connections are reaped here, on the accept thread.
+        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+            if ((*it)->finished()) {
+                (*it)->stop();
+                it = m_sessions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (fd >= 0) {
+            auto session = std::make_shared<SimSession>(*this, fd);
+            session->start();
+            m_sessions.push_back(session);
+        }
+    }
+}
+
+void SimDevice::dropSessions()
+{
+    std::vector<std::shared_ptr<SimSession>> sessions;
+    {
+        std::lock_guard lock(m_sessionsMutex);
+        sessions.swap(m_sessions);
+    }
+    for (auto& s : sessions)
+        s->stop();
+}
+
+void SimDevice::setOnline(bool online)
+{
+    if (online == m_online.load())
+        return;
+    if (!online) {
+        m_online = false;
+        {
+            std::lock_guard lock(m_listenerMutex);
+            m_listener.close();
+        }
+        dropSessions();
+        return;
+    }
+    std::lock_guard lock(m_listenerMutex);
+    if (m_listener.listen(m_spec.address, m_port.load()))
+        m_online = true;
+}
+
+void SimDevice::setDelay(wire::Operation op, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_delays[op] = delay;
+}
+
+void SimDevice::setFailure(wire::Operation op, int status)
+{
+    std::lock_guard lock(m_stateMutex);
+    if (status == 0)
+        m_failures.erase(op);
+    else
+        m_failures[op] = status;
+}
+
+std::optional<int> SimDevice::failureFor(wire::Operation op)
+{
+    std::lock_guard lock(m_stateMutex);
+    const auto it = m_failures.find(op);
+    if (it == m_failures.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::chrono::milliseconds SimDevice::delayFor(wire::Operation op)
+{
+    std::lock_guard lock(m_stateMutex);
+    const auto it = m_delays.find(op);
+    return it == m_delays.end() ? 0ms : it->second;
+}
+
+void SimDevice::broadcast(const DeviceEvent& event)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    for (auto& s : m_sessions)
+        s->sendEvent(event);
+}
+
+void SimDevice::sendEvent(uint32_t type, const std::vector<uint8_t>& payload)
+{
+    broadcast(DeviceEvent { type, payload });
+}
+
+void SimDevice::raiseAlarm(int channel)
+{
+    if (isRecorder()) {
+        NvrChannelAlarm a {};
+        if (channel >= 0 && channel < NVR_MAX_CHANNEL)
+            a.alarmMask = 1u << channel;
+        broadcast(eventOf(NVR_EVENT_CHANNEL_ALARM, a));
+    } else {
+        broadcast(eventOf(NET_EVENT_ALARM, NetAlarmEvent { 0, 1, 1, 0 }));
+    }
+}
+
+void SimDevice::endAlarm(int channel)
+{
+    (void)channel;
+    // The end of an alarm carries no alarm bit (and an alarm type that is no alarm).
+    if (isRecorder())
+        broadcast(eventOf(NVR_EVENT_CHANNEL_ALARM, NvrChannelAlarm { 0, 0 }));
+    else
+        broadcast(eventOf(NET_EVENT_ALARM, NetAlarmEvent { 0, 3, 0, 0 }));
+}
+
+void SimDevice::raisePcAudioAlarm(int channel)
+{
+    PCAudioAlarmParam p {};
+    p.state = 1;
+    p.alarmMask = uint8_t(1u << std::clamp(channel, 0, 7));
+    p.channel = uint8_t(channel + 1);
+    broadcast(eventOf(NET_EVENT_PC_AUDIO_ALARM, p));
+}
+
+std::vector<uint8_t> SimDevice::channelStates()
+{
+    ConnectConfigList list {};
+    for (size_t i = 0; i < NVR_MAX_CHANNEL; ++i) {
+        ConnectConfig& c = list.config[i];
+        c.channel = int32_t(i);
+        if (i < m_channelEnabled.size()) {
+            c.isEnable = m_channelEnabled[i] ? 1 : 0;
+            c.state = m_channelConnected[i] ? 1 : 0;
+            if (i < m_spec.channels.size()) {
+                const ChannelSpec& ch = m_spec.channels[i];
+                std::strncpy(c.name, ch.name.c_str(), sizeof c.name - 1);
+                in_addr a {};
+                if (inet_pton(AF_INET, ch.cameraAddress.c_str(), &a) == 1)
+                    c.ip = a.s_addr;
+                c.port = 80;
+            }
+        }
+    }
+    list.count = int32_t(m_channelEnabled.size());
+    return eventOf(NVR_EVENT_CHANNEL_STATE, list).payload;
+}
+
+std::vector<DeviceEvent> SimDevice::loginEvents()
+{
+    std::vector<DeviceEvent> events;
+    if (!isRecorder())
+        return events;
+    std::lock_guard lock(m_stateMutex);
+    // Channel states first, then the capabilities of every bound channel.
+    events.push_back(DeviceEvent { NVR_EVENT_CHANNEL_STATE, channelStates() });
+    for (const ChannelSpec& ch : m_spec.channels) {
+        if (size_t(ch.index) < m_channelEnabled.size() && m_channelEnabled[size_t(ch.index)])
+            events.push_back(eventOf(NVR_EVENT_CHANNEL_ABILITY, abilityOf(ch.index, ch.capabilities)));
+    }
+    return events;
+}
+
+void SimDevice::setChannelState(int channel, bool enabled, bool connected)
+{
+    if (!isRecorder() || channel < 0 || channel >= m_spec.channelCount)
+        return;
+    DeviceEvent states;
+    std::optional<DeviceEvent> ability;
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_channelEnabled[size_t(channel)] = enabled;
+        m_channelConnected[size_t(channel)] = enabled && connected;
+        states = DeviceEvent { NVR_EVENT_CHANNEL_STATE, channelStates() };
+        if (enabled)
+            ability = eventOf(
+                NVR_EVENT_CHANNEL_ABILITY, abilityOf(channel, m_spec.channels[size_t(channel)].capabilities));
+    }
+    broadcast(states);
+    if (ability)
+        broadcast(*ability);
+}
+
+bool SimDevice::channelStreamable(int channel)
+{
+    std::lock_guard lock(m_stateMutex);
+    return channel >= 0 && size_t(channel) < m_channelConnected.size() && m_channelConnected[size_t(channel)];
+}
+
+void SimDevice::sendGarbage(Garbage kind)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    for (auto& s : m_sessions)
+        s->sendGarbage(kind);
+}
+
+void SimDevice::setCameraRecord(int code, const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_cameraConfig.setRecord(code, bytes);
+}
+
+std::vector<uint8_t> SimDevice::cameraRecord(int code)
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_cameraConfig.record(code);
+}
+
+void SimDevice::setRecorderValue(int code, int channel, const std::string& key, const std::string& value)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_recorderConfig.setValue(code, channel, key, value);
+}
+
+std::string SimDevice::recorderValue(int code, int channel, const std::string& key)
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_recorderConfig.value(code, channel, key);
+}
+
+std::vector<PtzCommandRecord> SimDevice::ptzCommands()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_ptzLog;
+}
+
+std::vector<ReceivedWrite> SimDevice::writes()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_writes;
+}
+
+std::vector<Account> SimDevice::accounts()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_accounts;
+}
+
+int SimDevice::connectionCount()
+{
+    std::lock_guard lock(m_sessionsMutex);
+    int n = 0;
+    for (auto& s : m_sessions)
+        n += s->finished() ? 0 : 1;
+    return n;
+}
+
+int SimDevice::checkLogin(const std::string& user, const wire::Nonce& deviceNonce,
+    const wire::Nonce& clientNonce, const wire::Proof& proof, std::string& password)
+{
+    std::lock_guard lock(m_stateMutex);
+    for (const Account& a : m_accounts) {
+        if (a.user != user)
+            continue;
+        if (!wire::LoginProof::matches(
+                wire::LoginProof::compute(a.password, deviceNonce, clientNonce, user), proof))
+            break;
+        password = a.password;
+        return NET_RET_SUCCESS;
+    }
+    // One answer for an unknown user and a wrong password.
+    return NET_RET_USER_OR_PASSWORD_INCORRECT;
+}
+
+bool SimDevice::replaceAccount(
+    const std::string& oldUser, const std::string& user, const std::string& password)
+{
+    std::lock_guard lock(m_stateMutex);
+    const auto it = std::find_if(
+        m_accounts.begin(), m_accounts.end(), [&](const Account& a) { return a.user == oldUser; });
+    if (it == m_accounts.end())
+        return false;
+    if (user != oldUser && std::any_of(m_accounts.begin(), m_accounts.end(), [&](const Account& a) {
+            return a.user == user;
+        }))
+        return false;
+    it->user = user;
+    it->password = password;
+    return true;
+}
+
+void SimDevice::recordPtz(const PtzCommandRecord& record)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_ptzLog.push_back(record);
+}
+
+void SimDevice::recordWrite(int code, const std::string& bytes)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_writes.push_back(ReceivedWrite { code, std::vector<uint8_t>(bytes.begin(), bytes.end()) });
+}
+
+} // namespace kov::devsim

@@ -1,0 +1,467 @@
+#include "devsim/device/SimSession.h"
+
+#include "TarvexNetSDK.h"
+#include "devsim/device/SimDevice.h"
+#include "devsim/media/AudioTone.h"
+#include "devsim/media/VideoClip.h"
+#include "sdk/src/protocol/ConfigShapes.h"
+#include "sdk/src/protocol/WireReader.h"
+#include "sdk/src/protocol/WireWriter.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace kov::devsim {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+    constexpr auto kLoginWait = 10s;
+    constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / VideoClip::kFramesPerSecond);
+    constexpr size_t kMaxTalkBlock = 64 * 1024;
+
+    double wallSeconds()
+    {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    }
+
+    // Expected flattened slot sizes of a camera code (nested blocks give two).
+    std::vector<uint32_t> flatSizes(const std::vector<wire::SlotShape>& shapes)
+    {
+        std::vector<uint32_t> sizes;
+        for (const auto& s : shapes) {
+            switch (s.kind) {
+            case wire::SlotKind::Fixed:
+            case wire::SlotKind::Text:
+                sizes.push_back(s.size);
+                break;
+            case wire::SlotKind::SizedBy:
+                sizes.push_back(wire::kMaxBlob);
+                break;
+            case wire::SlotKind::Nested:
+                sizes.push_back(s.size);
+                sizes.push_back(s.nestedSize);
+                break;
+            }
+        }
+        return sizes;
+    }
+
+} // namespace
+
+SimSession::SimSession(SimDevice& device, int fd)
+    : m_device(device)
+    , m_socket(fd)
+{
+}
+
+SimSession::~SimSession() { stop(); }
+
+void SimSession::start()
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+void SimSession::stop()
+{
+    m_stopping = true;
+    {
+        std::lock_guard lock(m_sleepMutex);
+        m_sleepWake.notify_all();
+    }
+    m_socket.shutdown();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool SimSession::sleepInterruptible(std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(m_sleepMutex);
+    return !m_sleepWake.wait_for(lock, duration, [&] { return m_stopping.load(); });
+}
+
+void SimSession::run()
+{
+    if (handshake()) {
+        if (m_events) {
+            for (const auto& e : m_device.loginEvents())
+                sendEvent(e);
+        }
+        auto next = Clock::now() + kFrameInterval;
+        wire::FrameHeader header;
+        std::vector<uint8_t> payload;
+        while (!m_stopping) {
+            const auto now = Clock::now();
+            if (now >= next) {
+                sendFrames();
+                next += kFrameInterval;
+                // After a stall, pace from now instead of bursting to catch up.
+                if (next < now)
+                    next = now + kFrameInterval;
+                continue;
+            }
+            const int waitMs
+                = int(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1;
+            pollfd p { m_socket.fd(), POLLIN, 0 };
+            const int rc = ::poll(&p, 1, m_streams.empty() ? 200 : waitMs);
+            if (rc < 0 && errno != EINTR)
+                break;
+            if (rc <= 0)
+                continue;
+            if (m_socket.receive(header, payload, 5s) != wire::ReceiveResult::Message)
+                break;
+            if (header.type != wire::MessageType::Request || !handleRequest(header.sequence, payload))
+                break;
+        }
+    }
+    for (size_t i = 0; i < m_streams.size(); ++i)
+        m_device.streamStopped();
+    m_streams.clear();
+    m_socket.shutdown();
+    m_finished = true;
+}
+
+bool SimSession::handshake()
+{
+    if (m_device.isMuted()) {
+        // Holds the connection and says nothing until either side ends it.
+        uint8_t scratch[256];
+        while (!m_stopping) {
+            pollfd p { m_socket.fd(), POLLIN, 0 };
+            if (::poll(&p, 1, 100) > 0 && ::recv(m_socket.fd(), scratch, sizeof scratch, 0) <= 0)
+                break;
+        }
+        return false;
+    }
+    const wire::Nonce nonce = wire::LoginProof::randomNonce();
+    wire::WireWriter hello;
+    hello.u32(wire::kProtocolVersion);
+    hello.u8(m_device.isRecorder() ? uint8_t(wire::DeviceKind::Recorder) : uint8_t(wire::DeviceKind::Camera));
+    hello.u32(uint32_t(m_device.isRecorder() ? m_device.spec().channelCount : 1));
+    hello.raw(nonce.data(), nonce.size());
+    if (!m_socket.send(wire::MessageType::Hello, 0, hello.bytes()))
+        return false;
+    wire::FrameHeader header;
+    std::vector<uint8_t> payload;
+    if (m_socket.receive(header, payload, std::chrono::duration_cast<std::chrono::milliseconds>(kLoginWait))
+            != wire::ReceiveResult::Message
+        || header.type != wire::MessageType::Login)
+        return false;
+    wire::WireReader r(payload.data(), payload.size());
+    const std::string user = r.text(wire::kMaxNameLength);
+    wire::Nonce clientNonce {};
+    wire::Proof proof {};
+    r.raw(clientNonce.data(), clientNonce.size());
+    r.raw(proof.data(), proof.size());
+    const bool events = r.u8() != 0;
+    if (!r.ok() || !r.atEnd())
+        return false;
+    std::string password;
+    const int code = m_device.checkLogin(user, nonce, clientNonce, proof, password);
+    wire::WireWriter answer;
+    answer.i32(code);
+    m_sessionKey = wire::LoginProof::sessionKey(password, nonce, clientNonce);
+    std::fill(password.begin(), password.end(), '\0');
+    m_user = user;
+    std::lock_guard lock(m_pushMutex);
+    if (!m_socket.send(wire::MessageType::LoginReply, header.sequence, answer.bytes())
+        || code != NET_RET_SUCCESS)
+        return false;
+    m_events = events;
+    m_loggedIn = true;
+    return true;
+}
+
+bool SimSession::reply(uint32_t sequence, int32_t status, const std::vector<uint8_t>& body)
+{
+    uint8_t head[4];
+    std::memcpy(head, &status, sizeof head);
+    return m_socket.send(wire::MessageType::Reply, sequence, head, sizeof head, body.data(), body.size());
+}
+
+void SimSession::sendEvent(const DeviceEvent& event)
+{
+    std::lock_guard lock(m_pushMutex);
+    if (!m_events || !m_loggedIn)
+        return;
+    uint8_t head[4];
+    std::memcpy(head, &event.type, sizeof head);
+    m_socket.send(wire::MessageType::Event, 0, head, sizeof head, event.payload.data(), event.payload.size());
+}
+
+void SimSession::sendGarbage(Garbage kind)
+{
+    std::lock_guard lock(m_pushMutex);
+    if (!m_loggedIn)
+        return;
+    switch (kind) {
+    case Garbage::Noise: {
+        const char noise[] = "this is not a frame of the device protocol at all";
+        m_socket.sendRaw(noise, sizeof noise);
+        break;
+    }
+    case Garbage::Oversized: {
+        uint8_t header[wire::kHeaderSize];
+        wire::encodeHeader(wire::FrameHeader { wire::MessageType::Event, 0, 0 }, header);
+        const uint32_t huge = wire::kMaxPayload + 1;
+        std::memcpy(header + 12, &huge, sizeof huge);
+        m_socket.sendRaw(header, sizeof header);
+        break;
+    }
+    case Garbage::Truncated: {
+        uint8_t header[wire::kHeaderSize];
+        wire::encodeHeader(wire::FrameHeader { wire::MessageType::Event, 0, 64 }, header);
+        const uint8_t half[32] = {};
+        m_socket.sendRaw(header, sizeof header);
+        m_socket.sendRaw(half, sizeof half);
+        m_socket.shutdown();
+        break;
+    }
+    }
+}
+
+void SimSession::sendFrames()
+{
+    const double now = wallSeconds();
+    for (auto& [id, s] : m_streams) {
+        uint8_t head[13];
+        std::memcpy(head, &id, 4);
+        if (s.clip && !s.clip->units.empty()) {
+            const AccessUnit& unit = s.clip->units[s.index % s.clip->units.size()];
+            head[4] = NET_FRAME_VIDEO;
+            std::memcpy(head + 5, &now, 8);
+            if (!m_socket.send(
+                    wire::MessageType::Frame, 0, head, sizeof head, unit.data.data(), unit.data.size()))
+                return;
+            m_device.frameSent();
+        }
+        ++s.index;
+        if (AudioTone::enabledFor(m_device.spec(), s.channel)) {
+            const auto& block = AudioTone::block(s.index);
+            head[4] = NET_FRAME_AUDIO;
+            m_socket.send(wire::MessageType::Frame, 0, head, sizeof head, block.data(), block.size());
+        }
+    }
+}
+
+bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& payload)
+{
+    wire::WireReader r(payload.data(), payload.size());
+    const auto op = static_cast<wire::Operation>(r.u16());
+    if (!r.ok())
+        return false;
+    const auto delay = m_device.delayFor(op);
+    if (delay.count() > 0 && !sleepInterruptible(delay))
+        return false;
+    if (const auto failure = m_device.failureFor(op))
+        return reply(sequence, *failure);
+    const bool recorder = m_device.isRecorder();
+    switch (op) {
+    case wire::Operation::Ping:
+        return reply(sequence, NET_RET_SUCCESS);
+    case wire::Operation::RealPlay: {
+        const uint32_t id = r.u32();
+        const int channel = int(r.u32());
+        const int type = int(r.u32());
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (m_streams.count(id) || (type != NET_STREAM_MAIN && type != NET_STREAM_SUB)
+            || !m_device.channelStreamable(channel))
+            return reply(sequence, NET_RET_FAILED);
+        Stream s;
+        s.channel = channel;
+        s.type = type;
+        s.clip = type == NET_STREAM_MAIN ? VideoClip::mainStream() : VideoClip::subStream();
+        m_streams[id] = s;
+        m_device.streamStarted();
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::Operation::StopRealPlay: {
+        const uint32_t id = r.u32();
+        if (!r.ok())
+            return false;
+        if (m_streams.erase(id))
+            m_device.streamStopped();
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::Operation::OpenTalk:
+    case wire::Operation::CloseTalk:
+        if (recorder || !m_device.spec().capabilities.talk)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        m_talkOpen = op == wire::Operation::OpenTalk;
+        return reply(sequence, NET_RET_SUCCESS);
+    case wire::Operation::Talk: {
+        const std::string_view pcm = r.blob(kMaxTalkBlock);
+        if (!r.ok())
+            return false;
+        if (!m_talkOpen)
+            return reply(sequence, NET_RET_FAILED);
+        m_device.addTalkBytes(pcm.size());
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::Operation::Ptz: {
+        PtzCommandRecord cmd;
+        cmd.channel = int(r.u32());
+        cmd.cmd = r.i32();
+        cmd.param1 = r.i32();
+        cmd.param2 = r.i32();
+        cmd.param3 = r.i32();
+        cmd.param4 = r.i32();
+        cmd.name = r.text(wire::kMaxNameLength);
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (cmd.channel < 0 || cmd.channel >= (recorder ? m_device.spec().channelCount : 1))
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        m_device.recordPtz(cmd);
+        bool presetsChanged = false;
+        DeviceEvent change;
+        const int result
+            = m_device.withState([&](CameraConfigStore&, RecorderConfigStore&, std::vector<PtzState>& ptz) {
+                  PtzState& state = ptz[size_t(cmd.channel)];
+                  const int rc = state.apply(cmd, presetsChanged);
+                  if (presetsChanged && !recorder) {
+                      const PresetPointChange p = state.presetChange();
+                      change.type = NET_EVENT_PRESET_POINT;
+                      change.payload.assign(reinterpret_cast<const uint8_t*>(&p),
+                          reinterpret_cast<const uint8_t*>(&p) + sizeof p);
+                  } else if (presetsChanged) {
+                      const PresetPointChange p = state.presetChange();
+                      NvrPresetChange n {};
+                      n.channel = cmd.channel;
+                      n.count = uint8_t(p.count);
+                      std::memcpy(n.presetName, p.presetName, sizeof n.presetName);
+                      change.type = NVR_EVENT_PRESET;
+                      change.payload.assign(reinterpret_cast<const uint8_t*>(&n),
+                          reinterpret_cast<const uint8_t*>(&n) + sizeof n);
+                  }
+                  return rc;
+              });
+        wire::WireWriter w;
+        w.i32(result);
+        const bool sent = reply(sequence, NET_RET_SUCCESS, w.bytes());
+        if (presetsChanged)
+            m_device.broadcast(change);
+        return sent;
+    }
+    case wire::Operation::GetConfig:
+    case wire::Operation::SetConfig: {
+        const int code = int(r.u32());
+        const bool write = r.u8() != 0;
+        if (!r.ok() || write != (op == wire::Operation::SetConfig))
+            return false;
+        std::vector<DeviceEvent> events;
+        wire::WireWriter w;
+        bool known = false;
+        if (recorder) {
+            const std::string input(r.blob(wire::kMaxBlob));
+            r.u32(); // the caller's reply capacity; the library checks the fit
+            if (!r.ok() || !r.atEnd())
+                return false;
+            std::string text;
+            known = m_device.withState(
+                [&](CameraConfigStore&, RecorderConfigStore& store, std::vector<PtzState>& ptz) {
+                    return write ? store.write(code, input, text, ptz, events)
+                                 : store.read(code, input, text, ptz);
+                });
+            if (known && write)
+                m_device.recordWrite(code, input);
+            w.text(text);
+        } else {
+            const auto shape = wire::ConfigShapes::camera(code);
+            const uint8_t count = r.u8();
+            std::vector<std::string> slots;
+            for (uint8_t i = 0; i < count; ++i)
+                slots.emplace_back(r.blob(wire::kMaxBlob));
+            if (!r.ok() || !r.atEnd())
+                return false;
+            std::vector<std::string> answer;
+            if (shape) {
+                const auto sizes = flatSizes(write ? shape->writeSlots : shape->readSlots);
+                bool fits = sizes.size() == slots.size();
+                for (size_t i = 0; fits && i < sizes.size(); ++i)
+                    fits = slots[i].size() <= sizes[i];
+                if (fits) {
+                    known = m_device.withState(
+                        [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
+                            return write ? store.write(code, slots, answer, ptz[0], events)
+                                         : store.read(code, slots, answer, ptz[0]);
+                        });
+                }
+            }
+            if (known && write)
+                m_device.recordWrite(code, slots.empty() ? std::string() : slots[0]);
+            w.u8(uint8_t(answer.size()));
+            for (const auto& a : answer)
+                w.text(a);
+        }
+        if (!known)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        const bool sent = reply(sequence, NET_RET_SUCCESS, w.bytes());
+        for (const auto& e : events)
+            m_device.broadcast(e);
+        return sent;
+    }
+    case wire::Operation::ModifyLogin: {
+        const std::string_view sealed = r.blob(4096);
+        if (!r.ok() || !r.atEnd())
+            return false;
+        const auto plain = wire::LoginProof::open(m_sessionKey, sealed);
+        if (!plain)
+            return reply(sequence, NET_RET_DATA_ERROR);
+        const size_t split = plain->find('\0');
+        if (split == std::string::npos || split == 0)
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        const std::string user = plain->substr(0, split);
+        const std::string password = plain->substr(split + 1);
+        if (!m_device.replaceAccount(m_user, user, password))
+            return reply(sequence, NET_RET_FAILED);
+        m_user = user;
+        wire::WireWriter w;
+        w.text(recorder ? FlatXml::reply(0, {}) : std::string());
+        return reply(sequence, NET_RET_SUCCESS, w.bytes());
+    }
+    case wire::Operation::Discovery: {
+        const uint32_t capacity = r.u32();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (!recorder)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        std::vector<SearchNode> nodes;
+        for (const ChannelSpec& ch : m_device.spec().channels) {
+            if (!ch.enabled || nodes.size() >= capacity)
+                continue;
+            SearchNode n {};
+            std::snprintf(n.mac, sizeof n.mac, "0012%02X0000%02X", unsigned(ch.index & 0xff),
+                unsigned((ch.index + 1) & 0xff));
+            std::strncpy(n.name, ch.name.c_str(), sizeof n.name - 1);
+            n.devType = SEARCH_DEVICE_IPC;
+            n.mediaPort = 554;
+            n.webPort = 80;
+            nodes.push_back(n);
+        }
+        wire::WireWriter w;
+        w.u32(uint32_t(nodes.size()));
+        w.raw(nodes.data(), nodes.size() * sizeof(SearchNode));
+        return reply(sequence, NET_RET_SUCCESS, w.bytes());
+    }
+    case wire::Operation::GetDevInfo: {
+        if (!recorder)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        tagNvrDevInfo info {};
+        std::strncpy(info.model, m_device.spec().modelName.c_str(), sizeof info.model - 1);
+        std::snprintf(info.version, sizeof info.version, "HW V1.0 SN %s", m_device.spec().serial.c_str());
+        std::strncpy(info.firmware, m_device.spec().firmware.c_str(), sizeof info.firmware - 1);
+        wire::WireWriter w;
+        w.raw(&info, sizeof info);
+        return reply(sequence, NET_RET_SUCCESS, w.bytes());
+    }
+    }
+    return reply(sequence, NET_RET_UNSUPPORTED);
+}
+
+} // namespace kov::devsim

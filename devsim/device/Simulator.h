@@ -1,0 +1,42 @@
+#pragma once
+
+// A running device set: one SimDevice per entry, each on its own loopback
+// address and port, and the discovery responder for all of them. Tests make
+// one in process; kov-devsim runs one until stopped. The devices are steered
+// through device().
+
+#include "devsim/device/DiscoveryResponder.h"
+#include "devsim/device/SimDevice.h"
+#include "devsim/model/DeviceSpec.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kov::devsim {
+
+class Simulator {
+public:
+    explicit Simulator(DeviceSet set);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Starts every device (and, with `discovery`, the responder on the set's
+    // discovery port, a free one when that is 0). Encodes the video clips first.
+    bool start(bool discovery, std::string& error);
+    void stop();
+
+    size_t deviceCount() const { return m_devices.size(); }
+    SimDevice& device(size_t index) { return *m_devices.at(index); }
+    SimDevice* deviceNamed(const std::string& name);
+    uint16_t discoveryPort() const { return m_discovery.port(); }
+    const std::string& discoveryAddress() const { return m_set.discoveryAddress; }
+
+private:
+    DeviceSet m_set;
+    std::vector<std::unique_ptr<SimDevice>> m_devices;
+    DiscoveryResponder m_discovery;
+};
+
+} // namespace kov::devsim

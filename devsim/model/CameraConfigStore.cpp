@@ -1,0 +1,468 @@
+#include "devsim/model/CameraConfigStore.h"
+
+#include "TarvexNetSDK.h"
+#include "sdk/src/protocol/ConfigShapes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace kov::devsim {
+
+namespace {
+
+    constexpr int kXmlReplyCodes[] = { NET_CFG_STATUS_LED, NET_CFG_VOICE_PROMPT, NET_CFG_NAA,
+        NET_CFG_ONVIF_ANONYMOUS, NET_CFG_PC_ALARM_FLAGS_XML, NET_CFG_RECORD_STREAM, NET_CFG_AUTO_FOCUS,
+        NET_CFG_DST, NET_CFG_ONVIF_AGENT_STATE };
+
+    // Byte layouts of the PTZ list records.
+    constexpr size_t kPresetListCountOffset = 4;
+    constexpr size_t kPresetListNamesOffset = 8;
+    constexpr size_t kListNameWidth = 128;
+    constexpr size_t kCruiseListNamesOffset = 4;
+    constexpr size_t kCruiseInfoPointsOffset = 128;
+    constexpr int kStreamConfigs = 4;
+
+    bool isXmlCode(int code)
+    {
+        return std::find(std::begin(kXmlReplyCodes), std::end(kXmlReplyCodes), code)
+            != std::end(kXmlReplyCodes);
+    }
+
+    void putText(std::string& blob, size_t offset, size_t width, const std::string& text)
+    {
+        if (offset + width > blob.size())
+            return;
+        std::memset(blob.data() + offset, 0, width);
+        std::memcpy(blob.data() + offset, text.data(), std::min(width - 1, text.size()));
+    }
+
+    std::string getText(const std::string& blob, size_t offset, size_t width)
+    {
+        if (offset >= blob.size())
+            return {};
+        const size_t n = std::min(width, blob.size() - offset);
+        return std::string(blob.data() + offset, strnlen(blob.data() + offset, n));
+    }
+
+    int32_t readInt(const std::string& blob, size_t offset = 0)
+    {
+        int32_t v = 0;
+        if (blob.size() >= offset + sizeof v)
+            std::memcpy(&v, blob.data() + offset, sizeof v);
+        return v;
+    }
+
+    void putInt(std::string& blob, size_t offset, int32_t v)
+    {
+        if (blob.size() >= offset + sizeof v)
+            std::memcpy(blob.data() + offset, &v, sizeof v);
+    }
+
+    // A text reply into a buffer slot, cut to leave room for the terminator.
+    std::string textInto(const std::string& text, size_t width)
+    {
+        std::string blob(width, '\0');
+        if (width > 0)
+            std::memcpy(blob.data(), text.data(), std::min(width - 1, text.size()));
+        return blob;
+    }
+
+    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
+    {
+        DeviceEvent e;
+        e.type = type;
+        e.payload.resize(sizeof payload);
+        std::memcpy(e.payload.data(), &payload, sizeof payload);
+        return e;
+    }
+
+} // namespace
+
+CameraConfigStore::CameraConfigStore(const DeviceSpec& spec)
+{
+    // Every binary code starts zero-filled at its documented size.
+    for (int code : wire::ConfigShapes::cameraCodes()) {
+        const auto shape = wire::ConfigShapes::camera(code);
+        const auto& slots = shape->readable ? shape->readSlots : shape->writeSlots;
+        if (!slots.empty() && slots[0].kind == wire::SlotKind::Fixed)
+            m_records[code].assign(slots[0].size, 0);
+    }
+    const Capabilities& c = spec.capabilities;
+    ProductAllInfo product {};
+    product.model = c.model;
+    std::strncpy(product.modelName, spec.modelName.c_str(), sizeof product.modelName - 1);
+    product.sensorType = c.sensorType;
+    product.wifiType = c.wifiType;
+    product.features[3] = PRODUCT_FEATURE_TIMING_REBOOT;
+    product.sdFlag = c.sd;
+    product.outdoorFlag = c.outdoor;
+    product.ptFlag = c.panTilt;
+    product.zoomFlag = c.zoom;
+    product.rs485Flag = c.rs485;
+    product.ioAlarmFlag = c.ioAlarm;
+    product.onvifFlag = c.onvif;
+    product.p2pFlag = c.p2p;
+    product.wpsFlag = c.wps;
+    product.audioFlag = c.audio;
+    product.talkFlag = c.talk;
+    product.lensFlags[1] = c.focus ? PRODUCT_LENS_FOCUS : 0;
+    std::strncpy(product.firmwareVersion, spec.firmware.c_str(), sizeof product.firmwareVersion - 1);
+    product.extFlags[PRODUCT_EXT_STATUS_LED_INDEX] = c.statusLed;
+    storeAs(NET_CFG_PRODUCT_ALL_INFO, product);
+
+    std::string name(128, '\0');
+    putText(name, 0, 128, spec.name);
+    m_records[NET_CFG_DEVICE_NAME].assign(name.begin(), name.end());
+    storeAs(NET_CFG_IMAGE_PARAM, ImageParam { 50, 50, 50, 50, 50 });
+    storeAs(NET_CFG_IRCUT_STATE, IRCutState { 0, 0 });
+    storeAs(NET_CFG_POWER_FREQUENCY, PowerFrequency { 0 });
+    storeAs(NET_CFG_PTZ_SPEED, int32_t(2));
+    storeAs(NET_CFG_CRUISE_LOOP_COUNT, int32_t(1));
+    storeAs(NET_CFG_P2P_PORT, int32_t(32100));
+    storeAs(NET_CFG_UPNP, int32_t(1));
+    // The port record: web, https, media, ONVIF and RTSP ports.
+    const uint32_t ports[5] = { spec.port, 443, spec.mediaPort, 8080, 554 };
+    std::memcpy(m_records[NET_CFG_PORT_INFO].data(), ports, sizeof ports);
+    std::string p2p(32, '\0');
+    putText(p2p, 0, 32, spec.serial);
+    m_records[NET_CFG_P2P_INFO].assign(p2p.begin(), p2p.end());
+    DevInfo devInfo {};
+    std::strncpy(devInfo.productName, spec.modelName.c_str(), sizeof devInfo.productName - 1);
+    std::strncpy(devInfo.serialNo, spec.serial.c_str(), sizeof devInfo.serialNo - 1);
+    std::strncpy(devInfo.devName, spec.name.c_str(), sizeof devInfo.devName - 1);
+    std::strncpy(devInfo.mac, spec.mac.c_str(), sizeof devInfo.mac - 1);
+    std::strncpy(devInfo.firmwareVer, spec.firmware.c_str(), sizeof devInfo.firmwareVer - 1);
+    std::strncpy(devInfo.hardwareVer, "V1.0", sizeof devInfo.hardwareVer - 1);
+    storeAs(NET_CFG_DEV_INFO, devInfo);
+    IpInfo ip {};
+    std::strncpy(ip.ip, spec.address.c_str(), sizeof ip.ip - 1);
+    std::strncpy(ip.gate, "127.0.0.1", sizeof ip.gate - 1);
+    std::strncpy(ip.mask, "255.0.0.0", sizeof ip.mask - 1);
+    std::strncpy(ip.dns1, "127.0.0.1", sizeof ip.dns1 - 1);
+    std::strncpy(ip.dns2, "127.0.0.1", sizeof ip.dns2 - 1);
+    storeAs(NET_CFG_IP_INFO, ip);
+    DevSystemTime time {};
+    time.timeFormat = 1;
+    time.year = -1; // the clock is read when the record is
+    storeAs(NET_CFG_SYSTEM_TIME, time);
+    std::string exportName(NET_CFG_XML_LEN, '\0');
+    putText(exportName, 0, NET_CFG_XML_LEN, "config.bin");
+    m_records[NET_CFG_EXPORT_CONFIG].assign(exportName.begin(), exportName.end());
+
+    m_xml[NET_CFG_STATUS_LED] = { { "isEnable", "1" } };
+    m_xml[NET_CFG_VOICE_PROMPT] = { { "isEnable", "1" } };
+    m_xml[NET_CFG_NAA] = { { "enable", "0" } };
+    m_xml[NET_CFG_ONVIF_ANONYMOUS] = { { "isEnable", "0" } };
+    m_xml[NET_CFG_PC_ALARM_FLAGS_XML] = { { "isEnablePCAudioAlarm", "0" } };
+    m_xml[NET_CFG_RECORD_STREAM] = { { "chn", "0" } };
+    m_xml[NET_CFG_AUTO_FOCUS] = { { "switch", "0" } };
+    m_xml[NET_CFG_DST] = { { "isDst", "0" } };
+    m_xml[NET_CFG_ONVIF_AGENT_STATE] = { { "state", "0" } };
+    for (int code : { NET_CFG_MAIN_STREAM_PARAM, NET_CFG_SUB_STREAM_PARAM }) {
+        const bool main = code == NET_CFG_MAIN_STREAM_PARAM;
+        XmlMap& m = m_xml[code];
+        for (int i = 0; i < kStreamConfigs; ++i) {
+            const std::string n = std::to_string(i);
+            m["resolution" + n] = main ? "0" : "2";
+            m["bitRate" + n] = main ? "2048" : "512";
+            m["frameRate" + n] = "25";
+            m["GOP" + n] = "50";
+            m["isVBR" + n] = "1";
+            m["lbrRatio" + n] = "0";
+        }
+    }
+}
+
+template <typename T> T CameraConfigStore::recordAs(int code) const
+{
+    T value {};
+    const auto it = m_records.find(code);
+    if (it != m_records.end())
+        std::memcpy(&value, it->second.data(), std::min(sizeof value, it->second.size()));
+    return value;
+}
+
+template <typename T> void CameraConfigStore::storeAs(int code, const T& value)
+{
+    auto& r = m_records[code];
+    r.resize(std::max(r.size(), sizeof value));
+    std::memcpy(r.data(), &value, sizeof value);
+}
+
+void CameraConfigStore::setRecord(int code, const std::vector<uint8_t>& bytes) { m_records[code] = bytes; }
+
+std::vector<uint8_t> CameraConfigStore::record(int code) const
+{
+    const auto it = m_records.find(code);
+    return it == m_records.end() ? std::vector<uint8_t> {} : it->second;
+}
+
+void CameraConfigStore::setXmlValue(int code, const std::string& key, const std::string& value)
+{
+    m_xml[code][key] = value;
+}
+
+bool CameraConfigStore::read(
+    int code, const std::vector<std::string>& slots, std::vector<std::string>& answer, PtzState& ptz)
+{
+    const auto shape = wire::ConfigShapes::camera(code);
+    if (!shape || !shape->readable)
+        return false;
+    // By default every slot comes back as it went, the first one with the record.
+    answer = slots;
+    if (answer.empty())
+        return true;
+    std::string& first = answer[0];
+    if (isXmlCode(code)) {
+        first = textInto(FlatXml::reply(0, m_xml[code]), first.size());
+        return true;
+    }
+    switch (code) {
+    case NET_CFG_MAIN_STREAM_PARAM:
+    case NET_CFG_SUB_STREAM_PARAM:
+        first = textInto(FlatXml::reply(0, m_xml[code]), first.size());
+        return true;
+    case NET_CFG_SMTP_TEST:
+    case NET_CFG_FTP_TEST:
+        if (answer.size() > 1)
+            answer[1] = textInto(FlatXml::reply(0, { { "testResult", "0" } }), answer[1].size());
+        return true;
+    case NET_CFG_PRESET_POINT_LIST: {
+        first.assign(first.size(), '\0');
+        putInt(first, kPresetListCountOffset, int32_t(ptz.presets().size()));
+        for (size_t i = 0; i < ptz.presets().size(); ++i)
+            putText(first, kPresetListNamesOffset + i * kListNameWidth, kListNameWidth, ptz.presets()[i]);
+        return true;
+    }
+    case NET_CFG_CRUISE_MAP_LIST: {
+        first.assign(first.size(), '\0');
+        putInt(first, 0, int32_t(ptz.cruiseMaps().size()));
+        for (size_t i = 0; i < ptz.cruiseMaps().size(); ++i)
+            putText(
+                first, kCruiseListNamesOffset + i * kListNameWidth, kListNameWidth, ptz.cruiseMaps()[i].name);
+        return true;
+    }
+    case NET_CFG_CRUISE_MAP_INFO: {
+        const std::string name = getText(first, 0, kListNameWidth);
+        const auto& maps = ptz.cruiseMaps();
+        const auto it
+            = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
+        if (it == maps.end())
+            return false;
+        for (size_t i = 0; i < it->points.size() && i < TVX_CRUISE_MAP_MAX; ++i)
+            putText(first, kCruiseInfoPointsOffset + i * kListNameWidth, kListNameWidth, it->points[i]);
+        return true;
+    }
+    case NET_CFG_PTZ_SELFTEST_PRESET:
+        first.assign(first.size(), '\0');
+        putText(first, 0, first.size(), ptz.startupPreset());
+        return true;
+    case NET_CFG_SYSTEM_LOG:
+    case NET_CFG_WIFI_LIST:
+    case NET_CFG_STREAM_INFO:
+        return true; // queries echoed, pages empty
+    case NET_CFG_DEV_INFO:
+        if (answer.size() > 1)
+            answer[1].assign(answer[1].size(), '\0'); // no error
+        break;
+    case NET_CFG_SYSTEM_TIME: {
+        DevSystemTime t = recordAs<DevSystemTime>(code);
+        if (t.year < 0) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local {};
+            localtime_r(&now, &local);
+            t.year = local.tm_year + 1900;
+            t.mon = local.tm_mon + 1;
+            t.day = local.tm_mday;
+            t.hour = local.tm_hour;
+            t.minute = local.tm_min;
+            t.sec = local.tm_sec;
+        }
+        first.assign(first.size(), '\0');
+        std::memcpy(first.data(), &t, std::min(first.size(), sizeof t));
+        return true;
+    }
+    default:
+        break;
+    }
+    if (first.empty())
+        return true;
+    const auto it = m_records.find(code);
+    const std::vector<uint8_t> record = it == m_records.end() ? std::vector<uint8_t> {} : it->second;
+    first.assign(first.size(), '\0');
+    std::memcpy(first.data(), record.data(), std::min(first.size(), record.size()));
+    return true;
+}
+
+bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
+    std::vector<std::string>& answer, PtzState& ptz, std::vector<DeviceEvent>& events)
+{
+    const auto shape = wire::ConfigShapes::camera(code);
+    if (!shape || !shape->writable)
+        return false;
+    answer.assign(slots.size(), std::string());
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (shape->writeSlots[i].kind != wire::SlotKind::Text)
+            answer[i] = slots[i];
+    }
+    const int32_t value = slots.empty() ? 0 : readInt(slots[0]);
+    const auto imageChanged = [&](auto change) {
+        ImageParam p = recordAs<ImageParam>(NET_CFG_IMAGE_PARAM);
+        change(p);
+        storeAs(NET_CFG_IMAGE_PARAM, p);
+        events.push_back(eventOf(NET_EVENT_IMAGE_PARAM, p));
+    };
+    const auto mirrorChanged = [&](bool mirror) {
+        MirrorFlipConfig m = recordAs<MirrorFlipConfig>(NET_CFG_MIRROR_FLIP);
+        (mirror ? m.isMirror : m.isFlip) = value;
+        storeAs(NET_CFG_MIRROR_FLIP, m);
+        events.push_back(eventOf(NET_EVENT_MIRROR_FLIP, m));
+    };
+    switch (code) {
+    case NET_CFG_HUE:
+        imageChanged([&](ImageParam& p) { p.hue = value; });
+        return true;
+    case NET_CFG_SATURATION:
+        imageChanged([&](ImageParam& p) { p.saturation = value; });
+        return true;
+    case NET_CFG_CONTRAST:
+        imageChanged([&](ImageParam& p) { p.contrast = value; });
+        return true;
+    case NET_CFG_SHARPNESS:
+        imageChanged([&](ImageParam& p) { p.sharpness = value; });
+        return true;
+    case NET_CFG_BRIGHTNESS:
+        imageChanged([&](ImageParam& p) { p.brightness = value; });
+        return true;
+    case NET_CFG_IMAGE_DEFAULT:
+        imageChanged([](ImageParam& p) { p = ImageParam { 50, 50, 50, 50, 50 }; });
+        return true;
+    case NET_CFG_MIRROR:
+        mirrorChanged(true);
+        return true;
+    case NET_CFG_FLIP:
+        mirrorChanged(false);
+        return true;
+    case NET_CFG_IRCUT_MODE: {
+        IRCutState s = recordAs<IRCutState>(NET_CFG_IRCUT_STATE);
+        s.mode = value;
+        storeAs(NET_CFG_IRCUT_STATE, s);
+        events.push_back(eventOf(NET_EVENT_IRCUT_STATE, s));
+        return true;
+    }
+    case NET_CFG_IR_LED_ON:
+    case NET_CFG_IR_LED_OFF: {
+        IRCutState s = recordAs<IRCutState>(NET_CFG_IRCUT_STATE);
+        s.state = code == NET_CFG_IR_LED_ON ? 1 : 0;
+        storeAs(NET_CFG_IRCUT_STATE, s);
+        events.push_back(eventOf(NET_EVENT_IRCUT_STATE, s));
+        return true;
+    }
+    case NET_CFG_MAIN_STREAM_PARAM:
+    case NET_CFG_SUB_STREAM_PARAM: {
+        VideoStreamParam p {};
+        std::memcpy(&p, slots[0].data(), std::min(sizeof p, slots[0].size()));
+        if (p.streamType < 0 || p.streamType >= kStreamConfigs)
+            return false;
+        // The configuration written shows in the next read of its index.
+        const std::string i = std::to_string(p.streamType);
+        XmlMap& m = m_xml[code];
+        m["resolution" + i] = std::to_string(p.resolution);
+        m["bitRate" + i] = std::to_string(p.bitRate);
+        m["frameRate" + i] = std::to_string(p.frameRate);
+        m["GOP" + i] = std::to_string(p.GOP);
+        m["isVBR" + i] = std::to_string(p.isVBR);
+        if (slots.size() > 1)
+            m["lbrRatio" + i] = std::to_string(readInt(slots[1]));
+        if (answer.size() > 2)
+            answer[2] = textInto(FlatXml::reply(0, {}), answer[2].size());
+        return true;
+    }
+    case NET_CFG_CRUISE_MAP_SET: {
+        CruiseMap map;
+        map.name = getText(slots[0], 0, kListNameWidth);
+        for (size_t i = 0; i < TVX_CRUISE_MAP_MAX; ++i) {
+            const std::string point
+                = getText(slots[0], kCruiseInfoPointsOffset + i * kListNameWidth, kListNameWidth);
+            if (!point.empty())
+                map.points.push_back(point);
+        }
+        if (map.name.empty())
+            return false;
+        auto& maps = ptz.cruiseMaps();
+        auto it
+            = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == map.name; });
+        if (it != maps.end())
+            *it = map;
+        else if (maps.size() < PtzState::kMaxCruiseMaps)
+            maps.push_back(map);
+        else
+            return false;
+        events.push_back(eventOf(NET_EVENT_CRUISE_MAP, ptz.cruiseChange()));
+        return true;
+    }
+    case NET_CFG_CRUISE_MAP_DELETE: {
+        const std::string name = getText(slots[0], 0, kListNameWidth);
+        auto& maps = ptz.cruiseMaps();
+        const auto it
+            = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
+        if (it == maps.end())
+            return false;
+        maps.erase(it);
+        events.push_back(eventOf(NET_EVENT_CRUISE_MAP, ptz.cruiseChange()));
+        return true;
+    }
+    case NET_CFG_PTZ_SELFTEST_PRESET:
+        ptz.setStartupPreset(getText(slots[0], 0, kListNameWidth));
+        return true;
+    case NET_CFG_STATUS_LED:
+        m_xml[code]["isEnable"] = std::to_string(value);
+        return true;
+    case NET_CFG_VOICE_PROMPT:
+    case NET_CFG_ONVIF_ANONYMOUS:
+        m_xml[code]["isEnable"] = std::to_string(value);
+        return true;
+    case NET_CFG_NAA:
+        m_xml[code]["enable"] = std::to_string(value);
+        return true;
+    case NET_CFG_PC_ALARM_FLAGS_XML:
+        m_xml[code]["isEnablePCAudioAlarm"] = std::to_string(value);
+        return true;
+    case NET_CFG_RECORD_STREAM:
+        m_xml[code]["chn"] = std::to_string(value);
+        return true;
+    case NET_CFG_AUTO_FOCUS:
+        m_xml[code]["switch"] = slots[0].empty() ? "0" : std::to_string(uint8_t(slots[0][0]));
+        if (answer.size() > 1)
+            answer[1] = textInto(FlatXml::reply(0, {}), answer[1].size());
+        return true;
+    case NET_CFG_DST:
+    case NET_CFG_UPGRADE:
+    case NET_CFG_IMPORT_CONFIG:
+    case NET_CFG_REBOOT:
+    case NET_CFG_RESTORE_FACTORY:
+    case NET_CFG_SD_FORMAT:
+    case NET_CFG_PATCH_UNINSTALL:
+        return true;
+    case NET_CFG_ONVIF_AGENT_ENABLE:
+    case NET_CFG_ONVIF_AGENT_DISABLE:
+        m_xml[NET_CFG_ONVIF_AGENT_STATE]["state"] = code == NET_CFG_ONVIF_AGENT_ENABLE ? "1" : "0";
+        if (!answer.empty())
+            answer[0] = textInto(FlatXml::reply(0, {}), answer[0].size());
+        return true;
+    default:
+        break;
+    }
+    if (slots.empty() || slots[0].empty())
+        return true;
+    // A plain record: the next read returns it.
+    m_records[code].assign(slots[0].begin(), slots[0].end());
+    if (code == NET_CFG_POWER_FREQUENCY)
+        events.push_back(eventOf(NET_EVENT_POWER_FREQUENCY, recordAs<PowerFrequency>(code)));
+    else if (code == NET_CFG_WDR)
+        events.push_back(eventOf(NET_EVENT_WDR, recordAs<tagWdrValue>(code)));
+    return true;
+}
+
+} // namespace kov::devsim

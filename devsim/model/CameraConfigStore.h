@@ -1,0 +1,49 @@
+#pragma once
+
+// The configuration of one simulated camera: a binary record for every camera
+// code (documented size, sensible defaults, the product record made from the
+// device set) and flat XML maps for the codes that answer XML. A write changes
+// what the next read returns and may raise the change event the panes observe.
+// Not thread-safe: the owning device locks.
+
+#include "devsim/model/DeviceSpec.h"
+#include "devsim/model/FlatXml.h"
+#include "devsim/model/PtzState.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kov::devsim {
+
+struct DeviceEvent {
+    uint32_t type = 0;
+    std::vector<uint8_t> payload;
+};
+
+class CameraConfigStore {
+public:
+    explicit CameraConfigStore(const DeviceSpec& spec);
+
+    // `slots` are the request's flattened slots; `answer` gets one blob per slot,
+    // none longer than its request slot. False: unknown code or direction.
+    bool read(
+        int code, const std::vector<std::string>& slots, std::vector<std::string>& answer, PtzState& ptz);
+    bool write(int code, const std::vector<std::string>& slots, std::vector<std::string>& answer,
+        PtzState& ptz, std::vector<DeviceEvent>& events);
+
+    // Steering: replace a binary record or one XML value.
+    void setRecord(int code, const std::vector<uint8_t>& bytes);
+    std::vector<uint8_t> record(int code) const;
+    void setXmlValue(int code, const std::string& key, const std::string& value);
+
+private:
+    template <typename T> T recordAs(int code) const;
+    template <typename T> void storeAs(int code, const T& value);
+
+    std::map<int, std::vector<uint8_t>> m_records;
+    std::map<int, XmlMap> m_xml;
+};
+
+} // namespace kov::devsim

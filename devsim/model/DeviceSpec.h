@@ -1,0 +1,73 @@
+#pragma once
+
+// What the device set says about one simulated camera or recorder: identity,
+// network place, accounts, capabilities and, for a recorder, its channels.
+// Plain values, copied freely.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kov::devsim {
+
+enum class DeviceKind { Camera, Recorder };
+
+// The capability flags a camera reports in its product record and a recorder
+// reports per channel.
+struct Capabilities {
+    int model = 0;
+    int sensorType = 0;
+    int wifiType = 0;
+    bool sd = false;
+    bool outdoor = false;
+    bool panTilt = false;
+    bool zoom = false;
+    bool focus = false;
+    bool rs485 = false;
+    bool ioAlarm = false;
+    bool onvif = true;
+    bool p2p = false;
+    bool wps = false;
+    bool audio = true;
+    bool talk = false;
+    bool statusLed = false;
+};
+
+struct Account {
+    std::string user;
+    std::string password;
+};
+
+// One channel of a recorder and the camera bound to it (none when disabled).
+struct ChannelSpec {
+    int index = 0;
+    bool enabled = false;
+    bool connected = false;
+    std::string name;
+    std::string cameraAddress;
+    Capabilities capabilities;
+};
+
+struct DeviceSpec {
+    DeviceKind kind = DeviceKind::Camera;
+    std::string modelName;
+    std::string name;
+    std::string address = "127.0.0.1";
+    uint16_t port = 0; // 0: a free port is chosen when the device starts
+    uint16_t mediaPort = 554;
+    std::string mac;
+    std::string serial;
+    std::string firmware = "V1.0.0";
+    std::vector<Account> accounts { Account { "admin", "" } };
+    Capabilities capabilities; // a camera's own
+    int channelCount = 1; // a recorder's: 1..32
+    std::vector<ChannelSpec> channels; // a recorder's, one per channel index
+};
+
+struct DeviceSet {
+    std::string discoveryAddress = "127.0.0.1";
+    uint16_t discoveryPort = 0; // 0: no discovery responder
+    std::vector<DeviceSpec> devices;
+};
+
+} // namespace kov::devsim

@@ -1,0 +1,417 @@
+#include "devsim/model/RecorderConfigStore.h"
+
+#include "TarvexNetSDK.h"
+#include "sdk/src/protocol/ConfigShapes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+
+namespace kov::devsim {
+
+namespace {
+
+    int32_t intAt(const std::string& input, size_t offset)
+    {
+        int32_t v = 0;
+        if (input.size() >= offset + sizeof v)
+            std::memcpy(&v, input.data() + offset, sizeof v);
+        return v;
+    }
+
+    std::string textAt(const std::string& input, size_t offset, size_t width)
+    {
+        if (offset >= input.size())
+            return {};
+        const size_t n = std::min(width, input.size() - offset);
+        return std::string(input.data() + offset, strnlen(input.data() + offset, n));
+    }
+
+    std::string n(int32_t v) { return std::to_string(v); }
+
+    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
+    {
+        DeviceEvent e;
+        e.type = type;
+        e.payload.resize(sizeof payload);
+        std::memcpy(e.payload.data(), &payload, sizeof payload);
+        return e;
+    }
+
+    // The encoding of a recorder channel is kept per channel and stream.
+    int streamKey(int channel, int stream) { return channel * 2 + (stream == NET_STREAM_SUB ? 1 : 0); }
+
+    // NVR_CFG_PTZ_SPEED writes the speed first, then the channel.
+    int channelOfWrite(int code, const std::string& input)
+    {
+        return code == NVR_CFG_PTZ_SPEED ? intAt(input, 4) : intAt(input, 0);
+    }
+
+} // namespace
+
+bool RecorderConfigStore::perChannel(int code)
+{
+    switch (code) {
+    case NVR_CFG_CHANNEL_INFO:
+    case NVR_CFG_STREAM_PARAM:
+    case NVR_CFG_STREAM_ABILITY:
+    case NVR_CFG_MOTION_DETECT:
+    case NVR_CFG_MOTION_DETECT1:
+    case NVR_CFG_SCHEDULE_RECORD:
+    case NVR_CFG_OTHER_ALARM: // keyed by alarm type
+    case NVR_CFG_OSD:
+    case NVR_CFG_OSD_MASK:
+    case NVR_CFG_PTZ_SPEED:
+    case NVR_CFG_CRUISE_MAP_LIST:
+    case NVR_CFG_PRESET_POINT_LIST:
+    case NVR_CFG_IR:
+    case NVR_CFG_COLOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
+    : m_channels(spec.channelCount)
+{
+    map(NVR_CFG_AUTO_MAINTENANCE, 0)
+        = { { "date", "0" }, { "hour", "3" }, { "minute", "0" }, { "second", "0" } };
+    map(NVR_CFG_RECORD_SWITCH, 0) = { { "Enable", "1" } };
+    map(NVR_CFG_WIFI_CHANNEL, 0) = { { "enable", "0" }, { "channel", "1" } };
+    map(NVR_CFG_LOG_QUERY, 0) = { { "totalCnt", "0" }, { "curCnt", "0" } };
+    XmlMap disks = { { "diskRewrite", "1" }, { "previewTime", "30" } };
+    for (int d = 1; d <= 3; ++d) {
+        const std::string p = "d" + n(d);
+        disks[p + "Status"] = d == 1 ? "1" : "0";
+        disks[p + "Type"] = "0";
+        disks[p + "FreeSpace"] = d == 1 ? "512000" : "0";
+        disks[p + "TotalSpace"] = d == 1 ? "1024000" : "0";
+        disks[p + "CanFormat"] = d == 1 ? "1" : "0";
+        disks[p + "Busy"] = "0";
+    }
+    map(NVR_CFG_DISK_CONFIG, 0) = disks;
+    map(NVR_CFG_DEVICE_INFO, 0) = { { "productType", spec.modelName }, { "devName", spec.name },
+        { "firmwareVersion", spec.firmware }, { "hardwareVersion", "V1.0" } };
+    map(NVR_CFG_P2P_INFO, 0)
+        = { { "isEnable", "1" }, { "uid", spec.serial }, { "Port", "32100" }, { "type", "0" } };
+    // The clock fields (year .. sec) are filled when the record is read.
+    map(NVR_CFG_SYSTEM_TIME, 0) = { { "timeSource", "0" }, { "ntpServer", "127.0.0.1" }, { "timeZone", "0" },
+        { "dateFormat", "0" }, { "timeFormat", "1" }, { "isDst", "0" }, { "dst", "60" }, { "off", "0" },
+        { "smon", "3" }, { "sweek", "0" }, { "swhich", "5" }, { "shour", "2" }, { "emon", "10" },
+        { "eweek", "0" }, { "ewhich", "5" }, { "ehour", "3" }, { "syncIPCTime", "1" } };
+    map(NVR_CFG_NETWORK, 0) = { { "isDHCP", "0" }, { "isUPNP", "1" }, { "httpPort", n(spec.port) },
+        { "httpsPort", "443" }, { "ip", spec.address }, { "gate", "127.0.0.1" }, { "mask", "255.0.0.0" },
+        { "dns1", "127.0.0.1" }, { "dns2", "127.0.0.1" } };
+    map(NVR_CFG_SMTP, 0) = { { "server", "" }, { "port", "25" }, { "isNeedAuthen", "0" }, { "userName", "" },
+        { "passWord", "" }, { "sender", "" }, { "reciever1", "" }, { "reciever2", "" }, { "reciever3", "" },
+        { "reciever4", "" }, { "isEnableSSL", "0" } };
+    map(NVR_CFG_SMTP_TEST, 0) = { { "testResult", "0" } };
+    map(NVR_CFG_FTP, 0)
+        = { { "ftpAddr", "" }, { "ftpPort", "21" }, { "ftpuser", "" }, { "ftppwd", "" }, { "ftpMode", "0" } };
+    map(NVR_CFG_FTP_TEST, 0) = { { "testResult", "0" } };
+    map(NVR_CFG_DDNS, 0) = { { "isEnable", "0" }, { "hostName", "" }, { "username", "" }, { "password", "" },
+        { "server", "0" }, { "factoryddns", "" } };
+    map(NVR_CFG_AUTO_ADD_IPC, 0) = { { "isEnabledAdd", "0" } };
+    map(NVR_CFG_EXPORT_CONFIG, 0) = { { "fileName", "config.bin" } };
+    for (const ChannelSpec& ch : spec.channels) {
+        const int c = ch.index;
+        map(NVR_CFG_CHANNEL_INFO, c) = { { "chnnl", n(c) }, { "isEnable", ch.enabled ? "1" : "0" },
+            { "status", ch.connected ? "1" : "0" }, { "ptcls", ch.enabled ? "1" : "-1" },
+            { "httpPort", "80" }, { "mediaPort", "554" }, { "ipAddr", ch.cameraAddress },
+            { "devMac", ch.enabled ? "0012" + n(c) : "" }, { "devName", ch.name }, { "userName", "admin" },
+            { "vid", ch.enabled ? "1" : "0" }, { "appver", "V2.0.0" }, { "sysver", "V1.0.0" } };
+        map(NVR_CFG_STREAM_PARAM, c) = { { "resWidth", "1280" }, { "resHeight", "720" },
+            { "bitRate", "2048" }, { "frameRate", "25" }, { "gop", "50" }, { "isVbr", "1" } };
+        XmlMap motion = { { "isEnable", "0" }, { "sensitivity", "3" }, { "triggerInterval", "10" },
+            { "linkage", "0" }, { "snapInt", "2" }, { "recordTime", "30" }, { "ipcalarmsound", "0" } };
+        for (int d = 0; d < 7; ++d)
+            motion["schedule" + n(d)] = "281474976710655";
+        map(NVR_CFG_MOTION_DETECT, c) = motion;
+        map(NVR_CFG_MOTION_DETECT1, c) = motion;
+        XmlMap schedule = { { "isEnable", "1" } };
+        for (int d = 0; d < 7; ++d)
+            schedule["schedule" + n(d)] = "281474976710655";
+        map(NVR_CFG_SCHEDULE_RECORD, c) = schedule;
+        map(NVR_CFG_OSD, c)
+            = { { "name", ch.name }, { "isEnableChName", "1" }, { "isEnableTimeDisplay", "1" } };
+        XmlMap mask = { { "isEnableOsdMask", "0" } };
+        for (int i = 0; i < 4; ++i) {
+            mask["x1_" + n(i)] = "0";
+            mask["y1_" + n(i)] = "0";
+            mask["x2_" + n(i)] = "0";
+            mask["y2_" + n(i)] = "0";
+        }
+        map(NVR_CFG_OSD_MASK, c) = mask;
+        map(NVR_CFG_PTZ_SPEED, c) = { { "ptzSpeed", "2" } };
+        map(NVR_CFG_IR, c) = { { "isEnable", "1" }, { "mode", "0" } };
+        map(NVR_CFG_COLOR, c) = { { "hue", "50" }, { "contrast", "50" }, { "brightness", "50" },
+            { "saturation", "50" }, { "sharpness", "50" } };
+    }
+    for (int type = 0; type <= 4; ++type)
+        map(NVR_CFG_OTHER_ALARM, type) = { { "buzzer", "0" } };
+}
+
+XmlMap& RecorderConfigStore::map(int code, int channel)
+{
+    return m_maps[{ code, perChannel(code) ? channel : 0 }];
+}
+
+void RecorderConfigStore::setValue(int code, int channel, const std::string& key, const std::string& value)
+{
+    map(code, channel)[key] = value;
+}
+
+std::string RecorderConfigStore::value(int code, int channel, const std::string& key) const
+{
+    const auto it = m_maps.find({ code, perChannel(code) ? channel : 0 });
+    if (it == m_maps.end())
+        return {};
+    const auto v = it->second.find(key);
+    return v == it->second.end() ? std::string() : v->second;
+}
+
+bool RecorderConfigStore::read(
+    int code, const std::string& input, std::string& reply, const std::vector<PtzState>& ptz)
+{
+    const auto shape = wire::ConfigShapes::recorder(code);
+    if (!shape || !shape->readable)
+        return false;
+    const int channel = perChannel(code) ? intAt(input, 0) : 0;
+    if (perChannel(code) && code != NVR_CFG_OTHER_ALARM && (channel < 0 || channel >= m_channels)) {
+        reply = FlatXml::reply(-1, {});
+        return true;
+    }
+    switch (code) {
+    case NVR_CFG_STREAM_PARAM:
+        reply = FlatXml::reply(0, map(code, streamKey(channel, intAt(input, 4))));
+        return true;
+    case NVR_CFG_SYSTEM_TIME: {
+        XmlMap m = map(code, 0);
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        m["year"] = n(local.tm_year + 1900);
+        m["month"] = n(local.tm_mon + 1);
+        m["day"] = n(local.tm_mday);
+        m["hour"] = n(local.tm_hour);
+        m["min"] = n(local.tm_min);
+        m["sec"] = n(local.tm_sec);
+        reply = FlatXml::reply(0, m);
+        return true;
+    }
+    case NVR_CFG_STREAM_ABILITY: {
+        const bool main = intAt(input, 4) == NET_STREAM_MAIN;
+        reply = main ? R"([{"MSRL":"1280*720,640*360","MSBR":"512-4096","MSFR":"1-25"}])"
+                     : R"([{"SSRL":"640*360,320*180","SSBR":"128-1024","SSFR":"1-25"}])";
+        return true;
+    }
+    case NVR_CFG_PRESET_POINT_LIST:
+    case NVR_CFG_CRUISE_MAP_LIST: {
+        const PtzState& p = ptz.at(size_t(channel));
+        XmlMap m;
+        if (code == NVR_CFG_PRESET_POINT_LIST) {
+            m["pointNum"] = n(int32_t(p.presets().size()));
+            for (size_t i = 0; i < p.presets().size(); ++i)
+                m["point" + n(int32_t(i))] = p.presets()[i];
+        } else {
+            m["pointNum"] = n(int32_t(p.cruiseMaps().size()));
+            for (size_t i = 0; i < p.cruiseMaps().size(); ++i)
+                m["point" + n(int32_t(i))] = p.cruiseMaps()[i].name;
+        }
+        reply = FlatXml::reply(0, m);
+        return true;
+    }
+    case NVR_CFG_CRUISE_MAP_INFO: {
+        const int c = intAt(input, 0);
+        if (c < 0 || c >= m_channels) {
+            reply = FlatXml::reply(-1, {});
+            return true;
+        }
+        const std::string name = textAt(input, 4, 128);
+        XmlMap m;
+        for (const CruiseMap& map : ptz.at(size_t(c)).cruiseMaps()) {
+            if (map.name != name)
+                continue;
+            m["pointNum"] = n(int32_t(map.points.size()));
+            for (size_t i = 0; i < map.points.size(); ++i)
+                m["point" + n(int32_t(i))] = map.points[i];
+        }
+        reply = FlatXml::reply(m.empty() ? -1 : 0, m);
+        return true;
+    }
+    default:
+        reply = FlatXml::reply(0, map(code, channel));
+        return true;
+    }
+}
+
+bool RecorderConfigStore::write(int code, const std::string& input, std::string& reply,
+    std::vector<PtzState>& ptz, std::vector<DeviceEvent>& events)
+{
+    const auto shape = wire::ConfigShapes::recorder(code);
+    if (!shape || !shape->writable)
+        return false;
+    const int channel = perChannel(code) ? channelOfWrite(code, input) : 0;
+    if (perChannel(code) && code != NVR_CFG_OTHER_ALARM && (channel < 0 || channel >= m_channels)) {
+        reply = FlatXml::reply(-1, {});
+        return true;
+    }
+    XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : channel);
+    switch (code) {
+    case NVR_CFG_CRUISE_MAP_INFO:
+    case NVR_CFG_CRUISE_MAP_DELETE: {
+        NvrCruiseMapRequest request {};
+        std::memcpy(&request, input.data(), std::min(sizeof request, input.size()));
+        if (request.channel < 0 || request.channel >= m_channels) {
+            reply = FlatXml::reply(-1, {});
+            return true;
+        }
+        request.map.cruiseMapName[sizeof request.map.cruiseMapName - 1] = '\0';
+        const std::string name = request.map.cruiseMapName;
+        auto& maps = ptz.at(size_t(request.channel)).cruiseMaps();
+        auto it = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
+        int result = 0;
+        if (code == NVR_CFG_CRUISE_MAP_DELETE) {
+            if (it == maps.end())
+                result = -1;
+            else
+                maps.erase(it);
+        } else {
+            CruiseMap map { name, {} };
+            for (auto& point : request.map.pointName) {
+                point[sizeof point - 1] = '\0';
+                if (point[0])
+                    map.points.emplace_back(point);
+            }
+            if (name.empty() || (it == maps.end() && maps.size() >= PtzState::kMaxCruiseMaps))
+                result = -1;
+            else if (it != maps.end())
+                *it = map;
+            else
+                maps.push_back(map);
+        }
+        if (result == 0) {
+            const CruiseMapChange c = ptz.at(size_t(request.channel)).cruiseChange();
+            NvrCruiseChange change {};
+            change.channel = request.channel;
+            change.count = uint8_t(c.count);
+            std::memcpy(change.mapName, c.mapName, sizeof change.mapName);
+            events.push_back(eventOf(NVR_EVENT_CRUISE, change));
+        }
+        reply = FlatXml::reply(result, {});
+        return true;
+    }
+    case NVR_CFG_SMTP: {
+        SMTPConfig c {};
+        std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
+        m["server"] = textAt(input, offsetof(SMTPConfig, server), sizeof c.server);
+        m["port"] = n(c.port);
+        m["isNeedAuthen"] = n(c.isNeedAuth);
+        m["isEnableSSL"] = n(c.tls);
+        m["userName"] = textAt(input, offsetof(SMTPConfig, user), sizeof c.user);
+        m["passWord"] = textAt(input, offsetof(SMTPConfig, password), sizeof c.password);
+        m["sender"] = textAt(input, offsetof(SMTPConfig, sender), sizeof c.sender);
+        // The receivers travel joined by ","; the reply lists them one by one.
+        const std::string all = textAt(input, offsetof(SMTPConfig, reciever), sizeof c.reciever);
+        size_t start = 0;
+        for (int i = 1; i <= 4; ++i) {
+            const size_t comma = all.find(',', start);
+            m["reciever" + n(i)] = start > all.size() ? std::string() : all.substr(start, comma - start);
+            start = comma == std::string::npos ? all.size() + 1 : comma + 1;
+        }
+        break;
+    }
+    case NVR_CFG_FTP: {
+        FtpConfig c {};
+        std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
+        m["ftpAddr"] = textAt(input, offsetof(FtpConfig, ftpAddr), sizeof c.ftpAddr);
+        m["ftpPort"] = std::to_string(c.ftpPort);
+        m["ftpMode"] = n(c.mode);
+        m["ftpuser"] = textAt(input, offsetof(FtpConfig, userName), sizeof c.userName);
+        m["ftppwd"] = textAt(input, offsetof(FtpConfig, password), sizeof c.password);
+        break;
+    }
+    case NVR_CFG_DDNS: {
+        DDNSConfig c {};
+        std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
+        m["isEnable"] = n(c.isEnable);
+        m["hostName"] = textAt(input, offsetof(DDNSConfig, hostName), sizeof c.hostName);
+        m["server"] = n(c.ddnsServer);
+        m["username"] = textAt(input, offsetof(DDNSConfig, user), sizeof c.user);
+        m["password"] = textAt(input, offsetof(DDNSConfig, password), sizeof c.password);
+        break;
+    }
+    case NVR_CFG_STREAM_PARAM: {
+        NvrVideoParam p {};
+        std::memcpy(&p, input.data(), std::min(sizeof p, input.size()));
+        m["bitRate"] = n(p.param.bitRate);
+        m["frameRate"] = n(p.param.frameRate);
+        m["gop"] = n(p.param.GOP);
+        m["isVbr"] = n(p.param.isVBR);
+        m["resWidth"] = n(p.width);
+        m["resHeight"] = n(p.height);
+        break;
+    }
+    case NVR_CFG_AUTO_MAINTENANCE:
+        m["date"] = n(intAt(input, 0));
+        m["hour"] = n(intAt(input, 4));
+        m["minute"] = n(intAt(input, 8));
+        m["second"] = n(intAt(input, 12));
+        break;
+    case NVR_CFG_RECORD_SWITCH:
+        m["Enable"] = n(intAt(input, 0));
+        break;
+    case NVR_CFG_WIFI_CHANNEL:
+        m["enable"] = n(intAt(input, 0));
+        m["channel"] = n(intAt(input, 4));
+        break;
+    case NVR_CFG_DISK_CONFIG:
+        m["diskRewrite"] = n(intAt(input, 0));
+        m["previewTime"] = n(intAt(input, 4));
+        break;
+    case NVR_CFG_DEVICE_INFO:
+        m["devName"] = textAt(input, 0, 64);
+        break;
+    case NVR_CFG_OTHER_ALARM:
+        m["buzzer"] = n(intAt(input, 4));
+        break;
+    case NVR_CFG_PTZ_SPEED:
+        m["ptzSpeed"] = n(intAt(input, 0));
+        break;
+    case NVR_CFG_AUTO_ADD_IPC:
+        m["isEnabledAdd"] = n(intAt(input, 0));
+        break;
+    case NVR_CFG_IR: {
+        NvrIRState s { channel, intAt(input, 4), intAt(input, 8) };
+        m["mode"] = n(s.mode);
+        m["isEnable"] = n(s.enable);
+        events.push_back(eventOf(NVR_EVENT_IR, s));
+        break;
+    }
+    case NVR_CFG_COLOR: {
+        // {channel, item, hue, contrast, brightness, saturation, sharpness}
+        m["hue"] = n(intAt(input, 8));
+        m["contrast"] = n(intAt(input, 12));
+        m["brightness"] = n(intAt(input, 16));
+        m["saturation"] = n(intAt(input, 20));
+        m["sharpness"] = n(intAt(input, 24));
+        NvrImageSetting s {};
+        s.channel = channel;
+        s.hue = uint8_t(intAt(input, 8));
+        s.contrast = uint8_t(intAt(input, 12));
+        s.brightness = uint8_t(intAt(input, 16));
+        s.saturation = uint8_t(intAt(input, 20));
+        s.sharpness = uint8_t(intAt(input, 24));
+        events.push_back(eventOf(NVR_EVENT_IMAGE_SETTING, s));
+        break;
+    }
+    default:
+        break;
+    }
+    reply = FlatXml::reply(0, {});
+    return true;
+}
+
+} // namespace kov::devsim

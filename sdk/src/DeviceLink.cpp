@@ -1,0 +1,237 @@
+#include "sdk/src/DeviceLink.h"
+
+#include "TarvexNetSDK.h"
+#include "sdk/src/protocol/WireReader.h"
+#include "sdk/src/protocol/WireWriter.h"
+
+namespace kov::sdk {
+
+using namespace std::chrono_literals;
+
+DeviceLink::~DeviceLink() { close(); }
+
+LoginResult DeviceLink::open(const std::string& address, uint16_t port, const std::string& user,
+    const std::string& password, bool events, std::chrono::milliseconds connectTimeout,
+    std::chrono::milliseconds requestTimeout)
+{
+    LoginResult result;
+    switch (wire::WireSocket::connectTo(address, port, connectTimeout, m_socket)) {
+    case wire::ConnectResult::Connected:
+        break;
+    case wire::ConnectResult::TimedOut:
+        result.code = NET_RET_TIMEOUT;
+        return result;
+    case wire::ConnectResult::Refused:
+        result.code = NET_RET_DEVICE_OFFLINE;
+        return result;
+    case wire::ConnectResult::BadAddress:
+        result.code = NET_RET_PARAMETER_ERROR;
+        return result;
+    }
+
+    // A device that takes the connection but never greets counts as unreachable.
+    wire::FrameHeader header;
+    std::vector<uint8_t> payload;
+    auto rc = m_socket.receive(header, payload, connectTimeout);
+    if (rc == wire::ReceiveResult::TimedOut) {
+        result.code = NET_RET_TIMEOUT;
+        return result;
+    }
+    if (rc != wire::ReceiveResult::Message || header.type != wire::MessageType::Hello) {
+        result.code = rc == wire::ReceiveResult::Closed ? NET_RET_DEVICE_OFFLINE : NET_RET_DATA_ERROR;
+        return result;
+    }
+    wire::WireReader hello(payload.data(), payload.size());
+    const uint32_t version = hello.u32();
+    const uint8_t kind = hello.u8();
+    const uint32_t channels = hello.u32();
+    wire::Nonce deviceNonce {};
+    hello.raw(deviceNonce.data(), deviceNonce.size());
+    if (!hello.ok() || !hello.atEnd() || version != wire::kProtocolVersion || kind > 1
+        || channels > NVR_MAX_CHANNEL) {
+        result.code = NET_RET_DATA_ERROR;
+        return result;
+    }
+
+    const wire::Nonce clientNonce = wire::LoginProof::randomNonce();
+    const wire::Proof proof = wire::LoginProof::compute(password, deviceNonce, clientNonce, user);
+    wire::WireWriter login;
+    login.text(user);
+    login.raw(clientNonce.data(), clientNonce.size());
+    login.raw(proof.data(), proof.size());
+    login.u8(events ? 1 : 0);
+    if (!m_socket.send(wire::MessageType::Login, 0, login.bytes())) {
+        result.code = NET_RET_DEVICE_OFFLINE;
+        return result;
+    }
+    rc = m_socket.receive(header, payload, requestTimeout);
+    if (rc == wire::ReceiveResult::TimedOut) {
+        result.code = NET_RET_API_TIMEOUT;
+        return result;
+    }
+    if (rc != wire::ReceiveResult::Message || header.type != wire::MessageType::LoginReply) {
+        result.code = rc == wire::ReceiveResult::Closed ? NET_RET_DEVICE_OFFLINE : NET_RET_DATA_ERROR;
+        return result;
+    }
+    wire::WireReader reply(payload.data(), payload.size());
+    const int32_t code = reply.i32();
+    if (!reply.ok() || !reply.atEnd()) {
+        result.code = NET_RET_DATA_ERROR;
+        return result;
+    }
+    result.code = code;
+    if (code != NET_RET_SUCCESS) {
+        if (code < 0)
+            result.code = NET_RET_FAILED;
+        return result;
+    }
+    result.kind = static_cast<wire::DeviceKind>(kind);
+    result.channelCount = channels;
+    m_sessionKey = wire::LoginProof::sessionKey(password, deviceNonce, clientNonce);
+    m_up = true;
+    m_reader = std::thread([self = shared_from_this()] { self->readLoop(); });
+    m_readerId = m_reader.get_id();
+    return result;
+}
+
+void DeviceLink::readLoop()
+{
+    m_readerId = std::this_thread::get_id();
+    wire::FrameHeader header;
+    std::vector<uint8_t> payload;
+    for (;;) {
+        const auto rc = m_socket.receive(header, payload);
+        if (rc != wire::ReceiveResult::Message)
+            break;
+        bool valid = true;
+        switch (header.type) {
+        case wire::MessageType::Reply: {
+            wire::WireReader r(payload.data(), payload.size());
+            const int32_t status = r.i32();
+            if (!r.ok()) {
+                valid = false;
+                break;
+            }
+            std::lock_guard lock(m_pendingMutex);
+            const auto it = m_pending.find(header.sequence);
+            if (it != m_pending.end()) {
+                it->second->reply.status = status;
+                it->second->reply.payload.assign(payload.begin() + 4, payload.end());
+                it->second->done = true;
+                m_pendingChanged.notify_all();
+            }
+            break;
+        }
+        case wire::MessageType::Event: {
+            wire::WireReader r(payload.data(), payload.size());
+            const uint32_t type = r.u32();
+            if (!r.ok()) {
+                valid = false;
+                break;
+            }
+            if (auto* l = m_listener.load())
+                valid = l->linkEvent(type, payload.data() + 4, payload.size() - 4);
+            break;
+        }
+        case wire::MessageType::Frame: {
+            constexpr size_t kPrefix = 4 + 1 + 8;
+            wire::WireReader r(payload.data(), payload.size());
+            const uint32_t streamId = r.u32();
+            const uint8_t frameType = r.u8();
+            const double timeStamp = r.f64();
+            if (!r.ok() || (frameType != NET_FRAME_VIDEO && frameType != NET_FRAME_AUDIO)) {
+                valid = false;
+                break;
+            }
+            if (auto* l = m_listener.load())
+                l->linkFrame(
+                    streamId, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
+            break;
+        }
+        case wire::MessageType::Bye:
+            valid = false;
+            break;
+        default:
+            // Handshake messages after the handshake are a broken peer.
+            valid = false;
+            break;
+        }
+        if (!valid)
+            break;
+    }
+    const bool wasUp = m_up.exchange(false);
+    m_socket.shutdown();
+    failPending();
+    if (wasUp) {
+        if (auto* l = m_listener.load())
+            l->linkLost();
+    }
+}
+
+void DeviceLink::failPending()
+{
+    std::lock_guard lock(m_pendingMutex);
+    m_pendingChanged.notify_all();
+}
+
+int DeviceLink::request(wire::Operation op, const std::vector<uint8_t>& arguments, Reply& reply,
+    std::chrono::milliseconds timeout)
+{
+    if (!m_up)
+        return NET_RET_DEVICE_OFFLINE;
+    if (std::this_thread::get_id() == m_readerId.load())
+        return NET_RET_FAILED;
+    const uint32_t sequence = m_nextSequence.fetch_add(1);
+    auto pending = std::make_shared<Pending>();
+    {
+        std::lock_guard lock(m_pendingMutex);
+        m_pending[sequence] = pending;
+    }
+    wire::WireWriter w;
+    w.u16(static_cast<uint16_t>(op));
+    w.raw(arguments.data(), arguments.size());
+    int code = NET_RET_SUCCESS;
+    if (!m_socket.send(wire::MessageType::Request, sequence, w.bytes())) {
+        code = NET_RET_DEVICE_OFFLINE;
+    } else {
+        std::unique_lock lock(m_pendingMutex);
+        const bool answered
+            = m_pendingChanged.wait_for(lock, timeout, [&] { return pending->done || !m_up.load(); });
+        if (pending->done) {
+            reply = std::move(pending->reply);
+            code = reply.status;
+        } else {
+            code = answered ? NET_RET_DEVICE_OFFLINE : NET_RET_API_TIMEOUT;
+        }
+    }
+    std::lock_guard lock(m_pendingMutex);
+    m_pending.erase(sequence);
+    return code;
+}
+
+bool DeviceLink::post(wire::Operation op, const std::vector<uint8_t>& arguments)
+{
+    if (!m_up)
+        return false;
+    wire::WireWriter w;
+    w.u16(static_cast<uint16_t>(op));
+    w.raw(arguments.data(), arguments.size());
+    return m_socket.send(wire::MessageType::Request, m_nextSequence.fetch_add(1), w.bytes());
+}
+
+void DeviceLink::close()
+{
+    std::lock_guard lock(m_closeMutex);
+    m_listener.store(nullptr);
+    m_up = false;
+    m_socket.shutdown();
+    failPending();
+    if (m_reader.joinable()) {
+        if (m_reader.get_id() == std::this_thread::get_id())
+            m_reader.detach();
+        else
+            m_reader.join();
+    }
+}
+
+} // namespace kov::sdk

@@ -1,0 +1,563 @@
+#include "sdk/src/LoginSession.h"
+
+#include "sdk/src/protocol/ConfigShapes.h"
+#include "sdk/src/protocol/WireReader.h"
+#include "sdk/src/protocol/WireWriter.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace kov::sdk {
+
+namespace {
+
+    constexpr size_t kMaxTalkBlock = 64 * 1024;
+    constexpr int kMaxDiscoveryNodes = 256;
+
+    // One pointer of a camera parameter block, flattened (nested blocks give two).
+    struct FlatSlot {
+        void* pointer = nullptr;
+        uint32_t size = 0;
+        bool writeBack = true;
+    };
+
+    bool flattenCameraSlots(
+        const std::vector<wire::SlotShape>& shapes, NetConfigParam* block, std::vector<FlatSlot>& out)
+    {
+        // Slot 0 holds the code's record; later slots may be left out.
+        if (!shapes.empty() && (!block || !block->slot[0]))
+            return false;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const auto& shape = shapes[i];
+            void* p = block ? block->slot[i] : nullptr;
+            switch (shape.kind) {
+            case wire::SlotKind::Fixed:
+                out.push_back(FlatSlot { p, p ? shape.size : 0, true });
+                break;
+            case wire::SlotKind::SizedBy: {
+                int32_t size = 0;
+                if (block && shape.sizeSlot < 4 && block->slot[shape.sizeSlot])
+                    std::memcpy(&size, block->slot[shape.sizeSlot], sizeof size);
+                if (size < 0 || uint32_t(size) > wire::kMaxBlob || (size > 0 && !p))
+                    return false;
+                out.push_back(FlatSlot { p, uint32_t(size), true });
+                break;
+            }
+            case wire::SlotKind::Text: {
+                if (!p)
+                    return false;
+                const size_t length = strnlen(static_cast<const char*>(p), shape.size);
+                if (length >= shape.size)
+                    return false;
+                out.push_back(FlatSlot { p, uint32_t(length), false });
+                break;
+            }
+            case wire::SlotKind::Nested: {
+                auto* inner = static_cast<NetConfigParam*>(p);
+                if (!inner || !inner->slot[0] || !inner->slot[1])
+                    return false;
+                out.push_back(FlatSlot { inner->slot[0], shape.size, true });
+                out.push_back(FlatSlot { inner->slot[1], shape.nestedSize, true });
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    std::string boundedText(const char* text, size_t max)
+    {
+        if (!text)
+            return {};
+        return std::string(text, strnlen(text, max));
+    }
+
+} // namespace
+
+LoginSession::LoginSession(TVX_HANDLE handle, LoginTarget target, SdkSettings settings)
+    : m_handle(handle)
+    , m_target(std::move(target))
+    , m_settings(std::move(settings))
+{
+}
+
+LoginSession::~LoginSession()
+{
+    shutdown();
+    sodium_memzero(m_target.password.data(), m_target.password.size());
+}
+
+int LoginSession::login()
+{
+    if (m_target.events) {
+        m_events = std::make_shared<EventDispatcher>(m_handle, m_target.recorder);
+        m_events->start();
+    }
+    auto link = std::make_shared<DeviceLink>();
+    link->setListener(this);
+    const LoginResult r = link->open(m_target.address, m_target.port, m_target.user, m_target.password,
+        m_target.events, m_settings.connectTimeout, m_settings.requestTimeout);
+    int code = r.code;
+    if (code == NET_RET_SUCCESS && (r.kind == wire::DeviceKind::Recorder) != m_target.recorder)
+        code = NET_RET_UNSUPPORTED;
+    if (code != NET_RET_SUCCESS) {
+        link->close();
+        if (m_events)
+            m_events->stop();
+        return code;
+    }
+    m_channelCount = m_target.recorder ? r.channelCount : 1;
+    std::lock_guard lock(m_mutex);
+    m_link = link;
+    return NET_RET_SUCCESS;
+}
+
+void LoginSession::shutdown()
+{
+    std::thread reconnect;
+    {
+        std::lock_guard lock(m_reconnectMutex);
+        m_stopping = true;
+        m_reconnectChanged.notify_all();
+        reconnect.swap(m_reconnect);
+    }
+    if (reconnect.joinable())
+        reconnect.join();
+    if (m_events)
+        m_events->stop();
+    std::map<TVX_HANDLE, std::shared_ptr<Stream>> streams;
+    std::shared_ptr<DeviceLink> link;
+    {
+        std::lock_guard lock(m_mutex);
+        streams.swap(m_streams);
+        link.swap(m_link);
+    }
+    for (auto& [handle, stream] : streams)
+        stream->gate.close();
+    if (link)
+        link->close();
+}
+
+void LoginSession::setCameraEventCallback(TVX_NET_EVENT_CALLBACK callback, void* user)
+{
+    if (m_events)
+        m_events->setCameraCallback(callback, user);
+}
+
+void LoginSession::setRecorderEventCallback(TVX_NVR_EVENT_CALLBACK callback, void* user)
+{
+    if (m_events)
+        m_events->setRecorderCallback(callback, user);
+}
+
+std::shared_ptr<DeviceLink> LoginSession::currentLink()
+{
+    std::lock_guard lock(m_mutex);
+    return m_link;
+}
+
+int LoginSession::request(wire::Operation op, const std::vector<uint8_t>& arguments, DeviceLink::Reply& reply)
+{
+    auto link = currentLink();
+    if (!link || !link->isUp())
+        return NET_RET_DEVICE_OFFLINE;
+    return link->request(op, arguments, reply, m_settings.requestTimeout);
+}
+
+int LoginSession::sendOpenStream(const std::shared_ptr<DeviceLink>& link, const Stream& stream)
+{
+    wire::WireWriter w;
+    w.u32(uint32_t(stream.handle));
+    w.u32(uint32_t(stream.channel));
+    w.u32(uint32_t(stream.streamType));
+    DeviceLink::Reply reply;
+    return link->request(wire::Operation::RealPlay, w.bytes(), reply, m_settings.requestTimeout);
+}
+
+int LoginSession::openStream(
+    TVX_HANDLE streamHandle, int channel, int streamType, TVX_REALDATA_CALLBACK callback, void* user)
+{
+    if (streamType != NET_STREAM_MAIN && streamType != NET_STREAM_SUB)
+        return NET_RET_PARAMETER_ERROR;
+    if (channel < 0 || uint32_t(channel) >= m_channelCount)
+        return NET_RET_PARAMETER_ERROR;
+    auto stream = std::make_shared<Stream>();
+    stream->handle = streamHandle;
+    stream->channel = channel;
+    stream->streamType = streamType;
+    stream->callback = callback;
+    stream->user = user;
+    std::shared_ptr<DeviceLink> link;
+    {
+        std::lock_guard lock(m_mutex);
+        // A camera login carries one stream; a recorder login one per channel.
+        if (!m_target.recorder && !m_streams.empty())
+            return NET_RET_FAILED;
+        for (const auto& [h, s] : m_streams) {
+            if (s->channel == channel)
+                return NET_RET_FAILED;
+        }
+        if (!m_link || !m_link->isUp())
+            return NET_RET_DEVICE_OFFLINE;
+        link = m_link;
+        // Registered before the request, so the first frame (an IDR) is not lost.
+        m_streams[streamHandle] = stream;
+    }
+    const int code = sendOpenStream(link, *stream);
+    if (code != NET_RET_SUCCESS) {
+        std::lock_guard lock(m_mutex);
+        m_streams.erase(streamHandle);
+        stream->gate.close();
+    }
+    return code;
+}
+
+bool LoginSession::closeStream(TVX_HANDLE streamHandle)
+{
+    std::shared_ptr<Stream> stream;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = streamHandle < 0 ? m_streams.begin() : m_streams.find(streamHandle);
+        if (it == m_streams.end())
+            return false;
+        stream = it->second;
+        m_streams.erase(it);
+    }
+    stream->gate.close();
+    // The device's answer is not needed: nothing of the stream reaches the caller any more.
+    wire::WireWriter w;
+    w.u32(uint32_t(stream->handle));
+    if (auto link = currentLink())
+        link->post(wire::Operation::StopRealPlay, w.bytes());
+    return true;
+}
+
+size_t LoginSession::streamCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_streams.size();
+}
+
+int LoginSession::setTalk(bool open)
+{
+    DeviceLink::Reply reply;
+    const int code = request(open ? wire::Operation::OpenTalk : wire::Operation::CloseTalk, {}, reply);
+    if (code == NET_RET_SUCCESS) {
+        std::lock_guard lock(m_mutex);
+        m_talkOpen = open;
+    }
+    return code;
+}
+
+int LoginSession::talk(const char* pcm, int length)
+{
+    if (!pcm || length <= 0 || size_t(length) > kMaxTalkBlock)
+        return NET_RET_PARAMETER_ERROR;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_talkOpen)
+            return NET_RET_FAILED;
+    }
+    wire::WireWriter w;
+    w.blob(pcm, size_t(length));
+    DeviceLink::Reply reply;
+    return request(wire::Operation::Talk, w.bytes(), reply);
+}
+
+int LoginSession::ptz(int channel, const PTZCommand& command)
+{
+    if (channel < 0 || uint32_t(channel) >= m_channelCount)
+        return NET_RET_PARAMETER_ERROR;
+    wire::WireWriter w;
+    w.u32(uint32_t(channel));
+    w.i32(command.cmd);
+    w.i32(command.param1);
+    w.i32(command.param2);
+    w.i32(command.param3);
+    w.i32(command.param4);
+    w.text(boundedText(command.name, wire::kMaxNameLength));
+    DeviceLink::Reply reply;
+    const int code = request(wire::Operation::Ptz, w.bytes(), reply);
+    if (code != NET_RET_SUCCESS)
+        return code;
+    wire::WireReader r(reply.payload.data(), reply.payload.size());
+    const int32_t result = r.i32();
+    return r.ok() && r.atEnd() ? result : PTZ_PRESET_FAILED;
+}
+
+bool LoginSession::modifyLogin(const char* user, const char* password, char* reply, int replyLength)
+{
+    if (!user || !password)
+        return false;
+    const size_t userLength = strnlen(user, wire::kMaxNameLength + 1);
+    const size_t passwordLength = strnlen(password, wire::kMaxNameLength + 1);
+    if (userLength == 0 || userLength > wire::kMaxNameLength || passwordLength > wire::kMaxNameLength)
+        return false;
+    auto link = currentLink();
+    if (!link || !link->isUp())
+        return false;
+    std::string plain(user, userLength);
+    plain.push_back('\0');
+    plain.append(password, passwordLength);
+    wire::WireWriter w;
+    const auto sealed = wire::LoginProof::seal(link->sessionKey(), plain);
+    sodium_memzero(plain.data(), plain.size());
+    w.blob(sealed.data(), sealed.size());
+    DeviceLink::Reply answer;
+    if (link->request(wire::Operation::ModifyLogin, w.bytes(), answer, m_settings.requestTimeout)
+        != NET_RET_SUCCESS)
+        return false;
+    wire::WireReader r(answer.payload.data(), answer.payload.size());
+    const std::string_view text = r.blob(wire::kMaxBlob);
+    if (!r.ok())
+        return false;
+    if (reply && replyLength > 0) {
+        if (text.size() >= size_t(replyLength))
+            return false;
+        std::memcpy(reply, text.data(), text.size());
+        reply[text.size()] = '\0';
+    }
+    // Later automatic re-logins use the new account.
+    std::lock_guard lock(m_mutex);
+    sodium_memzero(m_target.password.data(), m_target.password.size());
+    m_target.user.assign(user, userLength);
+    m_target.password.assign(password, passwordLength);
+    return true;
+}
+
+bool LoginSession::cameraConfig(bool write, int code, void* param)
+{
+    const auto shape = wire::ConfigShapes::camera(code);
+    if (!shape || !(write ? shape->writable : shape->readable))
+        return false;
+    const auto& shapes = write ? shape->writeSlots : shape->readSlots;
+    std::vector<FlatSlot> slots;
+    if (!flattenCameraSlots(shapes, static_cast<NetConfigParam*>(param), slots))
+        return false;
+    wire::WireWriter w;
+    w.u32(uint32_t(code));
+    w.u8(write ? 1 : 0);
+    w.u8(uint8_t(slots.size()));
+    for (const auto& s : slots)
+        w.blob(s.pointer, s.size);
+    DeviceLink::Reply reply;
+    if (request(write ? wire::Operation::SetConfig : wire::Operation::GetConfig, w.bytes(), reply)
+        != NET_RET_SUCCESS)
+        return false;
+    wire::WireReader r(reply.payload.data(), reply.payload.size());
+    const uint8_t count = r.u8();
+    if (!r.ok() || count != slots.size())
+        return false;
+    std::vector<std::string_view> answers;
+    for (const auto& s : slots) {
+        // An answer may be shorter than its slot, never longer.
+        answers.push_back(r.blob(s.writeBack ? s.size : 0));
+    }
+    if (!r.ok() || !r.atEnd())
+        return false;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].writeBack && slots[i].pointer && !answers[i].empty())
+            std::memcpy(slots[i].pointer, answers[i].data(), answers[i].size());
+    }
+    return true;
+}
+
+bool LoginSession::recorderConfig(bool write, int code, void* param)
+{
+    const auto shape = wire::ConfigShapes::recorder(code);
+    if (!shape || !(write ? shape->writable : shape->readable) || !param)
+        return false;
+    auto* p = static_cast<NvrConfigParam*>(param);
+    const int32_t inSize = write ? shape->writeInput : shape->readInput;
+    size_t sendSize = 0;
+    if (inSize > 0) {
+        if (!p->in)
+            return false;
+        if (write && shape->writeInputIsText) {
+            sendSize = strnlen(static_cast<const char*>(p->in), size_t(inSize));
+            if (sendSize >= size_t(inSize))
+                return false;
+        } else {
+            sendSize = size_t(inSize);
+        }
+    }
+    if (p->outLen < 0 || (p->outLen > 0 && !p->out))
+        return false;
+    const uint32_t outLen = p->out ? uint32_t(std::min<int32_t>(p->outLen, int32_t(wire::kMaxBlob))) : 0;
+    wire::WireWriter w;
+    w.u32(uint32_t(code));
+    w.u8(write ? 1 : 0);
+    w.blob(p->in, sendSize);
+    w.u32(outLen);
+    DeviceLink::Reply reply;
+    if (request(write ? wire::Operation::SetConfig : wire::Operation::GetConfig, w.bytes(), reply)
+        != NET_RET_SUCCESS)
+        return false;
+    wire::WireReader r(reply.payload.data(), reply.payload.size());
+    const std::string_view text = r.blob(wire::kMaxBlob);
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (outLen > 0) {
+        // A reply that does not fit with its terminator is not cut short.
+        if (text.size() >= outLen)
+            return false;
+        std::memcpy(p->out, text.data(), text.size());
+        p->out[text.size()] = '\0';
+    }
+    return true;
+}
+
+int LoginSession::discovery(SearchNode* nodes, int capacity)
+{
+    if (!nodes || capacity <= 0)
+        return 0;
+    const int wanted = std::min(capacity, kMaxDiscoveryNodes);
+    wire::WireWriter w;
+    w.u32(uint32_t(wanted));
+    DeviceLink::Reply reply;
+    if (request(wire::Operation::Discovery, w.bytes(), reply) != NET_RET_SUCCESS)
+        return 0;
+    wire::WireReader r(reply.payload.data(), reply.payload.size());
+    const uint32_t count = r.u32();
+    if (!r.ok() || count > uint32_t(wanted) || r.remaining() != size_t(count) * sizeof(SearchNode))
+        return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        SearchNode node;
+        r.raw(&node, sizeof node);
+        node.mac[sizeof node.mac - 1] = '\0';
+        node.uid[sizeof node.uid - 1] = '\0';
+        nodes[i] = node;
+    }
+    return int(count);
+}
+
+bool LoginSession::devInfo(tagNvrDevInfo* info)
+{
+    if (!info)
+        return false;
+    DeviceLink::Reply reply;
+    if (request(wire::Operation::GetDevInfo, {}, reply) != NET_RET_SUCCESS
+        || reply.payload.size() != sizeof(tagNvrDevInfo))
+        return false;
+    std::memcpy(info, reply.payload.data(), sizeof *info);
+    return true;
+}
+
+bool LoginSession::linkEvent(uint32_t type, const uint8_t* payload, size_t length)
+{
+    if (length > EventDispatcher::payloadCapacity(m_target.recorder))
+        return false;
+    if (m_events)
+        m_events->push(type, payload, length);
+    return true;
+}
+
+void LoginSession::linkFrame(
+    uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length)
+{
+    if (length > size_t(INT32_MAX))
+        return;
+    std::shared_ptr<Stream> stream;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_streams.find(TVX_HANDLE(streamId));
+        if (it == m_streams.end())
+            return;
+        stream = it->second;
+    }
+    stream->gate.run([&] {
+        if (stream->callback)
+            stream->callback(
+                stream->handle, frameType, const_cast<uint8_t*>(data), int(length), stream->user, timeStamp);
+    });
+}
+
+void LoginSession::reportOffline()
+{
+    if (!m_events)
+        return;
+    if (m_target.recorder) {
+        // Every channel without a camera: the gateway marks them all disconnected.
+        ConnectConfigList list {};
+        for (int i = 0; i < NVR_MAX_CHANNEL; ++i)
+            list.config[i].channel = i;
+        list.count = int32_t(m_channelCount);
+        m_events->push(NVR_EVENT_CHANNEL_STATE, reinterpret_cast<const uint8_t*>(&list), sizeof list);
+    } else {
+        m_events->push(NETSTATE_CONNECTERROR_EVENT_CHG, nullptr, 0);
+    }
+}
+
+void LoginSession::linkLost()
+{
+    std::lock_guard lock(m_reconnectMutex);
+    if (m_stopping)
+        return;
+    reportOffline();
+    m_lost = true;
+    m_reconnectChanged.notify_all();
+    // Made on the first loss: a login whose device stays up needs no such thread.
+    if (!m_reconnect.joinable())
+        m_reconnect = std::thread([this] { reconnectLoop(); });
+}
+
+void LoginSession::reconnectLoop()
+{
+    std::unique_lock lock(m_reconnectMutex);
+    for (;;) {
+        m_reconnectChanged.wait(lock, [&] { return m_lost || m_stopping; });
+        if (m_stopping)
+            return;
+        if (m_reconnectChanged.wait_for(lock, m_settings.reconnectInterval, [&] { return m_stopping; }))
+            return;
+        m_lost = false;
+        lock.unlock();
+        const bool back = relogin();
+        lock.lock();
+        if (!back)
+            m_lost = true;
+    }
+}
+
+bool LoginSession::relogin()
+{
+    LoginTarget target;
+    {
+        std::lock_guard lock(m_mutex);
+        target = m_target;
+    }
+    auto link = std::make_shared<DeviceLink>();
+    link->setListener(this);
+    const LoginResult r = link->open(target.address, target.port, target.user, target.password, target.events,
+        m_settings.connectTimeout, m_settings.requestTimeout);
+    sodium_memzero(target.password.data(), target.password.size());
+    if (r.code != NET_RET_SUCCESS || (r.kind == wire::DeviceKind::Recorder) != m_target.recorder) {
+        link->close();
+        return false;
+    }
+    std::shared_ptr<DeviceLink> old;
+    std::vector<std::shared_ptr<Stream>> streams;
+    bool talkOpen = false;
+    {
+        std::lock_guard lock(m_mutex);
+        old = m_link;
+        m_link = link;
+        for (const auto& [h, s] : m_streams)
+            streams.push_back(s);
+        talkOpen = m_talkOpen;
+    }
+    if (old)
+        old->close();
+    for (const auto& s : streams)
+        sendOpenStream(link, *s);
+    if (talkOpen) {
+        DeviceLink::Reply reply;
+        link->request(wire::Operation::OpenTalk, {}, reply, m_settings.requestTimeout);
+    }
+    if (m_events && !m_target.recorder)
+        m_events->push(NETSTATE_RECONNECTRESULT, nullptr, 0);
+    return true;
+}
+
+} // namespace kov::sdk

@@ -1,0 +1,102 @@
+#include "sdk/src/protocol/LoginProof.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace kov::wire {
+
+namespace {
+
+    void ensureSodium()
+    {
+        static const int ready = sodium_init();
+        (void)ready;
+    }
+
+    // The password itself never keys anything directly: a domain-separated hash does.
+    std::array<uint8_t, crypto_auth_hmacsha256_KEYBYTES> passwordKey(std::string_view password)
+    {
+        static_assert(crypto_auth_hmacsha256_KEYBYTES == crypto_hash_sha256_BYTES);
+        std::array<uint8_t, crypto_auth_hmacsha256_KEYBYTES> key {};
+        crypto_hash_sha256_state st;
+        crypto_hash_sha256_init(&st);
+        static const char domain[] = "kov-login-v1";
+        crypto_hash_sha256_update(&st, reinterpret_cast<const uint8_t*>(domain), sizeof domain - 1);
+        crypto_hash_sha256_update(&st, reinterpret_cast<const uint8_t*>(password.data()), password.size());
+        crypto_hash_sha256_final(&st, key.data());
+        return key;
+    }
+
+    std::array<uint8_t, 32> keyedHash(std::string_view password, std::string_view label, const Nonce& a,
+        const Nonce& b, std::string_view extra)
+    {
+        ensureSodium();
+        auto key = passwordKey(password);
+        crypto_auth_hmacsha256_state st;
+        crypto_auth_hmacsha256_init(&st, key.data(), key.size());
+        crypto_auth_hmacsha256_update(&st, reinterpret_cast<const uint8_t*>(label.data()), label.size());
+        crypto_auth_hmacsha256_update(&st, a.data(), a.size());
+        crypto_auth_hmacsha256_update(&st, b.data(), b.size());
+        crypto_auth_hmacsha256_update(&st, reinterpret_cast<const uint8_t*>(extra.data()), extra.size());
+        std::array<uint8_t, 32> out {};
+        crypto_auth_hmacsha256_final(&st, out.data());
+        sodium_memzero(key.data(), key.size());
+        return out;
+    }
+
+} // namespace
+
+Nonce LoginProof::randomNonce()
+{
+    ensureSodium();
+    Nonce n;
+    randombytes_buf(n.data(), n.size());
+    return n;
+}
+
+Proof LoginProof::compute(
+    std::string_view password, const Nonce& deviceNonce, const Nonce& clientNonce, std::string_view user)
+{
+    return keyedHash(password, "proof", deviceNonce, clientNonce, user);
+}
+
+bool LoginProof::matches(const Proof& a, const Proof& b)
+{
+    ensureSodium();
+    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+SessionKey LoginProof::sessionKey(
+    std::string_view password, const Nonce& deviceNonce, const Nonce& clientNonce)
+{
+    return keyedHash(password, "session", deviceNonce, clientNonce, {});
+}
+
+std::vector<uint8_t> LoginProof::seal(const SessionKey& key, std::string_view plain)
+{
+    ensureSodium();
+    static_assert(sizeof(SessionKey) == crypto_secretbox_KEYBYTES);
+    std::vector<uint8_t> out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
+    randombytes_buf(out.data(), crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(out.data() + crypto_secretbox_NONCEBYTES,
+        reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), out.data(), key.data());
+    return out;
+}
+
+std::optional<std::string> LoginProof::open(const SessionKey& key, std::string_view sealed)
+{
+    ensureSodium();
+    if (sealed.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return std::nullopt;
+    const auto* in = reinterpret_cast<const uint8_t*>(sealed.data());
+    const size_t cipherLength = sealed.size() - crypto_secretbox_NONCEBYTES;
+    std::string plain(cipherLength - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<uint8_t*>(plain.data()), in + crypto_secretbox_NONCEBYTES,
+            cipherLength, in, key.data())
+        != 0)
+        return std::nullopt;
+    return plain;
+}
+
+} // namespace kov::wire
