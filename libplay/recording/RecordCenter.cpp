@@ -1,6 +1,7 @@
 #include "libplay/recording/RecordCenter.h"
 
 #include "libplay/recording/DiskManager.h"
+#include "libplay/recording/DispatchCenterStreamSource.h"
 #include "libplay/recording/RecordingNotifications.h"
 #include "libplay/recording/file/RecordFilePaths.h"
 
@@ -9,6 +10,7 @@
 #include "core/model/DatabaseOperation.h"
 #include "core/model/RecordTypeMask.h"
 #include "core/settings/KOVPathManager.h"
+#include "gateway/DispatchCenter.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/host/DesktopNotice.h"
 
@@ -38,18 +40,6 @@ bool isSingleKind(unsigned kind)
 {
     return kind == RecordTypeScheduled || kind == RecordTypeManual || kind == RecordTypeAlarm;
 }
-
-// Until the gateway installs its adapter, starts are refused at once.
-class RefusingStreamSource : public LiveStreamSource {
-public:
-    bool startRealTimeVideo(const std::shared_ptr<CDevice>&, int, int, DispatchQueue&, Completion) override
-    {
-        return false;
-    }
-    void stopRealTimeVideo(const std::shared_ptr<CDevice>&, int, int) override { }
-    void addObserver(LiveFrameObserver*) override { }
-    void removeObserver(LiveFrameObserver*) override { }
-};
 
 std::mutex& sharedEnvironmentLock()
 {
@@ -120,14 +110,15 @@ RecordCenter& RecordCenter::sharedRecordCenter()
     // Lives to the end of the process: frames, answers and notifications may
     // reach it from other threads until the very end, so it is never destroyed.
     static RecordCenter* const centre = [] {
-        static RefusingStreamSource refusing;
         Environment environment;
         {
             std::lock_guard guard(sharedEnvironmentLock());
             environment = sharedEnvironment();
         }
-        if (!environment.streams)
-            environment.streams = &refusing;
+        if (!environment.streams) {
+            static DispatchCenterStreamSource gateway(DispatchCenter::sharedDispatchCenter());
+            environment.streams = &gateway;
+        }
         return new RecordCenter(environment);
     }();
     return *centre;

@@ -53,7 +53,7 @@ public:
     };
 
     // The application's centre, made on first use from the environment set
-    // before (the gateway adapter installs its stream source at start-up).
+    // before; without a stream source there, it records through the shared gateway.
     static RecordCenter& sharedRecordCenter();
     static void setSharedEnvironment(const Environment& environment);
 
