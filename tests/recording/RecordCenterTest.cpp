@@ -281,6 +281,34 @@ TEST_F(RecordCenterTest, ARemovedDeviceGivesItsStreamsBackAndLateAnswersStartNot
     EXPECT_EQ(centre().queryStateWithChannelId(ch, RecordTypeAll), 0);
 }
 
+TEST_F(RecordCenterTest, RemovingAllDevicesStopsEveryKindAndForgetsEveryState)
+{
+    const auto other = addDevice(QStringLiteral("Yard"), 2);
+    centre().loadChannelInfo();
+    record(ch, RecordTypeScheduled);
+    record(channelId(other, 1), RecordTypeAlarm);
+    ASSERT_TRUE(db().removeAllDevicesAndGroups());
+    post(kDatabaseChangedNotification,
+        { { QString::fromLatin1(kDatabaseOperationKey), int(DatabaseOperationAllDevicesRemoved) } });
+    EXPECT_EQ(streams.stopCount(), 2u);
+    EXPECT_TRUE(centre().channelIds().isEmpty());
+}
+
+TEST_F(RecordCenterTest, NewSettingsSendTheNextFilesToTheNewFolder)
+{
+    record(ch, RecordTypeManual);
+    KOVRecordSetting rs = settings();
+    const QString moved = m_folder.path() + QStringLiteral("/moved");
+    rs.setRecordingPathName(moved);
+    rs.archive();
+    post(kRecordSettingDidChangeNotification);
+    EXPECT_EQ(centre().recording_setting().recordingPathName(), moved);
+    streams.feed(frame(100, 'n'), kVideo, ch, 0);
+    centre().switchRecordingState(false, ch, RecordTypeManual);
+    EXPECT_EQ(filesEndingWith(RecordFilePaths::rootFolder(moved), QStringLiteral(".kov")).size(), 1);
+    EXPECT_TRUE(filesEndingWith(root(), QStringLiteral(".kov")).isEmpty());
+}
+
 TEST_F(RecordCenterTest, ShutdownClosesEveryKindUnderItsFinalName)
 {
     record(ch, RecordTypeScheduled);

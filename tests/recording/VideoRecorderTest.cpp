@@ -5,10 +5,12 @@
 #include "tests/recording/RecordCenterFixture.h"
 #include "tests/recording/RecordFileFixture.h"
 
+#include "libplay/recording/DiskManager.h"
 #include "libplay/recording/file/RecordFileLayout.h"
 #include "libplay/recording/file/RecordFileTime.h"
 
 #include "core/model/Channel.h"
+#include "platform/host/HostStatistics.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -248,6 +250,11 @@ TEST_F(VideoRecorderTest, BlocksCarryTheirPackingMomentSinceBoot)
 
 TEST_F(VideoRecorderTest, NearlyFullDiskRefusesFilesUntilSpaceReturns)
 {
+    QString measured;
+    recorder->setDiskUsageProbe([&](const QString& folder) {
+        measured = folder;
+        return usage.load();
+    });
     usage = 95.0;
     recorder->start(RecordTypeManual);
     feed(*recorder, kFramesPerBuffer + 1); // the first buffer is refused
@@ -258,6 +265,20 @@ TEST_F(VideoRecorderTest, NearlyFullDiskRefusesFilesUntilSpaceReturns)
     const QStringList files = filesEndingWith(root(), QStringLiteral(".kov"));
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(fill(readBlocks(files.front())), expectedFill(kFramesPerBuffer, kFramesPerBuffer + 1));
+    EXPECT_EQ(measured, m_folder.path() + QStringLiteral("/rec")); // the recording folder's volume
+}
+
+TEST_F(VideoRecorderTest, DiskUsageIsThatOfTheVolumeHoldingTheFolder)
+{
+    const QString folder = m_folder.path();
+    const double total = double(HostStatistics::totalBytes(folder));
+    const double free = double(HostStatistics::freeBytes(folder));
+    ASSERT_GT(total, 0.0);
+    const double expected = 100.0 * (total - free) / total;
+    // A folder not made yet is measured on its nearest existing parent.
+    for (const QString& path : { folder, folder + QStringLiteral("/not/made/yet") })
+        EXPECT_NEAR(DiskManager::diskUsage(path), expected, 1.0) << path.toStdString();
+    EXPECT_EQ(DiskManager::diskUsage(QString()), 0.0);
 }
 
 TEST_F(VideoRecorderTest, ChannelNamesNeverLeadOutOfTheRoot)
