@@ -86,7 +86,7 @@ void KOVAlarmController::runLinkage(int deviceId, int channelIndex, bool alarmSt
     const int channelId = db.fetchChannelIdWithDeviceId(deviceId, channelIndex);
     if (!alarmState) {
         // An alarm end switches alarm recording off, armed or not; a sound plays to its end.
-        centre.switchRecordingState(false, channelId, RecordTypeAlarm, m_queue.get());
+        centre.switchRecordingState(false, channelId, RecordTypeAlarm, &DispatchQueue::global());
         return;
     }
     if (channelId < 0)
@@ -111,7 +111,7 @@ void KOVAlarmController::runLinkage(int deviceId, int channelIndex, bool alarmSt
                 NotificationCenter::defaultCenter().post(QString::fromLatin1(kKovAlarmSnapNotification), this,
                     { { QString::fromLatin1(kAlarmChannelIdKey), plan.channelId } });
             if (link->linkage & AlarmLinkRecord)
-                centre.switchRecordingState(true, channelId, RecordTypeAlarm, m_queue.get());
+                centre.switchRecordingState(true, channelId, RecordTypeAlarm, &DispatchQueue::global());
             break; // the spans of a row never overlap
         }
     }

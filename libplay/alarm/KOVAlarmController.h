@@ -7,7 +7,8 @@
 //
 // Threads: the alarm notification arrives on the gateway's device queue; the
 // linkage runs on the controller's own serial queue, so the starts and ends of
-// one device are handled in the order they arrived. The database and the
+// one device are handled in the order they arrived; the gateway's answers to
+// its recording starts come on the global queue. The database and the
 // recording control centre take their own locks.
 
 #include "platform/foundation/NotificationCenter.h"

@@ -169,7 +169,7 @@ RecordCenter::~RecordCenter()
         m_env.streams->removeObserver(this);
     m_observers.clear();
     shutdown();
-    m_scanQueue.reset(); // runs the scans still queued; they switch nothing on any more
+    scanQueue().sync([] {}); // the scans still queued run; they switch nothing on any more
     while (m_loopRunning.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::lock_guard guard(m_lock);
@@ -181,9 +181,10 @@ QDateTime RecordCenter::now() const { return m_env.now ? m_env.now() : QDateTime
 
 DispatchQueue& RecordCenter::scanQueue()
 {
-    std::call_once(m_scanQueueOnce,
-        [this] { m_scanQueue = std::make_unique<DispatchQueue>(QString::fromLatin1(kScanQueueLabel)); });
-    return *m_scanQueue;
+    // Answers of the gateway come on this queue, maybe after a centre has gone:
+    // the queue lives as long as the process.
+    static DispatchQueue queue(QString::fromLatin1(kScanQueueLabel));
+    return queue;
 }
 
 KOVRecordSetting RecordCenter::recording_setting() const
@@ -279,8 +280,8 @@ void RecordCenter::reportRecordingStateFromChannelId(int channelId)
 void RecordCenter::switchRecordingState(bool on, int channelId, unsigned type, DispatchQueue* answerQueue)
 {
     if (!answerQueue) {
-        if (m_scanQueue && m_scanQueue->isCurrent())
-            answerQueue = m_scanQueue.get();
+        if (scanQueue().isCurrent())
+            answerQueue = &scanQueue();
         else if (DispatchQueue::main().isCurrent())
             answerQueue = &DispatchQueue::main();
         else

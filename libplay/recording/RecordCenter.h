@@ -106,6 +106,7 @@ public:
     void handleConnectionStateChangeNotification(const Notification& notification);
     void handleDeviceReloadNotification(const Notification& notification);
 
+    // The serial queue of the plan scans (one for the process).
     DispatchQueue& scanQueue();
     KOVRecordSetting recording_setting() const;
     QList<ScheduledTask> scheduledRecordTasks();
@@ -136,8 +137,6 @@ private:
     bool m_tasksLoaded = false;
     int m_weekday = 0;
     bool m_shutDown = false;
-    std::unique_ptr<DispatchQueue> m_scanQueue;
-    std::once_flag m_scanQueueOnce;
 
     std::mutex m_noticeLock;
     QDateTime m_lastNotice;
