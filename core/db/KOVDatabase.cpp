@@ -2,7 +2,7 @@
 
 #include "core/db/DatabaseSchema.h"
 #include "core/db/DatabaseTransaction.h"
-#include "platform/foundation/Paths.h"
+#include "core/settings/KOVPathManager.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QDateTime>
@@ -61,12 +61,8 @@ void KOVDatabase::initDatabase()
     std::lock_guard lock(m_mutex);
     if (connected())
         return;
-    const QString folder = Paths::applicationSupport();
-    if (folder.isEmpty() || !Paths::ensureFolder(folder)) {
-        logDiagnostic(QStringLiteral("创建KOV 支持文件夹 失败，退出应用程序"));
-        std::exit(EXIT_FAILURE);
-    }
-    if (!openLocked(folder + QStringLiteral("/kov.db")))
+    // Without the support folder the path manager logs and ends the process.
+    if (!openLocked(KOVPathManager::kovDatabasePath()))
         std::exit(EXIT_FAILURE);
 }
 
@@ -185,7 +181,7 @@ QString KOVDatabase::path() const
 {
     std::lock_guard lock(m_mutex);
     if (m_path.isEmpty())
-        return Paths::applicationSupport() + QStringLiteral("/kov.db");
+        m_path = KOVPathManager::kovDatabasePath();
     return m_path;
 }
 

@@ -182,5 +182,5 @@ private:
     mutable std::recursive_mutex m_mutex;
     DatabaseConnection m_connection;
     SecretBox m_secrets;
-    QString m_path;
+    mutable QString m_path; // filled on first use
 };

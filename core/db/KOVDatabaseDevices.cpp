@@ -122,7 +122,8 @@ std::shared_ptr<CDevice> KOVDatabase::fetchDeviceWithEntity(const QString& entit
         return nullptr;
     std::lock_guard lock(m_mutex);
     const char* column = DatabaseSchema::columnName("t_device", entity);
-    if (!connected() || !column)
+    // Stored passwords are sealed: no clear value can equal one, so they are no key to look up by.
+    if (!connected() || !column || entity == QLatin1String("user_psw"))
         return nullptr;
     DatabaseStatement statement = m_connection.prepare(
         "select d.id, d.device_name, d.type, d.ip, d.port, d.user_name, d.user_psw, d.rtsp_port, "

@@ -70,10 +70,7 @@ void SDLAudioCaptureSource::pause()
         SDL_PauseAudioDevice(m_device, 1);
 }
 
-void SDLAudioCaptureSource::stop()
-{
-    pause();
-}
+void SDLAudioCaptureSource::stop() { pause(); }
 
 void SDLAudioCaptureSource::close()
 {

@@ -39,6 +39,7 @@ struct VideoPlayer::RunState {
     double speed = 1.0;
     QString filePath;
     bool endFiles = false;
+    bool hasThread = false; // set by play() before the thread runs
 };
 
 VideoPlayer::VideoPlayer() { setSpeed(1.0); }
@@ -119,11 +120,16 @@ bool VideoPlayer::play()
     }
     for (std::size_t i = 0; i < m_playSources.size(); ++i) {
         try {
+            {
+                std::lock_guard guard(m_timestampLock);
+                states[i]->hasThread = true;
+            }
             m_threads.emplace_back(&VideoPlayer::playRoutine, this, states[i], m_playSources[i].files);
         } catch (const std::system_error& error) {
             qWarning() << "failed to start the playing thread of channel" << m_playSources[i].channelId
                        << error.what();
             std::lock_guard guard(m_timestampLock);
+            states[i]->hasThread = false;
             states[i]->endFiles = true; // nothing plays for it; the others do not wait for it
         }
     }
@@ -234,8 +240,15 @@ void VideoPlayer::setSeekDate(const QDateTime& date)
         std::lock_guard timestamps(m_timestampLock);
         std::lock_guard guard(m_frameLock);
         m_seekDate = date;
-        for (const auto& state : m_playerRunArgcs)
+        for (const auto& state : m_playerRunArgcs) {
             state->seek = true;
+            // Every channel plays again from the date: none may count as ended
+            // or keep its old stamp, or the first to wake would run ahead alone.
+            if (state->hasThread) {
+                state->endFiles = false;
+                state->curTimeStamp.reset();
+            }
+        }
     }
     m_frameSignal.notify_all();
 }
@@ -279,8 +292,14 @@ void VideoPlayer::stop()
     }
     m_frameSignal.notify_all();
     for (std::thread& thread : m_threads) {
-        if (thread.joinable())
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // Called from an observer on a channel thread: that thread cannot be
+            // joined from itself; it ends by itself after this call.
+            qWarning() << "VideoPlayer::stop called on a channel thread";
+            thread.detach();
+        } else if (thread.joinable()) {
             thread.join();
+        }
     }
     m_threads.clear();
     m_playSources.clear();
@@ -350,11 +369,18 @@ void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QLis
             continue;
         if (stopped || m_shouldStopPlaying.load())
             break; // a stop is not the end of the files
+        bool seekPending = false;
         {
-            std::lock_guard guard(m_timestampLock);
-            rs.endFiles = true;
+            // A seek that came after the last frame restarts at once: the
+            // channel does not count as ended in between.
+            std::lock_guard timestamps(m_timestampLock);
+            std::lock_guard guard(m_frameLock);
+            seekPending = rs.seek;
+            if (!seekPending)
+                rs.endFiles = true;
         }
-        postNotification(kVideoPlayerAllFileAreCompletedNotification);
+        if (!seekPending)
+            postNotification(kVideoPlayerAllFileAreCompletedNotification);
         // Out of files: only a seek or a stop wakes the thread, and the flags are
         // tested under the lock, so a broadcast that came early is not lost.
         std::unique_lock guard(m_frameLock);

@@ -61,7 +61,8 @@ public:
     VideoPlayer& operator=(const VideoPlayer&) = delete;
 
     // Receivers of frames; null is ignored. Once removeObserver() has returned,
-    // that observer is not called again.
+    // that observer is not called again (removal waits for a delivery in
+    // progress, so it must not be called from inside the frame method).
     void addObserver(VideoPlayerProtocol* observer);
     void removeObserver(VideoPlayerProtocol* observer);
 

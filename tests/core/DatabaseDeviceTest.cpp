@@ -134,7 +134,7 @@ TEST_F(DatabaseTest, DeviceReadsByColumnByTypeAndByGroup)
     ASSERT_TRUE(db().updateDevice(*second));
 
     // Unknown or hostile column names, and empty values, find nothing.
-    for (const char* column : { "mac_address = mac_address or 1 = 1 --", "no_such_column", "" })
+    for (const char* column : { "mac_address = mac_address or 1 = 1 --", "no_such_column", "", "user_psw" })
         EXPECT_FALSE(db().fetchDeviceWithEntity(QString::fromLatin1(column), QStringLiteral("a"))) << column;
     EXPECT_FALSE(db().fetchDeviceWithEntity(QStringLiteral("mac_address"), QString()));
 

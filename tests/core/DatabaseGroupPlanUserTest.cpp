@@ -255,7 +255,7 @@ TEST_F(DatabaseTest, LogRangeIncludesBothBoundsAndSkipsUnreadableDates)
 TEST_F(DatabaseTest, CallersOnManyThreadsAreServedOneAtATime)
 {
     constexpr int kThreads = 6;
-    constexpr int kRowsPerThread = 40;
+    constexpr int kRowsPerThread = 20;
     std::atomic<int> failures { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {

@@ -26,10 +26,11 @@ void setHomeDir(const QString& path);
 // environment of its own. Leaks inside system libraries are suppressed by the
 // list in tests/lsan.supp; leaks in our code fail the test.
 extern "C" {
+// No strict_string_checks: the X keyboard library strndup()s buffers that are
+// not zero-terminated (legal, strndup stops at n), which that check reports as
+// an overflow in every program on the xcb platform.
 __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
-    // No strict string checks: the X keyboard library hands strndup() buffers
-    // that are bounded by length, not terminated, which is valid.
     return "detect_leaks=1:detect_stack_use_after_return=0";
 }
 __attribute__((visibility("default"), used)) const char* __lsan_default_options()
