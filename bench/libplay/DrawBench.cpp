@@ -31,6 +31,22 @@ constexpr double kFps = 25.0;
 constexpr double kWarmupSeconds = 2.0;
 constexpr double kMeasureSeconds = 8.0;
 
+// Time the main thread spends in the layers' own drawing.
+double g_paintCpu = 0;
+
+class TimedLayer : public AVPLAYLayer {
+public:
+    using AVPLAYLayer::AVPLAYLayer;
+
+protected:
+    void paintGL() override
+    {
+        const double t0 = threadCpu();
+        AVPLAYLayer::paintGL();
+        g_paintCpu += threadCpu() - t0;
+    }
+};
+
 struct Tile {
     AVPLAYLayer* layer = nullptr;
     std::atomic<bool> fresh { false };
@@ -49,7 +65,8 @@ void onDecode(int, void* user)
 }
 
 // Plays every port for warm-up plus measurement; answers main-thread cores.
-double run(QApplication& app, const mediaclips::H264Clip& clip, bool perPicture, long& paints)
+double run(
+    QApplication& app, const mediaclips::H264Clip& clip, bool perPicture, long& paints, double& layerCores)
 {
     QWidget window;
     window.resize(1280, 720);
@@ -58,7 +75,7 @@ double run(QApplication& app, const mediaclips::H264Clip& clip, bool perPicture,
     grid->setContentsMargins(1, 1, 1, 1);
     std::vector<Tile> tiles(kLayers);
     for (int i = 0; i < kLayers; ++i) {
-        tiles[size_t(i)].layer = new AVPLAYLayer(&window);
+        tiles[size_t(i)].layer = new TimedLayer(&window);
         tiles[size_t(i)].perPicture = perPicture;
         grid->addWidget(tiles[size_t(i)].layer, i / 8, i % 8);
     }
@@ -103,8 +120,10 @@ double run(QApplication& app, const mediaclips::H264Clip& clip, bool perPicture,
         paints0 += t.layer->displayCount();
     const double cpu0 = threadCpu();
     const double wall0 = wallSeconds();
+    const double paint0 = g_paintCpu;
     spin(kMeasureSeconds);
     const double cores = (threadCpu() - cpu0) / (wallSeconds() - wall0);
+    layerCores = (g_paintCpu - paint0) / (wallSeconds() - wall0);
     paints = -paints0;
     for (auto& t : tiles)
         paints += t.layer->displayCount();
@@ -129,10 +148,12 @@ int main(int argc, char** argv)
     }
     AVPLAY_Init();
     long paints = 0;
-    const double coalesced = run(app, clip, false, paints);
+    double layerCores = 0;
+    const double coalesced = run(app, clip, false, paints, layerCores);
     std::printf("draw64_main_thread_cores: %.3f\n", coalesced);
+    std::printf("draw64_layer_paint_cores: %.3f\n", layerCores);
     std::printf("draw64_layer_paints_per_s: %.0f\n", double(paints) / kMeasureSeconds);
-    const double perPicture = run(app, clip, true, paints);
+    const double perPicture = run(app, clip, true, paints, layerCores);
     std::printf("draw64_per_picture_main_thread_cores: %.3f\n", perPicture);
     std::printf("draw64_per_picture_layer_paints_per_s: %.0f\n", double(paints) / kMeasureSeconds);
     AVPLAY_Cleanup();
