@@ -91,7 +91,7 @@ double engineCpuPerFrame(int ports)
             while (i < kFramesPerPort && i - c.decoded.load() < kInFlight) {
                 const auto& f = clip().frames[size_t(i) % clip().frames.size()];
                 // Time stamp 0 throughout: no pacing, the port decodes as fast as it can.
-                AVPLAY_InputVideoData(p, const_cast<uint8_t*>(f.data()), f.size(), 0);
+                AVPLAY_InputVideoData(p, f.data(), f.size(), 0);
                 ++i;
                 progress = true;
             }

@@ -105,7 +105,7 @@ double run(
                 std::this_thread::sleep_until(
                     begin + std::chrono::duration_cast<Clock::duration>(period * (k + double(p) / kLayers)));
                 const auto& f = clip.frames[size_t(k) % clip.frames.size()];
-                AVPLAY_InputVideoData(p, const_cast<uint8_t*>(f.data()), f.size(), 0);
+                AVPLAY_InputVideoData(p, f.data(), f.size(), 0);
             }
         }
     });

@@ -74,7 +74,7 @@ int main()
             const auto& f = clip.frames[size_t(k) % clip.frames.size()];
             t.fed[size_t(k)] = Clock::now();
             t.fedCount = k + 1;
-            AVPLAY_InputVideoData(p, const_cast<uint8_t*>(f.data()), f.size(), 0);
+            AVPLAY_InputVideoData(p, f.data(), f.size(), 0);
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

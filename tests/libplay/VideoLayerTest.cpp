@@ -163,7 +163,7 @@ protected:
     void playClip(int decodes)
     {
         for (const auto& f : clip().frames)
-            AVPLAY_InputVideoData(kPort, const_cast<uint8_t*>(f.data()), f.size(), 0);
+            AVPLAY_InputVideoData(kPort, f.data(), f.size(), 0);
         ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes >= decodes; }, 10s)) << events.decodes;
     }
     // The decoded picture's Y, U, V at a point of the picture.
