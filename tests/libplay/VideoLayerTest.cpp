@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QWindow>
 
 #include <array>
@@ -118,6 +119,20 @@ TEST(OpenGLVidGridLayer, NoPictureOrClearDrawsBlackOnce)
     EXPECT_TRUE(allBlack(layer.grabFramebuffer())) << "the display after clear";
     EXPECT_FALSE(layer.shouldClear());
     EXPECT_FALSE(allBlack(layer.grabFramebuffer())) << "then pictures again";
+}
+
+TEST(OpenGLVidGridLayer, LayersInDifferentWindowsShareOneContextGroup)
+{
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    MemoryLayer first;
+    MemoryLayer second;
+    showLayer(first);
+    showLayer(second);
+    first.grabFramebuffer();
+    second.grabFramebuffer();
+    ASSERT_NE(first.context(), nullptr);
+    ASSERT_NE(second.context(), nullptr);
+    EXPECT_TRUE(QOpenGLContext::areSharing(first.context(), second.context()));
 }
 
 TEST(OpenGLVidGridLayer, TexturesAreMadeOncePerPictureSize)
