@@ -93,13 +93,13 @@ bool AVPLAY_SetPlayType(int port, long type)
     return p && p->SetPlayType(type);
 }
 
-bool AVPLAY_InputVideoData(int port, void* data, unsigned long length, double timeStamp)
+bool AVPLAY_InputVideoData(int port, const void* data, unsigned long length, double timeStamp)
 {
     CAVDShow* p = portAt(port);
     return p && p->DoVideoData(data, length, timeStamp);
 }
 
-bool AVPLAY_InputAudioData(int port, void* data, unsigned long length, double timeStamp)
+bool AVPLAY_InputAudioData(int port, const void* data, unsigned long length, double timeStamp)
 {
     CAVDShow* p = portAt(port);
     return p && p->DoAudioData(data, length, timeStamp);

@@ -47,10 +47,10 @@ bool AVPLAY_SetPlayType(int port, long type);
 
 // One H.264 access unit in Annex B form. True also when the frame is dropped
 // (port not started, ring full); false for an invalid port, no data or 0 length.
-bool AVPLAY_InputVideoData(int port, void* data, unsigned long length, double timeStamp);
+bool AVPLAY_InputVideoData(int port, const void* data, unsigned long length, double timeStamp);
 // One audio chunk, kept while the port listens. False for an invalid port, no
 // data, 0 length or a chunk above AVPLAY_MAX_AUDIO_CHUNK bytes.
-bool AVPLAY_InputAudioData(int port, void* data, unsigned long length, double timeStamp);
+bool AVPLAY_InputAudioData(int port, const void* data, unsigned long length, double timeStamp);
 
 // On: listening off on every port, then on for this one. At most one port listens.
 bool AVPLAY_Listen(int port, bool on);

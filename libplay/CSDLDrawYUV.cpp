@@ -26,7 +26,10 @@ bool CSDLDrawYUV::initSDL()
 
 bool CSDLDrawYUV::freeSDL()
 {
-    SDL_Quit();
+    // Only what initSDL started. SDL_Quit would also shut libdbus down for
+    // the whole process, under the feet of the toolkit that still uses it.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
     return true;
 }
 

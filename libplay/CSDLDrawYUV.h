@@ -34,7 +34,8 @@ public:
     CSDLDrawYUV(const CSDLDrawYUV&) = delete;
     CSDLDrawYUV& operator=(const CSDLDrawYUV&) = delete;
 
-    // SDL's timer and audio parts (no video part: the layers draw with OpenGL).
+    // SDL's timer and audio parts (no video part: the layers draw with OpenGL),
+    // and their shut-down.
     static bool initSDL();
     static bool freeSDL();
 

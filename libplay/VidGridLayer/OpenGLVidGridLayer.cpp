@@ -2,9 +2,22 @@
 
 #include "libplay/VidGridLayer/OpenGLYUVRender.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+
+namespace {
+
+// Every layer of the program shares one GL context group, across windows too
+// (a settings editor's layer draws the same port as a grid cell). Qt reads the
+// attribute when the application object is made, so it is set before main().
+const bool kShareContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+} // namespace
 
 OpenGLVidGridLayer::OpenGLVidGridLayer(QWidget* parent)
     : OpenGLVidGridLayer(0, parent)

@@ -106,13 +106,12 @@ TEST_F(ListeningPort, PcmOnANeverStartedPortIsHeard)
     const auto pcm = tone(960);
     const uint64_t before = CPlayAudio::BytesConsumed();
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(
-            AVPLAY_InputAudioData(SD_PLAYBACK_AUDIO_PORT, const_cast<uint8_t*>(pcm.data()), pcm.size(), 0));
+        ASSERT_TRUE(AVPLAY_InputAudioData(SD_PLAYBACK_AUDIO_PORT, pcm.data(), pcm.size(), 0));
     EXPECT_TRUE(kovtest::waitUntil([&] { return CPlayAudio::BytesConsumed() - before == 4 * 960; }, 10s))
         << CPlayAudio::BytesConsumed() - before;
     ASSERT_TRUE(AVPLAY_Listen(SD_PLAYBACK_AUDIO_PORT, false));
     // Not listening any more: chunks are dropped.
-    AVPLAY_InputAudioData(SD_PLAYBACK_AUDIO_PORT, const_cast<uint8_t*>(pcm.data()), pcm.size(), 0);
+    AVPLAY_InputAudioData(SD_PLAYBACK_AUDIO_PORT, pcm.data(), pcm.size(), 0);
     EXPECT_EQ(CPlayAudio::BytesConsumed() - before, 4u * 960u);
 }
 

@@ -184,8 +184,7 @@ protected:
     void feed(size_t from, size_t to)
     {
         for (size_t i = from; i < to; ++i)
-            ASSERT_TRUE(AVPLAY_InputVideoData(
-                kPort, const_cast<uint8_t*>(clip().frames[i].data()), clip().frames[i].size(), 0));
+            ASSERT_TRUE(AVPLAY_InputVideoData(kPort, clip().frames[i].data(), clip().frames[i].size(), 0));
     }
 
     static constexpr int kPort = 12;
@@ -232,6 +231,20 @@ TEST_F(PortDecoding, AStreamJoinedMidGroupWaitsForTheNextKeyFrame)
     feed(5, 20); // P slices 5..9, then the IDR at 10
     ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 10; }, 10s)) << events.decodes;
     EXPECT_EQ(events.firstMarker, markerLuma(10)) << "the first picture shown is the key frame's";
+}
+
+// Cameras may put an access-unit delimiter in front of the parameter sets:
+// the unit still starts decoding, and P slices behind one still wait.
+TEST_F(PortDecoding, KeyFramesAreFoundBehindAnAccessUnitDelimiter)
+{
+    const std::vector<uint8_t> delimiter = { 0, 0, 0, 1, 0x09, 0xF0 };
+    for (size_t i = 5; i < 15; ++i) {
+        std::vector<uint8_t> unit = delimiter;
+        unit.insert(unit.end(), clip().frames[i].begin(), clip().frames[i].end());
+        ASSERT_TRUE(AVPLAY_InputVideoData(kPort, unit.data(), unit.size(), 0));
+    }
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s)) << events.decodes;
+    EXPECT_EQ(events.firstMarker, markerLuma(10));
 }
 
 TEST(PortPipeline, PausedPortDecodesWithoutShowingAndDropsAudio)

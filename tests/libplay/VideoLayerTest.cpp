@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QWindow>
 
 #include <array>
@@ -120,6 +121,20 @@ TEST(OpenGLVidGridLayer, NoPictureOrClearDrawsBlackOnce)
     EXPECT_FALSE(allBlack(layer.grabFramebuffer())) << "then pictures again";
 }
 
+TEST(OpenGLVidGridLayer, LayersInDifferentWindowsShareOneContextGroup)
+{
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    MemoryLayer first;
+    MemoryLayer second;
+    showLayer(first);
+    showLayer(second);
+    first.grabFramebuffer();
+    second.grabFramebuffer();
+    ASSERT_NE(first.context(), nullptr);
+    ASSERT_NE(second.context(), nullptr);
+    EXPECT_TRUE(QOpenGLContext::areSharing(first.context(), second.context()));
+}
+
 TEST(OpenGLVidGridLayer, TexturesAreMadeOncePerPictureSize)
 {
     MemoryLayer layer;
@@ -163,7 +178,7 @@ protected:
     void playClip(int decodes)
     {
         for (const auto& f : clip().frames)
-            AVPLAY_InputVideoData(kPort, const_cast<uint8_t*>(f.data()), f.size(), 0);
+            AVPLAY_InputVideoData(kPort, f.data(), f.size(), 0);
         ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes >= decodes; }, 10s)) << events.decodes;
     }
     // The decoded picture's Y, U, V at a point of the picture.
