@@ -53,8 +53,13 @@ void CSLog::Log(int level, const char* file, int line, const char* message)
     if (m_prefix[0] != '\0')
         headLength += std::snprintf(head + headLength, sizeof head - size_t(headLength), "%s ", m_prefix);
 
-    char tail[160] = {};
-    const int tailLength = std::snprintf(tail, sizeof tail, " (%s, %d)\n", GetFileName(file), line);
+    // The file name comes from the caller and may be long: it is cut so that the message keeps
+    // its room, and snprintf answers the length it wanted, so the part that fits is what counts.
+    constexpr int kMaxFileNameBytes = 200;
+    char tail[kMaxFileNameBytes + 32] = {};
+    int tailLength
+        = std::snprintf(tail, sizeof tail, " (%.*s, %d)\n", kMaxFileNameBytes, GetFileName(file), line);
+    tailLength = std::clamp(tailLength, 0, int(sizeof tail) - 1);
 
     // A long message is cut so that the line keeps its file, line number and line end.
     const size_t fixed = size_t(headLength) + 2 + size_t(tailLength);
@@ -71,6 +76,8 @@ void CSLog::Log(int level, const char* file, int line, const char* message)
     append("- ", 2);
     append(message, messageLength);
     append(tail, size_t(tailLength));
+    if (at > 0 && m_buffer[at - 1] != '\n')
+        m_buffer[at - 1] = '\n'; // a line cut at the buffer's end still ends the line
     m_buffer[at] = '\0';
 
     OutputString(m_buffer);

@@ -36,6 +36,6 @@ std::size_t Channel::hash() const { return std::hash<int>()(uniqueId); }
 QString Channel::defaultName(const CDevice& device, int index)
 {
     if (device.type == DeviceTypeNVR)
-        return QStringLiteral("%1_CH%2").arg(device.name).arg(index + 1);
+        return QStringLiteral("%1_CH%2").arg(device.name, QString::number(index + 1));
     return device.name;
 }

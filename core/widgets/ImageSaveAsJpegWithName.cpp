@@ -28,5 +28,7 @@ bool ImageSaveAsJpegWithName::saveAsBmpWithName(const QImage& image, const QStri
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    return file.write(data) == data.size();
+    // The bytes may still sit in the file's buffer: a failure to flush them (a full disk) is a
+    // failure to save.
+    return file.write(data) == data.size() && file.flush();
 }

@@ -23,6 +23,10 @@ constexpr auto kIdleWorkerLifetime = std::chrono::seconds(20);
 // The queue whose task the calling thread is running (nullptr outside tasks).
 thread_local const DispatchQueue::Impl* t_currentQueue = nullptr;
 
+// The serial queue that owns the calling thread (nullptr on other threads). A pool task
+// run in place by sync() changes t_currentQueue, but the thread is still the queue's.
+thread_local const DispatchQueue::Impl* t_serialQueueThread = nullptr;
+
 class CurrentQueueScope {
 public:
     explicit CurrentQueueScope(const DispatchQueue::Impl* queue)
@@ -129,6 +133,8 @@ public:
 
     void async(DispatchQueue::Task task) override { m_state->push(std::move(task)); }
 
+    bool isCurrent() const override { return t_currentQueue == this || t_serialQueueThread == this; }
+
     void sync(const DispatchQueue::Task& task) override
     {
         if (isCurrent()) {
@@ -157,6 +163,7 @@ private:
     void run(SerialState& state)
     {
         nameThisThread(label);
+        t_serialQueueThread = this;
         CurrentQueueScope scope(this);
         for (;;) {
             DispatchQueue::Task task;
@@ -250,6 +257,47 @@ private:
     size_t m_workers = 0;
 };
 
+// Tasks for the main queue queued while there is no application object (before it is
+// made, or after it is gone): they are posted, in order, once the next one exists.
+struct MainBacklog {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+    bool applicationReady = false; // the application exists and the backlog was posted
+};
+
+MainBacklog& mainBacklog()
+{
+    // Never destroyed: tasks may be queued from other threads until the process ends.
+    static MainBacklog* const backlog = new MainBacklog();
+    return *backlog;
+}
+
+void postToApplication(QCoreApplication* app, std::function<void()> run)
+{
+    QMetaObject::invokeMethod(app, std::move(run), Qt::QueuedConnection);
+}
+
+// Called by every QCoreApplication constructor (and at once when one already exists).
+void postMainBacklog()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    MainBacklog& backlog = mainBacklog();
+    {
+        std::lock_guard lock(backlog.mutex);
+        backlog.applicationReady = true;
+        while (!backlog.tasks.empty()) {
+            postToApplication(app, std::move(backlog.tasks.front()));
+            backlog.tasks.pop_front();
+        }
+    }
+    QObject::connect(app, &QObject::destroyed, [] {
+        std::lock_guard lock(mainBacklog().mutex);
+        mainBacklog().applicationReady = false;
+    });
+}
+
 // Tasks for the Qt main thread, posted into its event loop.
 class MainQueue final : public DispatchQueue::Impl {
 public:
@@ -260,18 +308,18 @@ public:
 
     void async(DispatchQueue::Task task) override
     {
+        std::function<void()> run = [this, task = std::move(task)] {
+            CurrentQueueScope scope(this);
+            task();
+        };
+        MainBacklog& backlog = mainBacklog();
+        std::lock_guard lock(backlog.mutex);
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app) {
-            qWarning("DispatchQueue::main(): no application object; task dropped");
+        if (!backlog.applicationReady || !app) {
+            backlog.tasks.push_back(std::move(run));
             return;
         }
-        QMetaObject::invokeMethod(
-            app,
-            [this, task = std::move(task)] {
-                CurrentQueueScope scope(this);
-                task();
-            },
-            Qt::QueuedConnection);
+        postToApplication(app, std::move(run));
     }
 
     void sync(const DispatchQueue::Task& task) override
@@ -309,6 +357,8 @@ public:
 };
 
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(postMainBacklog)
 
 DispatchQueue::DispatchQueue(const QString& label)
     : d(std::make_unique<SerialQueue>(label))

@@ -45,7 +45,8 @@ public:
     // The shared concurrent pool.
     static DispatchQueue& global();
 
-    // The Qt main thread. Tasks run when its event loop runs.
+    // The Qt main thread. Tasks run when its event loop runs; tasks queued while no
+    // application object exists wait, in order, for the next one.
     static DispatchQueue& main();
 
     struct Impl;

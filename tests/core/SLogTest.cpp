@@ -71,6 +71,16 @@ TEST(SLog, LongMessagesAreCutButTheLineKeepsItsEnd)
     EXPECT_LE(cut.size(), 1023u);
     const QString text = QString::fromUtf8(cut.data(), qsizetype(cut.size()));
     EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
+
+    // A source path with a long file name: the name is cut, the message and the line end
+    // stay, and nothing is read past the name.
+    for (const size_t nameLength : { size_t(200), size_t(2000) }) {
+        const std::string path = "/x/" + std::string(nameLength, 'n') + ".cpp";
+        const std::string longName = logged(0, path.c_str(), 3, "m");
+        EXPECT_LE(longName.size(), 1023u) << nameLength;
+        EXPECT_EQ(longName.back(), '\n') << nameLength;
+        EXPECT_NE(longName.find(" I - m (nnn"), std::string::npos) << nameLength;
+    }
 }
 
 TEST(SLog, PrefixFollowsTheTagAndIsCut)

@@ -163,6 +163,9 @@ TEST(TreeNodeTest, ChannelNamesFollowTheDeviceKind)
     auto recorder = makeRecorder(QStringLiteral("Shop"), 4);
     EXPECT_EQ(Channel::defaultName(*recorder, 0), QStringLiteral("Shop_CH1"));
     EXPECT_EQ(Channel::defaultName(*recorder, 3), QStringLiteral("Shop_CH4"));
+    // A device name is the operator's text: placeholders in it are kept as they are.
+    auto marked = makeRecorder(QStringLiteral("Shop%1 %2"), 4);
+    EXPECT_EQ(Channel::defaultName(*marked, 2), QStringLiteral("Shop%1 %2_CH3"));
     CDevice camera;
     camera.type = DeviceTypeIPC;
     camera.name = QStringLiteral("Gate");

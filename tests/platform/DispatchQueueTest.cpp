@@ -80,9 +80,11 @@ TEST(DispatchQueueSerial, SyncFromAnotherQueueAndNestedSyncOnItsOwnThread)
         });
         // A nested sync on the running queue runs in place instead of deadlocking.
         outer.sync([&] { value += 10; });
+        // So does one made from a pool task that runs in place on this queue's thread.
+        DispatchQueue::global().sync([&] { outer.sync([&] { value += 100; }); });
         outerStillCurrentAfterward = outer.isCurrent();
     });
-    EXPECT_EQ(value, 11);
+    EXPECT_EQ(value, 111);
     EXPECT_TRUE(innerSawItself);
     EXPECT_TRUE(outerStillCurrentAfterward);
 }
@@ -197,4 +199,31 @@ TEST(DispatchQueueMain, TasksFromOtherThreadsRunOnTheMainThread)
     bool inline_ = false;
     DispatchQueue::main().sync([&] { inline_ = true; }); // on the main thread: runs in place
     EXPECT_TRUE(inline_);
+}
+
+// Run in a child process that has no application object yet: tasks queued for the
+// main thread wait for it and run in order once it exists and its events are processed.
+[[noreturn]] void queueForMainThenMakeTheApplication()
+{
+    std::vector<int> order;
+    std::thread background([&] { DispatchQueue::main().async([&] { order.push_back(1); }); });
+    background.join();
+    DispatchQueue::main().async([&] { order.push_back(2); });
+    int argc = 1;
+    char name[] = "kov_tests_platform";
+    char* argv[] = { name, nullptr };
+    QCoreApplication app(argc, argv);
+    DispatchQueue::main().async([&] { order.push_back(3); });
+    QCoreApplication::processEvents();
+    const bool inOrder = order == std::vector<int> { 1, 2, 3 };
+    std::fprintf(stderr, "ran %zu%s\n", order.size(), inOrder ? " in order" : "");
+    std::exit(inOrder ? 0 : 3);
+}
+
+TEST(DispatchQueueMainDeathTest, TasksQueuedWithoutAnApplicationRunOnceThereIsOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    qputenv("KOV_TEST_NO_APPLICATION", "1");
+    EXPECT_EXIT(queueForMainThenMakeTheApplication(), testing::ExitedWithCode(0), "ran 3 in order");
+    qunsetenv("KOV_TEST_NO_APPLICATION");
 }

@@ -89,6 +89,10 @@ int main(int argc, char** argv)
         if (QByteArray(argv[i]).startsWith("--gtest_list_tests"))
             return RUN_ALL_TESTS();
     }
+    // A test that needs a process without an application object (in a death-test child)
+    // sets this before the child starts.
+    if (qEnvironmentVariableIsSet("KOV_TEST_NO_APPLICATION"))
+        return RUN_ALL_TESTS();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
