@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -236,28 +237,17 @@ bool VideoRecorder::writeBufferWithData(const void* data, std::uint64_t length, 
 {
     if (!data || length == 0 || length > kBufferCapacity - kRecordFileBlockHeadSize)
         return false;
-    const qint64 now = nowMSecs();
     VideoBuffer* buffer = m_buffers[std::size_t(m_curBufIdx)].get();
-    if (length + buffer->length() + kRecordFileBlockHeadSize > buffer->capacity()) {
+    if (length + kRecordFileBlockHeadSize > buffer->freeSpace()) {
         buffer->setFull(true);
         m_curBufIdx = (m_curBufIdx + 1) % 2;
         buffer = m_buffers[std::size_t(m_curBufIdx)].get();
-        if (length + buffer->length() + kRecordFileBlockHeadSize > buffer->capacity())
-            return false;
     }
-    if (buffer->isFull())
+    if (buffer->isFull() || length + kRecordFileBlockHeadSize > buffer->freeSpace())
         return false;
-    if (buffer->isEmpty())
-        buffer->setBeginMSecs(now);
-    buffer->setEndMSecs(now);
-
-    RECORD_FILE_BLOCK_HEAD head;
-    head.DataType = static_cast<std::int8_t>(type);
-    head.TimeStamp = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now - m_bootMSecs));
-    head.DataLen = static_cast<std::int32_t>(length);
-    unsigned char bytes[kRecordFileBlockHeadSize];
-    RecordFileLayout::encodeBlockHead(head, bytes);
-    return buffer->appendBytes(bytes, sizeof bytes) && buffer->appendBytes(data, length);
+    std::memcpy(buffer->tail() + kRecordFileBlockHeadSize, data, length);
+    finishBlock(*buffer, length, type);
+    return true;
 }
 
 void VideoRecorder::appendToKind(int kind, const VideoBuffer& buffer)

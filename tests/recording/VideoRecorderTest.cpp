@@ -332,4 +332,38 @@ TEST_F(VideoRecorderTest, FramesStillQueuedAtTheStopReachTheFile)
     EXPECT_EQ(recorder->queuedBytes(), 0u);
 }
 
+TEST(VideoBufferTest, AppendsOnlyWhatFitsWithinItsBounds)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t capacity;
+        bool present;
+        std::uint64_t length;
+        bool appended;
+    };
+    const Case cases[] = {
+        { "fits", 16, true, 16, true },
+        { "beyond the capacity", 16, true, 17, false },
+        { "no bytes", 16, false, 4, false },
+        { "empty", 16, true, 0, false },
+        { "no area", 0, true, 1, false },
+        { "5 MiB or more", 6 << 20, true, 5242880, false },
+    };
+    const QByteArray bytes(6 << 20, 'b');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoBuffer buffer(c.capacity);
+        EXPECT_EQ(buffer.appendBytes(c.present ? bytes.constData() : nullptr, c.length), c.appended);
+        EXPECT_EQ(buffer.length(), c.appended ? c.length : 0u);
+    }
+    VideoBuffer buffer(8);
+    ASSERT_TRUE(buffer.appendBytes("abcd", 4));
+    buffer.setFull(true);
+    buffer.clear();
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_FALSE(buffer.isFull());
+    EXPECT_TRUE(buffer.appendBytes("efghijkl", 8));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.bytes()), 8), QByteArray("efghijkl"));
+}
+
 } // namespace
