@@ -35,7 +35,15 @@ __attribute__((visibility("default"), used)) const char* __asan_default_options(
 }
 __attribute__((visibility("default"), used)) const char* __lsan_default_options()
 {
+#if KOV_TEST_GL
+    // The leak check's thread walk now and then faults reading the dynamic
+    // thread-local blocks that the GL stack leaves behind at exit; GL suites
+    // therefore do not scan thread-local storage (our code keeps no heap
+    // memory reachable only from there).
+    return "suppressions=" KOV_TEST_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0:use_tls=0";
+#else
     return "suppressions=" KOV_TEST_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+#endif
 }
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
 {
