@@ -83,12 +83,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("KOV_SOURCE_DIR"))
         qputenv("KOV_SOURCE_DIR", KOV_TEST_SOURCE_DIR);
 
+    // GoogleTest only lists the tests during discovery: no application object
+    // (and no display) needed. Checked before InitGoogleTest removes the flag.
+    bool listOnly = false;
+    for (int i = 1; i < argc; ++i)
+        listOnly = listOnly || QByteArray(argv[i]).startsWith("--gtest_list_tests");
     ::testing::InitGoogleTest(&argc, argv);
-    // GoogleTest only lists the tests during discovery: no application object needed.
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]).startsWith("--gtest_list_tests"))
-            return RUN_ALL_TESTS();
-    }
+    if (listOnly)
+        return RUN_ALL_TESTS();
     // A test that needs a process without an application object (in a death-test child)
     // sets this before the child starts.
     if (qEnvironmentVariableIsSet("KOV_TEST_NO_APPLICATION"))
