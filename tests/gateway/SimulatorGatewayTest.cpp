@@ -352,3 +352,25 @@ TEST_F(GatewayOverSimulator, RecorderPlaybackCallsReportTheLibrarysAnswer)
     }
     (void)started;
 }
+
+TEST_F(GatewayOverSimulator, CameraEventsArriveAsNotificationsWithTheirRecords)
+{
+    ASSERT_TRUE(beginAndWait(*center, ptzCamera.get()));
+    NotificationLog log;
+    device(kPtzCamera).raisePcAudioAlarm(1);
+    tagWdrValue wdr { 2 };
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&wdr);
+    device(kPtzCamera).sendEvent(NET_EVENT_WDR, std::vector<uint8_t>(bytes, bytes + sizeof(wdr)));
+    ASSERT_TRUE(eventually([&] {
+        drain(*center, 11);
+        return !log.named(kPCAudioAlarmStateDidChange).empty() && !log.named(kWdrChange).empty();
+    }));
+    const auto pc = log.named(kPCAudioAlarmStateDidChange)[0];
+    EXPECT_EQ(pc.userInfo.value(kPCAudioAlarmParam).toByteArray().size(), 5);
+    EXPECT_EQ(pc.userInfo.value(kChannelId).toInt(), 0);
+    const QByteArray wdrData = log.named(kWdrChange)[0].userInfo.value(kWdrChangeKey).toByteArray();
+    ASSERT_EQ(wdrData.size(), 4);
+    EXPECT_EQ(std::memcmp(wdrData.constData(), &wdr, 4), 0);
+    center->endConfigDevice(ptzCamera.get());
+    drain(*center, 11);
+}
