@@ -79,12 +79,24 @@ int PlayAudioCB(void* port)
     return 0;
 }
 
-CAVDShow::CAVDShow() { m_clock.SetBaseTime(); }
+CAVDShow::CAVDShow()
+    : m_shown(av_frame_alloc())
+{
+    m_clock.SetBaseTime();
+}
 
 CAVDShow::~CAVDShow()
 {
     Stop();
     listen(false);
+    av_frame_free(&m_shown);
+}
+
+void CAVDShow::dropPicture()
+{
+    m_picture.freeYUV();
+    if (m_shown)
+        av_frame_unref(m_shown);
 }
 
 bool CAVDShow::Start(
@@ -97,7 +109,7 @@ bool CAVDShow::Start(
     {
         std::lock_guard decode(m_decodeLock);
         m_decoder.StopDecode();
-        m_picture.freeYUV();
+        dropPicture();
     }
     m_playWindow = playWindow;
     m_user = user;
@@ -141,7 +153,7 @@ bool CAVDShow::Stop()
         m_started = false;
         m_show = false;
         m_decoder.StopDecode();
-        m_picture.freeYUV();
+        dropPicture();
     }
     m_videoRing.free();
     m_playWindow = nullptr;
@@ -216,7 +228,7 @@ bool CAVDShow::setPlayWnd(void* window)
         return false;
     CAutoLockSDLMutex lock(m_apiLock);
     std::lock_guard decode(m_decodeLock);
-    m_picture.freeYUV();
+    dropPicture();
     m_playWindow = window;
     return true;
 }
@@ -353,8 +365,12 @@ void CAVDShow::ShowVideo()
                         }
                         if (format != -1 && lastResult > 0 && w > 0 && h > 0) {
                             m_picture.initYUV(m_playWindow, w, h, format, m_user);
-                            if (m_picture.isSetUp() && m_picture.render(picture, w, h) && m_decodeCallback)
-                                m_decodeCallback(m_channel, m_user);
+                            if (m_picture.isSetUp() && m_shown) {
+                                av_frame_unref(m_shown);
+                                if (av_frame_ref(m_shown, picture) == 0 && m_picture.render(m_shown, w, h)
+                                    && m_decodeCallback)
+                                    m_decodeCallback(m_channel, m_user);
+                            }
                         }
                     }
                 }
@@ -367,7 +383,7 @@ void CAVDShow::ShowVideo()
         }
     }
     std::lock_guard decode(m_decodeLock);
-    m_picture.freeYUV();
+    dropPicture();
 }
 
 void CAVDShow::PlayAudio()

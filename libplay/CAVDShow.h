@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <mutex>
 
+struct AVFrame;
 struct SDL_Thread;
 
 class CAVDShow {
@@ -70,10 +71,16 @@ public:
 
 private:
     void listenOff();
+    // Forgets the picture made ready for drawing; under the decode lock.
+    void dropPicture();
 
     RingQueue m_videoRing;
     RingQueue m_audioRing;
     CSDLDrawYUV m_picture;
+    // The picture made ready for drawing: the port's own reference to the
+    // decoder's frame, so that units that give no picture (parameter sets,
+    // failures) and decoding while paused leave it as it was.
+    AVFrame* m_shown = nullptr;
     CVideoDecode m_decoder;
     CFaaddec m_aac;
     CPlayAudio m_audioOut;
