@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -141,11 +142,7 @@ bool CAVDShow::Stop()
     listenOff();
     if (!m_started)
         return false;
-    m_running = false;
-    if (m_videoThread) {
-        SDL_WaitThread(m_videoThread, nullptr);
-        m_videoThread = nullptr;
-    }
+    stopVideoThread();
     {
         // Drawing may be reading the picture buffers right now: free them
         // only while it cannot.
@@ -179,6 +176,32 @@ bool CAVDShow::listen(bool on)
     }
     listenOff();
     return true;
+}
+
+void CAVDShow::stopVideoThread()
+{
+    {
+        // Under the wake mutex: the thread cannot miss the change between
+        // its check and its wait.
+        std::lock_guard wake(m_wakeMutex);
+        m_running = false;
+    }
+    m_wake.notify_all();
+    if (m_videoThread) {
+        SDL_WaitThread(m_videoThread, nullptr);
+        m_videoThread = nullptr;
+    }
+}
+
+double CAVDShow::videoSleep(const CPrecisionTime& clock, double seconds)
+{
+    if (seconds < 1e-6)
+        return 0;
+    const double t0 = clock.GetCurrentTimeInSec();
+    std::unique_lock wake(m_wakeMutex);
+    m_wake.wait_for(wake, std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0)),
+        [this] { return !m_running; });
+    return clock.GetCurrentTimeInSec() - t0;
 }
 
 void CAVDShow::listenOff()
@@ -327,7 +350,7 @@ void CAVDShow::ShowVideo()
     while (m_running) {
         const uint64_t waiting = m_videoRing.count();
         if (waiting < 1) {
-            clock.mSleep(kVideoIdleSleep);
+            videoSleep(clock, kVideoIdleSleep);
             pacer.Idle();
             continue;
         }
@@ -379,7 +402,7 @@ void CAVDShow::ShowVideo()
             const double work = clock.GetCurrentTimeInSec() - t0;
             const double sleep
                 = pacer.FrameDone(ts, interval, work, waiting, m_playType == AVPLAY_PLAYTYPE_REALTIME);
-            pacer.Slept(clock.mSleep(sleep));
+            pacer.Slept(videoSleep(clock, sleep));
         }
     }
     std::lock_guard decode(m_decodeLock);

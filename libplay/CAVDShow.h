@@ -15,6 +15,7 @@
 #include "libplay/RingQueue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -73,6 +74,10 @@ private:
     void listenOff();
     // Forgets the picture made ready for drawing; under the decode lock.
     void dropPicture();
+    // The video thread's sleep, in whole milliseconds as measured by `clock`;
+    // ends early when the thread is told to stop. Returns the seconds slept.
+    double videoSleep(const CPrecisionTime& clock, double seconds);
+    void stopVideoThread();
 
     RingQueue m_videoRing;
     RingQueue m_audioRing;
@@ -89,6 +94,8 @@ private:
     void* m_playWindow = nullptr;
     void* m_user = nullptr;
     std::atomic<bool> m_running { false };
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
     std::atomic<bool> m_audioRunning { false };
     std::atomic<bool> m_started { false };
     std::atomic<bool> m_paused { false };
