@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -79,12 +80,24 @@ int PlayAudioCB(void* port)
     return 0;
 }
 
-CAVDShow::CAVDShow() { m_clock.SetBaseTime(); }
+CAVDShow::CAVDShow()
+    : m_shown(av_frame_alloc())
+{
+    m_clock.SetBaseTime();
+}
 
 CAVDShow::~CAVDShow()
 {
     Stop();
     listen(false);
+    av_frame_free(&m_shown);
+}
+
+void CAVDShow::dropPicture()
+{
+    m_picture.freeYUV();
+    if (m_shown)
+        av_frame_unref(m_shown);
 }
 
 bool CAVDShow::Start(
@@ -97,7 +110,7 @@ bool CAVDShow::Start(
     {
         std::lock_guard decode(m_decodeLock);
         m_decoder.StopDecode();
-        m_picture.freeYUV();
+        dropPicture();
     }
     m_playWindow = playWindow;
     m_user = user;
@@ -129,11 +142,7 @@ bool CAVDShow::Stop()
     listenOff();
     if (!m_started)
         return false;
-    m_running = false;
-    if (m_videoThread) {
-        SDL_WaitThread(m_videoThread, nullptr);
-        m_videoThread = nullptr;
-    }
+    stopVideoThread();
     {
         // Drawing may be reading the picture buffers right now: free them
         // only while it cannot.
@@ -141,7 +150,7 @@ bool CAVDShow::Stop()
         m_started = false;
         m_show = false;
         m_decoder.StopDecode();
-        m_picture.freeYUV();
+        dropPicture();
     }
     m_videoRing.free();
     m_playWindow = nullptr;
@@ -167,6 +176,32 @@ bool CAVDShow::listen(bool on)
     }
     listenOff();
     return true;
+}
+
+void CAVDShow::stopVideoThread()
+{
+    {
+        // Under the wake mutex: the thread cannot miss the change between
+        // its check and its wait.
+        std::lock_guard wake(m_wakeMutex);
+        m_running = false;
+    }
+    m_wake.notify_all();
+    if (m_videoThread) {
+        SDL_WaitThread(m_videoThread, nullptr);
+        m_videoThread = nullptr;
+    }
+}
+
+double CAVDShow::videoSleep(const CPrecisionTime& clock, double seconds)
+{
+    if (seconds < 1e-6)
+        return 0;
+    const double t0 = clock.GetCurrentTimeInSec();
+    std::unique_lock wake(m_wakeMutex);
+    m_wake.wait_for(wake, std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0)),
+        [this] { return !m_running; });
+    return clock.GetCurrentTimeInSec() - t0;
 }
 
 void CAVDShow::listenOff()
@@ -216,7 +251,7 @@ bool CAVDShow::setPlayWnd(void* window)
         return false;
     CAutoLockSDLMutex lock(m_apiLock);
     std::lock_guard decode(m_decodeLock);
-    m_picture.freeYUV();
+    dropPicture();
     m_playWindow = window;
     return true;
 }
@@ -315,7 +350,7 @@ void CAVDShow::ShowVideo()
     while (m_running) {
         const uint64_t waiting = m_videoRing.count();
         if (waiting < 1) {
-            clock.mSleep(kVideoIdleSleep);
+            videoSleep(clock, kVideoIdleSleep);
             pacer.Idle();
             continue;
         }
@@ -353,8 +388,12 @@ void CAVDShow::ShowVideo()
                         }
                         if (format != -1 && lastResult > 0 && w > 0 && h > 0) {
                             m_picture.initYUV(m_playWindow, w, h, format, m_user);
-                            if (m_picture.isSetUp() && m_picture.render(picture, w, h) && m_decodeCallback)
-                                m_decodeCallback(m_channel, m_user);
+                            if (m_picture.isSetUp() && m_shown) {
+                                av_frame_unref(m_shown);
+                                if (av_frame_ref(m_shown, picture) == 0 && m_picture.render(m_shown, w, h)
+                                    && m_decodeCallback)
+                                    m_decodeCallback(m_channel, m_user);
+                            }
                         }
                     }
                 }
@@ -363,11 +402,11 @@ void CAVDShow::ShowVideo()
             const double work = clock.GetCurrentTimeInSec() - t0;
             const double sleep
                 = pacer.FrameDone(ts, interval, work, waiting, m_playType == AVPLAY_PLAYTYPE_REALTIME);
-            pacer.Slept(clock.mSleep(sleep));
+            pacer.Slept(videoSleep(clock, sleep));
         }
     }
     std::lock_guard decode(m_decodeLock);
-    m_picture.freeYUV();
+    dropPicture();
 }
 
 void CAVDShow::PlayAudio()

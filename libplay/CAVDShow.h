@@ -15,9 +15,11 @@
 #include "libplay/RingQueue.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
+struct AVFrame;
 struct SDL_Thread;
 
 class CAVDShow {
@@ -70,10 +72,20 @@ public:
 
 private:
     void listenOff();
+    // Forgets the picture made ready for drawing; under the decode lock.
+    void dropPicture();
+    // The video thread's sleep, in whole milliseconds as measured by `clock`;
+    // ends early when the thread is told to stop. Returns the seconds slept.
+    double videoSleep(const CPrecisionTime& clock, double seconds);
+    void stopVideoThread();
 
     RingQueue m_videoRing;
     RingQueue m_audioRing;
     CSDLDrawYUV m_picture;
+    // The picture made ready for drawing: the port's own reference to the
+    // decoder's frame, so that units that give no picture (parameter sets,
+    // failures) and decoding while paused leave it as it was.
+    AVFrame* m_shown = nullptr;
     CVideoDecode m_decoder;
     CFaaddec m_aac;
     CPlayAudio m_audioOut;
@@ -82,6 +94,8 @@ private:
     void* m_playWindow = nullptr;
     void* m_user = nullptr;
     std::atomic<bool> m_running { false };
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
     std::atomic<bool> m_audioRunning { false };
     std::atomic<bool> m_started { false };
     std::atomic<bool> m_paused { false };

@@ -86,8 +86,14 @@ int main()
         all.insert(all.end(), t.delaysMs.begin(), t.delaysMs.end());
         decoded += t.decoded.load();
     }
+    // Ports still playing, as when the grid closes: a stop must not wait out
+    // the pacer's sleep.
+    for (int p = 0; p < kPorts; ++p)
+        AVPLAY_InputVideoData(p, clip.frames[0].data(), clip.frames[0].size(), 0);
+    const double stop0 = wallSeconds();
     for (int p = 0; p < kPorts; ++p)
         AVPLAY_Stop(p);
+    const double stopMs = (wallSeconds() - stop0) * 1000.0;
     AVPLAY_Cleanup();
     std::sort(all.begin(), all.end());
     auto pct
@@ -96,5 +102,6 @@ int main()
     std::printf("realtime64_latency_p99_ms: %.2f\n", pct(0.99));
     std::printf("realtime64_pictures_shown_ratio: %.4f\n", double(decoded) / double(kPorts * kFrames));
     std::printf("port_rss_mib: %.2f\n", (rssAfter - rssBefore) / kPorts);
+    std::printf("stop64_ms: %.2f\n", stopMs);
     return 0;
 }

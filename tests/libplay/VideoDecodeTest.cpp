@@ -278,6 +278,65 @@ TEST(PortPipeline, PausedPortDecodesWithoutShowingAndDropsAudio)
     EXPECT_FALSE(port.IsPause()) << "the stop clears the pause";
 }
 
+// Marker luma of the picture the port hands out for drawing, or -1.
+int shownMarker(CAVDShow& port)
+{
+    port.DecodeLock();
+    void* data = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    const int marker = port.GetDecodedData(&data, &pitch, &width, &height)
+        ? static_cast<const uint8_t*>(data)[16 * pitch + 16]
+        : -1;
+    port.DecodeUnlock();
+    return marker;
+}
+
+// Units that give no picture (parameter sets sent on their own, a unit the
+// decoder rejects) and frames decoded while paused leave the shown picture
+// as it was: a redraw in between is not black, nor a picture never announced.
+TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
+{
+    const H264Clip& c = clip();
+    ASSERT_FALSE(c.frames.empty());
+    CAVDShow port;
+    port.SetChannel(10);
+    PortEvents events;
+    events.show = &port;
+    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &events));
+    for (size_t i = 0; i < 5; ++i)
+        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s));
+    ASSERT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3));
+
+    // The parameter sets of the first key frame, without its slice.
+    const std::vector<uint8_t>& key = c.frames[0];
+    size_t slice = 0;
+    for (size_t i = 4; i + 4 < key.size() && slice == 0; ++i)
+        if (key[i] == 0 && key[i + 1] == 0 && key[i + 2] == 1 && (key[i + 3] & 0x1F) == 5)
+            slice = key[i - 1] == 0 ? i - 1 : i;
+    ASSERT_GT(slice, 6u);
+    const std::vector<uint8_t> parameterSets(key.begin(), key.begin() + static_cast<ptrdiff_t>(slice));
+    const std::vector<uint8_t> rejected = { 0, 0, 0, 1, 0x41, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    port.DoVideoData(parameterSets.data(), parameterSets.size(), 0);
+    port.DoVideoData(rejected.data(), rejected.size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return port.VideoFramesTaken() == 7; }, 10s));
+    EXPECT_EQ(events.decodes, 5);
+    EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3)) << shownMarker(port);
+
+    port.Pause(true);
+    for (size_t i = 10; i < 15; ++i)
+        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return port.VideoFramesTaken() == 12; }, 10s));
+    EXPECT_EQ(events.decodes, 5);
+    EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3)) << "paused: " << shownMarker(port);
+    port.Pause(false);
+    port.DoVideoData(c.frames[15].data(), c.frames[15].size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 6; }, 10s));
+    EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(15), 3));
+    EXPECT_TRUE(port.Stop());
+    EXPECT_EQ(shownMarker(port), -1);
+}
+
 TEST(PortPipeline, TinyAndOversizedFramesAreDroppedSafely)
 {
     ASSERT_FALSE(clip().frames.empty());
