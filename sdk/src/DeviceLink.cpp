@@ -88,6 +88,7 @@ LoginResult DeviceLink::open(const std::string& address, uint16_t port, const st
     result.kind = static_cast<wire::DeviceKind>(kind);
     result.channelCount = channels;
     m_sessionKey = wire::LoginProof::sessionKey(password, deviceNonce, clientNonce);
+    m_frameLimit = requestTimeout;
     m_up = true;
     m_reader = std::thread([self = shared_from_this()] { self->readLoop(); });
     m_readerId = m_reader.get_id();
@@ -100,7 +101,7 @@ void DeviceLink::readLoop()
     wire::FrameHeader header;
     std::vector<uint8_t> payload;
     for (;;) {
-        const auto rc = m_socket.receive(header, payload);
+        const auto rc = m_socket.receive(header, payload, std::chrono::milliseconds(-1), m_frameLimit);
         if (rc != wire::ReceiveResult::Message)
             break;
         bool valid = true;

@@ -88,6 +88,8 @@ private:
     std::atomic<uint32_t> m_nextSequence { 1 };
     std::thread m_reader;
     std::atomic<std::thread::id> m_readerId {};
+    // How long the rest of a frame may take once its header has arrived.
+    std::chrono::milliseconds m_frameLimit { 10000 };
     std::mutex m_closeMutex;
 
     struct Pending {

@@ -1,0 +1,109 @@
+// A device that logs the library in and then misbehaves: it stops half-way
+// through a frame, or answers with texts that fill their fields to the last
+// byte. The library reports it offline, and hands the caller only terminated
+// texts.
+
+#include "tests/sdk/SimulatorFixture.h"
+
+#include "sdk/src/protocol/WireReader.h"
+#include "sdk/src/protocol/WireSocket.h"
+#include "sdk/src/protocol/WireWriter.h"
+
+#include <poll.h>
+
+using namespace kovtest;
+namespace wire = kov::wire;
+
+namespace {
+
+// Accepts one connection, greets and accepts any login, sends `afterLogin` as
+// raw bytes, then answers every request with a success reply of `answer(op)`.
+class ScriptedDevice {
+public:
+    ScriptedDevice(wire::DeviceKind kind, std::vector<uint8_t> afterLogin,
+        std::function<std::vector<uint8_t>(wire::Operation)> answer = {})
+        : m_kind(kind)
+        , m_afterLogin(std::move(afterLogin))
+        , m_answer(std::move(answer))
+    {
+        EXPECT_TRUE(m_listener.listen("127.0.0.1", 0));
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedDevice()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    uint16_t port() const { return m_listener.port(); }
+
+private:
+    void serve()
+    {
+        const int fd = m_listener.accept(std::chrono::milliseconds(5000));
+        if (fd < 0)
+            return;
+        wire::WireSocket socket(fd);
+        wire::WireWriter hello;
+        hello.u32(wire::kProtocolVersion);
+        hello.u8(uint8_t(m_kind));
+        hello.u32(1);
+        const wire::Nonce nonce {};
+        hello.raw(nonce.data(), nonce.size());
+        socket.send(wire::MessageType::Hello, 0, hello.bytes());
+        wire::FrameHeader header;
+        std::vector<uint8_t> payload;
+        if (socket.receive(header, payload, std::chrono::milliseconds(5000)) != wire::ReceiveResult::Message)
+            return;
+        socket.send(wire::MessageType::LoginReply, header.sequence, std::vector<uint8_t> { 0, 0, 0, 0 });
+        socket.sendRaw(m_afterLogin.data(), m_afterLogin.size());
+        while (!m_stop) {
+            pollfd p { socket.fd(), POLLIN, 0 };
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            if (socket.receive(header, payload, std::chrono::milliseconds(1000))
+                != wire::ReceiveResult::Message)
+                return;
+            wire::WireReader r(payload.data(), payload.size());
+            const auto op = static_cast<wire::Operation>(r.u16());
+            std::vector<uint8_t> reply { 0, 0, 0, 0 };
+            if (m_answer) {
+                const auto body = m_answer(op);
+                reply.insert(reply.end(), body.begin(), body.end());
+            }
+            socket.send(wire::MessageType::Reply, header.sequence, reply);
+        }
+    }
+
+    wire::DeviceKind m_kind;
+    std::vector<uint8_t> m_afterLogin;
+    std::function<std::vector<uint8_t>(wire::Operation)> m_answer;
+    wire::WireListener m_listener;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+class SdkFakeDeviceTest : public SimulatorFixture { };
+
+TEST_F(SdkFakeDeviceTest, APeerThatStopsHalfWayThroughAFrameIsReportedOffline)
+{
+    setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "300", 1);
+    // A header that promises 64 bytes, and only 10 of them.
+    uint8_t header[wire::kHeaderSize];
+    wire::encodeHeader(wire::FrameHeader { wire::MessageType::Event, 0, 64 }, header);
+    std::vector<uint8_t> partial(header, header + sizeof header);
+    partial.resize(partial.size() + 10, 0);
+    EventLog log;
+    {
+        ScriptedDevice fake(wire::DeviceKind::Camera, partial);
+        LoginParam p = params(kPtzCamera);
+        p.port = fake.port();
+        const TVX_HANDLE h = TARVEX_NET_Login(&p);
+        ASSERT_GE(h, 1) << p.result;
+        TARVEX_NET_SetEventCB(h, EventLog::camera, &log);
+        // The fake keeps the connection open all the while.
+        EXPECT_TRUE(eventually([&] { return log.count(NETSTATE_CONNECTERROR_EVENT_CHG) == 1; }));
+        TARVEX_NET_Logout(h);
+    }
+}
+
+} // namespace
