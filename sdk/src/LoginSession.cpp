@@ -426,6 +426,7 @@ int LoginSession::discovery(SearchNode* nodes, int capacity)
         SearchNode node;
         r.raw(&node, sizeof node);
         node.mac[sizeof node.mac - 1] = '\0';
+        node.name[sizeof node.name - 1] = '\0';
         node.uid[sizeof node.uid - 1] = '\0';
         nodes[i] = node;
     }
@@ -441,6 +442,11 @@ bool LoginSession::devInfo(tagNvrDevInfo* info)
         || reply.payload.size() != sizeof(tagNvrDevInfo))
         return false;
     std::memcpy(info, reply.payload.data(), sizeof *info);
+    // Callers read these as texts: each ends within its field.
+    info->model[sizeof info->model - 1] = '\0';
+    info->version[sizeof info->version - 1] = '\0';
+    info->firmware[sizeof info->firmware - 1] = '\0';
+    info->patch[sizeof info->patch - 1] = '\0';
     return true;
 }
 

@@ -106,4 +106,36 @@ TEST_F(SdkFakeDeviceTest, APeerThatStopsHalfWayThroughAFrameIsReportedOffline)
     }
 }
 
+TEST_F(SdkFakeDeviceTest, RecorderTextsThatFillTheirFieldsArriveTerminated)
+{
+    ScriptedDevice fake(wire::DeviceKind::Recorder, {}, [](wire::Operation op) {
+        std::vector<uint8_t> body;
+        if (op == wire::Operation::GetDevInfo) {
+            body.assign(sizeof(tagNvrDevInfo), 'A');
+        } else if (op == wire::Operation::Discovery) {
+            body = { 1, 0, 0, 0 };
+            body.resize(body.size() + sizeof(SearchNode), 'A');
+        }
+        return body;
+    });
+    LoginParam p = params(kRecorder);
+    p.port = fake.port();
+    const TVX_HANDLE h = TARVEX_NVR_Login(&p);
+    ASSERT_GE(h, 1) << p.result;
+
+    tagNvrDevInfo info;
+    ASSERT_TRUE(TARVEX_NVR_GetDevInfo(h, &info));
+    EXPECT_LT(strnlen(info.model, sizeof info.model), sizeof info.model);
+    EXPECT_LT(strnlen(info.version, sizeof info.version), sizeof info.version);
+    EXPECT_LT(strnlen(info.firmware, sizeof info.firmware), sizeof info.firmware);
+    EXPECT_LT(strnlen(info.patch, sizeof info.patch), sizeof info.patch);
+
+    SearchNode node;
+    ASSERT_EQ(TARVEX_NVR_Discovery(h, &node, 1), 1);
+    EXPECT_LT(strnlen(node.mac, sizeof node.mac), sizeof node.mac);
+    EXPECT_LT(strnlen(node.name, sizeof node.name), sizeof node.name);
+    EXPECT_LT(strnlen(node.uid, sizeof node.uid), sizeof node.uid);
+    TARVEX_NVR_Logout(h);
+}
+
 } // namespace
