@@ -11,20 +11,24 @@
 
 #include <poll.h>
 
+#include <random>
+
 using namespace kovtest;
 namespace wire = kov::wire;
 
 namespace {
 
 // Accepts one connection, greets and accepts any login, sends `afterLogin` as
-// raw bytes, then answers every request with a success reply of `answer(op)`.
+// raw bytes, then answers every request with a success reply of `answer(op)`
+// (or, with `closeAfter`, closes the connection).
 class ScriptedDevice {
 public:
     ScriptedDevice(wire::DeviceKind kind, std::vector<uint8_t> afterLogin,
-        std::function<std::vector<uint8_t>(wire::Operation)> answer = {})
+        std::function<std::vector<uint8_t>(wire::Operation)> answer = {}, bool closeAfter = false)
         : m_kind(kind)
         , m_afterLogin(std::move(afterLogin))
         , m_answer(std::move(answer))
+        , m_closeAfter(closeAfter)
     {
         EXPECT_TRUE(m_listener.listen("127.0.0.1", 0));
         m_thread = std::thread([this] { serve(); });
@@ -56,7 +60,7 @@ private:
             return;
         socket.send(wire::MessageType::LoginReply, header.sequence, std::vector<uint8_t> { 0, 0, 0, 0 });
         socket.sendRaw(m_afterLogin.data(), m_afterLogin.size());
-        while (!m_stop) {
+        while (!m_stop && !m_closeAfter) {
             pollfd p { socket.fd(), POLLIN, 0 };
             if (::poll(&p, 1, 20) <= 0)
                 continue;
@@ -77,6 +81,7 @@ private:
     wire::DeviceKind m_kind;
     std::vector<uint8_t> m_afterLogin;
     std::function<std::vector<uint8_t>(wire::Operation)> m_answer;
+    bool m_closeAfter = false;
     wire::WireListener m_listener;
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
@@ -136,6 +141,66 @@ TEST_F(SdkFakeDeviceTest, RecorderTextsThatFillTheirFieldsArriveTerminated)
     EXPECT_LT(strnlen(node.name, sizeof node.name), sizeof node.name);
     EXPECT_LT(strnlen(node.uid, sizeof node.uid), sizeof node.uid);
     TARVEX_NVR_Logout(h);
+}
+
+// Frames with a valid header and random contents: every reader of the library
+// meets short, long and nonsensical payloads. Nothing may be read out of bounds
+// (the sanitizers watch), and the login ends cleanly afterwards.
+std::vector<uint8_t> randomFrames(std::mt19937& rng)
+{
+    static const wire::MessageType types[] = { wire::MessageType::Reply, wire::MessageType::Event,
+        wire::MessageType::Frame, wire::MessageType::Hello, wire::MessageType::Bye };
+    std::vector<uint8_t> out;
+    const int count = int(rng() % 40) + 1;
+    for (int i = 0; i < count; ++i) {
+        const auto type = types[rng() % (rng() % 8 == 0 ? 5 : 3)];
+        std::vector<uint8_t> payload(rng() % 96);
+        for (auto& b : payload)
+            b = uint8_t(rng());
+        if (type == wire::MessageType::Frame && payload.size() > 4 && rng() % 2)
+            payload[4] = uint8_t(rng() % 2 ? NET_FRAME_VIDEO : NET_FRAME_AUDIO);
+        if (type == wire::MessageType::Event && payload.size() >= 4 && rng() % 2)
+            payload[1] = payload[2] = payload[3] = 0;
+        uint8_t header[wire::kHeaderSize];
+        wire::encodeHeader(wire::FrameHeader { type, uint32_t(rng() % 4), uint32_t(payload.size()) }, header);
+        if (rng() % 16 == 0)
+            header[rng() % sizeof header] = uint8_t(rng());
+        out.insert(out.end(), header, header + sizeof header);
+        out.insert(out.end(), payload.begin(), payload.end());
+    }
+    return out;
+}
+
+TEST_F(SdkFakeDeviceTest, RandomFramesAfterTheLoginAreNeverFollowedIntoMemory)
+{
+    setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "300", 1);
+    std::mt19937 rng(20261221);
+    for (int round = 0; round < 24; ++round) {
+        const bool recorder = round % 2 == 1;
+        const auto bytes = randomFrames(rng);
+        EventLog log;
+        ScriptedDevice fake(
+            recorder ? wire::DeviceKind::Recorder : wire::DeviceKind::Camera, bytes, {}, true);
+        LoginParam p = params(recorder ? kRecorder : kPtzCamera);
+        p.port = fake.port();
+        const TVX_HANDLE h = recorder ? TARVEX_NVR_Login(&p) : TARVEX_NET_Login(&p);
+        ASSERT_GE(h, 1) << "round " << round << " result " << p.result;
+        if (recorder)
+            TARVEX_NVR_SetEventCB(h, EventLog::recorder, &log);
+        else
+            TARVEX_NET_SetEventCB(h, EventLog::camera, &log);
+        // The fake has closed: once everything is read, requests fail.
+        EXPECT_TRUE(eventually([&] {
+            tagNvrDevInfo info;
+            int32_t speed = 0;
+            NetConfigParam block {};
+            block.slot[0] = &speed;
+            return recorder ? !TARVEX_NVR_GetDevInfo(h, &info)
+                            : !TARVEX_NET_GetConfig(h, NET_CFG_PTZ_SPEED, &block);
+        })) << "round "
+            << round;
+        EXPECT_TRUE(recorder ? TARVEX_NVR_Logout(h) : TARVEX_NET_Logout(h)) << "round " << round;
+    }
 }
 
 } // namespace
