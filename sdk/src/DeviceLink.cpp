@@ -4,11 +4,17 @@
 #include "sdk/src/protocol/WireReader.h"
 #include "sdk/src/protocol/WireWriter.h"
 
+#include <sodium.h>
+
 namespace kov::sdk {
 
 using namespace std::chrono_literals;
 
-DeviceLink::~DeviceLink() { close(); }
+DeviceLink::~DeviceLink()
+{
+    close();
+    sodium_memzero(m_sessionKey.data(), m_sessionKey.size());
+}
 
 LoginResult DeviceLink::open(const std::string& address, uint16_t port, const std::string& user,
     const std::string& password, bool events, std::chrono::milliseconds connectTimeout,
