@@ -20,6 +20,7 @@ namespace {
         void* pointer = nullptr;
         uint32_t size = 0;
         bool writeBack = true;
+        bool text = false; // an XML or text answer: it ends within the slot
     };
 
     bool flattenCameraSlots(
@@ -33,7 +34,7 @@ namespace {
             void* p = block ? block->slot[i] : nullptr;
             switch (shape.kind) {
             case wire::SlotKind::Fixed:
-                out.push_back(FlatSlot { p, p ? shape.size : 0, true });
+                out.push_back(FlatSlot { p, p ? shape.size : 0, true, shape.size == NET_CFG_XML_LEN });
                 break;
             case wire::SlotKind::SizedBy: {
                 int32_t size = 0;
@@ -41,7 +42,7 @@ namespace {
                     std::memcpy(&size, block->slot[shape.sizeSlot], sizeof size);
                 if (size < 0 || uint32_t(size) > wire::kMaxBlob || (size > 0 && !p))
                     return false;
-                out.push_back(FlatSlot { p, uint32_t(size), true });
+                out.push_back(FlatSlot { p, uint32_t(size), true, true });
                 break;
             }
             case wire::SlotKind::Text: {
@@ -357,8 +358,13 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
     if (!r.ok() || !r.atEnd())
         return false;
     for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].writeBack && slots[i].pointer && !answers[i].empty())
+        if (slots[i].writeBack && slots[i].pointer && !answers[i].empty()) {
             std::memcpy(slots[i].pointer, answers[i].data(), answers[i].size());
+            if (slots[i].text) {
+                auto* text = static_cast<char*>(slots[i].pointer);
+                text[std::min<size_t>(answers[i].size(), slots[i].size - 1)] = '\0';
+            }
+        }
     }
     return true;
 }

@@ -143,6 +143,34 @@ TEST_F(SdkFakeDeviceTest, RecorderTextsThatFillTheirFieldsArriveTerminated)
     TARVEX_NVR_Logout(h);
 }
 
+TEST_F(SdkFakeDeviceTest, CameraTextAnswersEndWithinTheCallersBuffers)
+{
+    // Every answer fills its slot to the last byte, without a terminator.
+    ScriptedDevice fake(wire::DeviceKind::Camera, {}, [](wire::Operation op) {
+        wire::WireWriter w;
+        if (op == wire::Operation::GetConfig) {
+            w.u8(2);
+            const std::string text(16, 'A');
+            w.text(text);
+            w.blob("\x10\0\0\0", 4);
+        }
+        return w.bytes();
+    });
+    LoginParam p = params(kPtzCamera);
+    p.port = fake.port();
+    const TVX_HANDLE h = TARVEX_NET_Login(&p);
+    ASSERT_GE(h, 1) << p.result;
+    char small[16];
+    std::memset(small, 'x', sizeof small);
+    int32_t length = sizeof small;
+    NetConfigParam block {};
+    block.slot[0] = small;
+    block.slot[1] = &length;
+    ASSERT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_MAIN_STREAM_PARAM, &block));
+    EXPECT_EQ(strnlen(small, sizeof small), sizeof small - 1);
+    TARVEX_NET_Logout(h);
+}
+
 // Frames with a valid header and random contents: every reader of the library
 // meets short, long and nonsensical payloads. Nothing may be read out of bounds
 // (the sanitizers watch), and the login ends cleanly afterwards.
