@@ -4,7 +4,10 @@
 #include "sdk/src/protocol/WireReader.h"
 #include "sdk/src/protocol/WireWriter.h"
 
+#include <poll.h>
 #include <sodium.h>
+
+#include <cerrno>
 
 namespace kov::sdk {
 
@@ -106,7 +109,20 @@ void DeviceLink::readLoop()
     m_readerId = std::this_thread::get_id();
     wire::FrameHeader header;
     std::vector<uint8_t> payload;
+    // A device that says nothing for a while is asked for a sign of life; one
+    // that stays silent for a second while is gone, even with its socket open.
+    int silentSpells = 0;
     for (;;) {
+        pollfd p { m_socket.fd(), POLLIN, 0 };
+        const int ready = ::poll(&p, 1, int(m_frameLimit.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            if (++silentSpells >= 2 || !post(wire::Operation::Ping, {}))
+                break;
+            continue;
+        }
+        silentSpells = 0;
         const auto rc = m_socket.receive(header, payload, std::chrono::milliseconds(-1), m_frameLimit);
         if (rc != wire::ReceiveResult::Message)
             break;

@@ -61,6 +61,10 @@ private:
         socket.send(wire::MessageType::LoginReply, header.sequence, std::vector<uint8_t> { 0, 0, 0, 0 });
         socket.sendRaw(m_afterLogin.data(), m_afterLogin.size());
         while (!m_stop && !m_closeAfter) {
+            if (m_silent) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             pollfd p { socket.fd(), POLLIN, 0 };
             if (::poll(&p, 1, 20) <= 0)
                 continue;
@@ -82,6 +86,12 @@ private:
     std::vector<uint8_t> m_afterLogin;
     std::function<std::vector<uint8_t>(wire::Operation)> m_answer;
     bool m_closeAfter = false;
+
+public:
+    // Reads nothing and answers nothing while set.
+    std::atomic<bool> m_silent { false };
+
+private:
     wire::WireListener m_listener;
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
@@ -109,6 +119,24 @@ TEST_F(SdkFakeDeviceTest, APeerThatStopsHalfWayThroughAFrameIsReportedOffline)
         EXPECT_TRUE(eventually([&] { return log.count(NETSTATE_CONNECTERROR_EVENT_CHG) == 1; }));
         TARVEX_NET_Logout(h);
     }
+}
+
+TEST_F(SdkFakeDeviceTest, ASilentPeerIsReportedOfflineAndAnAnsweringOneIsNot)
+{
+    setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "300", 1);
+    EventLog log;
+    ScriptedDevice fake(wire::DeviceKind::Camera, {});
+    LoginParam p = params(kPtzCamera);
+    p.port = fake.port();
+    const TVX_HANDLE h = TARVEX_NET_Login(&p);
+    ASSERT_GE(h, 1) << p.result;
+    TARVEX_NET_SetEventCB(h, EventLog::camera, &log);
+    // Idle but answering its signs of life: it stays online.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(log.count(NETSTATE_CONNECTERROR_EVENT_CHG), 0u);
+    fake.m_silent = true;
+    EXPECT_TRUE(eventually([&] { return log.count(NETSTATE_CONNECTERROR_EVENT_CHG) == 1; }));
+    TARVEX_NET_Logout(h);
 }
 
 TEST_F(SdkFakeDeviceTest, RecorderTextsThatFillTheirFieldsArriveTerminated)
