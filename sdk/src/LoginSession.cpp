@@ -309,6 +309,14 @@ bool LoginSession::modifyLogin(const char* user, const char* password, char* rep
     if (link->request(wire::Operation::ModifyLogin, w.bytes(), answer, m_settings.requestTimeout)
         != NET_RET_SUCCESS)
         return false;
+    {
+        // The device took the new account: later automatic re-logins use it,
+        // whatever becomes of the reply text.
+        std::lock_guard lock(m_mutex);
+        sodium_memzero(m_target.password.data(), m_target.password.size());
+        m_target.user.assign(user, userLength);
+        m_target.password.assign(password, passwordLength);
+    }
     wire::WireReader r(answer.payload.data(), answer.payload.size());
     const std::string_view text = r.blob(wire::kMaxBlob);
     if (!r.ok())
@@ -319,11 +327,6 @@ bool LoginSession::modifyLogin(const char* user, const char* password, char* rep
         std::memcpy(reply, text.data(), text.size());
         reply[text.size()] = '\0';
     }
-    // Later automatic re-logins use the new account.
-    std::lock_guard lock(m_mutex);
-    sodium_memzero(m_target.password.data(), m_target.password.size());
-    m_target.user.assign(user, userLength);
-    m_target.password.assign(password, passwordLength);
     return true;
 }
 
