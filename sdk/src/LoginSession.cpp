@@ -564,8 +564,14 @@ bool LoginSession::relogin()
     }
     if (old)
         old->close();
-    for (const auto& s : streams)
-        sendOpenStream(link, *s);
+    for (const auto& s : streams) {
+        // A stream stopped while it was being reopened must not stay open on the device.
+        if (sendOpenStream(link, *s) == NET_RET_SUCCESS && !s->gate.isOpen()) {
+            wire::WireWriter w;
+            w.u32(uint32_t(s->handle));
+            link->post(wire::Operation::StopRealPlay, w.bytes());
+        }
+    }
     if (talkOpen) {
         DeviceLink::Reply reply;
         link->request(wire::Operation::OpenTalk, {}, reply, m_settings.requestTimeout);
