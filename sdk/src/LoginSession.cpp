@@ -133,6 +133,9 @@ void LoginSession::shutdown()
         std::lock_guard lock(m_mutex);
         streams.swap(m_streams);
         link.swap(m_link);
+        // No re-login follows: the password is not kept a moment longer.
+        sodium_memzero(m_target.password.data(), m_target.password.size());
+        m_target.password.clear();
     }
     for (auto& [handle, stream] : streams)
         stream->gate.close();
