@@ -123,7 +123,8 @@ void DeviceLink::readLoop()
             continue;
         }
         silentSpells = 0;
-        const auto rc = m_socket.receive(header, payload, std::chrono::milliseconds(-1), m_frameLimit);
+        // Once a frame has begun, all of it must arrive in time: header and payload.
+        const auto rc = m_socket.receive(header, payload, m_frameLimit);
         if (rc != wire::ReceiveResult::Message)
             break;
         bool valid = true;

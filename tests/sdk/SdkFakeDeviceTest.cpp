@@ -105,18 +105,25 @@ TEST_F(SdkFakeDeviceTest, APeerThatStopsHalfWayThroughAFrameIsReportedOffline)
     // A header that promises 64 bytes, and only 10 of them.
     uint8_t header[wire::kHeaderSize];
     wire::encodeHeader(wire::FrameHeader { wire::MessageType::Event, 0, 64 }, header);
-    std::vector<uint8_t> partial(header, header + sizeof header);
-    partial.resize(partial.size() + 10, 0);
-    EventLog log;
-    {
-        ScriptedDevice fake(wire::DeviceKind::Camera, partial);
+    std::vector<uint8_t> partialPayload(header, header + sizeof header);
+    partialPayload.resize(partialPayload.size() + 10, 0);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        { "half a payload", partialPayload },
+        { "half a header", std::vector<uint8_t>(header, header + 8) },
+    };
+    for (const auto& c : cases) {
+        EventLog log;
+        ScriptedDevice fake(wire::DeviceKind::Camera, c.bytes);
         LoginParam p = params(kPtzCamera);
         p.port = fake.port();
         const TVX_HANDLE h = TARVEX_NET_Login(&p);
         ASSERT_GE(h, 1) << p.result;
         TARVEX_NET_SetEventCB(h, EventLog::camera, &log);
         // The fake keeps the connection open all the while.
-        EXPECT_TRUE(eventually([&] { return log.count(NETSTATE_CONNECTERROR_EVENT_CHG) == 1; }));
+        EXPECT_TRUE(eventually([&] { return log.count(NETSTATE_CONNECTERROR_EVENT_CHG) == 1; })) << c.what;
         TARVEX_NET_Logout(h);
     }
 }
