@@ -126,6 +126,9 @@ bool WireSocket::send(MessageType type, uint32_t sequence, const uint8_t* head, 
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            // The peer stalled or left, maybe part-way through this message:
+            // nothing after it could be told apart, so the connection ends.
+            ::shutdown(m_fd, SHUT_RDWR);
             return false;
         }
         total -= size_t(n);
