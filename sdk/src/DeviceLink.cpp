@@ -4,11 +4,20 @@
 #include "sdk/src/protocol/WireReader.h"
 #include "sdk/src/protocol/WireWriter.h"
 
+#include <poll.h>
+#include <sodium.h>
+
+#include <cerrno>
+
 namespace kov::sdk {
 
 using namespace std::chrono_literals;
 
-DeviceLink::~DeviceLink() { close(); }
+DeviceLink::~DeviceLink()
+{
+    close();
+    sodium_memzero(m_sessionKey.data(), m_sessionKey.size());
+}
 
 LoginResult DeviceLink::open(const std::string& address, uint16_t port, const std::string& user,
     const std::string& password, bool events, std::chrono::milliseconds connectTimeout,
@@ -88,6 +97,7 @@ LoginResult DeviceLink::open(const std::string& address, uint16_t port, const st
     result.kind = static_cast<wire::DeviceKind>(kind);
     result.channelCount = channels;
     m_sessionKey = wire::LoginProof::sessionKey(password, deviceNonce, clientNonce);
+    m_frameLimit = requestTimeout;
     m_up = true;
     m_reader = std::thread([self = shared_from_this()] { self->readLoop(); });
     m_readerId = m_reader.get_id();
@@ -99,8 +109,22 @@ void DeviceLink::readLoop()
     m_readerId = std::this_thread::get_id();
     wire::FrameHeader header;
     std::vector<uint8_t> payload;
+    // A device that says nothing for a while is asked for a sign of life; one
+    // that stays silent for a second while is gone, even with its socket open.
+    int silentSpells = 0;
     for (;;) {
-        const auto rc = m_socket.receive(header, payload);
+        pollfd p { m_socket.fd(), POLLIN, 0 };
+        const int ready = ::poll(&p, 1, int(m_frameLimit.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            if (++silentSpells >= 2 || !post(wire::Operation::Ping, {}))
+                break;
+            continue;
+        }
+        silentSpells = 0;
+        // Once a frame has begun, all of it must arrive in time: header and payload.
+        const auto rc = m_socket.receive(header, payload, m_frameLimit);
         if (rc != wire::ReceiveResult::Message)
             break;
         bool valid = true;

@@ -88,6 +88,9 @@ private:
     std::atomic<uint32_t> m_nextSequence { 1 };
     std::thread m_reader;
     std::atomic<std::thread::id> m_readerId {};
+    // How long the rest of a frame may take once its header has arrived, and
+    // how long the device may stay silent before it is asked for a sign of life.
+    std::chrono::milliseconds m_frameLimit { 10000 };
     std::mutex m_closeMutex;
 
     struct Pending {

@@ -47,6 +47,12 @@ int LanSearch::run(const SdkSettings& settings, SearchNode* nodes, int capacity)
     FdCloser sock { ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0) };
     if (sock.fd < 0)
         return -1;
+    // Answers come over loopback only: the socket is not reachable from any network.
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(sock.fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        return -1;
     uint32_t requestId = 0;
     const auto nonce = wire::LoginProof::randomNonce();
     std::memcpy(&requestId, nonce.data(), sizeof requestId);
@@ -66,8 +72,11 @@ int LanSearch::run(const SdkSettings& settings, SearchNode* nodes, int capacity)
         pollfd p { sock.fd, POLLIN, 0 };
         if (::poll(&p, 1, int(left.count())) <= 0)
             break;
-        const ssize_t n = ::recv(sock.fd, buffer.data(), buffer.size(), 0);
-        if (n <= 0)
+        sockaddr_in from {};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(
+            sock.fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n <= 0 || (ntohl(from.sin_addr.s_addr) >> 24) != 127)
             continue;
         // Malformed answers are ignored, not followed.
         wire::DiscoveryMessage::decodeAnswer(buffer.data(), size_t(n), requestId, found);

@@ -20,6 +20,7 @@ namespace {
         void* pointer = nullptr;
         uint32_t size = 0;
         bool writeBack = true;
+        bool text = false; // an XML or text answer: it ends within the slot
     };
 
     bool flattenCameraSlots(
@@ -33,7 +34,7 @@ namespace {
             void* p = block ? block->slot[i] : nullptr;
             switch (shape.kind) {
             case wire::SlotKind::Fixed:
-                out.push_back(FlatSlot { p, p ? shape.size : 0, true });
+                out.push_back(FlatSlot { p, p ? shape.size : 0, true, shape.size == NET_CFG_XML_LEN });
                 break;
             case wire::SlotKind::SizedBy: {
                 int32_t size = 0;
@@ -41,7 +42,7 @@ namespace {
                     std::memcpy(&size, block->slot[shape.sizeSlot], sizeof size);
                 if (size < 0 || uint32_t(size) > wire::kMaxBlob || (size > 0 && !p))
                     return false;
-                out.push_back(FlatSlot { p, uint32_t(size), true });
+                out.push_back(FlatSlot { p, uint32_t(size), true, true });
                 break;
             }
             case wire::SlotKind::Text: {
@@ -132,6 +133,9 @@ void LoginSession::shutdown()
         std::lock_guard lock(m_mutex);
         streams.swap(m_streams);
         link.swap(m_link);
+        // No re-login follows: the password is not kept a moment longer.
+        sodium_memzero(m_target.password.data(), m_target.password.size());
+        m_target.password.clear();
     }
     for (auto& [handle, stream] : streams)
         stream->gate.close();
@@ -308,6 +312,14 @@ bool LoginSession::modifyLogin(const char* user, const char* password, char* rep
     if (link->request(wire::Operation::ModifyLogin, w.bytes(), answer, m_settings.requestTimeout)
         != NET_RET_SUCCESS)
         return false;
+    {
+        // The device took the new account: later automatic re-logins use it,
+        // whatever becomes of the reply text.
+        std::lock_guard lock(m_mutex);
+        sodium_memzero(m_target.password.data(), m_target.password.size());
+        m_target.user.assign(user, userLength);
+        m_target.password.assign(password, passwordLength);
+    }
     wire::WireReader r(answer.payload.data(), answer.payload.size());
     const std::string_view text = r.blob(wire::kMaxBlob);
     if (!r.ok())
@@ -318,11 +330,6 @@ bool LoginSession::modifyLogin(const char* user, const char* password, char* rep
         std::memcpy(reply, text.data(), text.size());
         reply[text.size()] = '\0';
     }
-    // Later automatic re-logins use the new account.
-    std::lock_guard lock(m_mutex);
-    sodium_memzero(m_target.password.data(), m_target.password.size());
-    m_target.user.assign(user, userLength);
-    m_target.password.assign(password, passwordLength);
     return true;
 }
 
@@ -357,8 +364,13 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
     if (!r.ok() || !r.atEnd())
         return false;
     for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].writeBack && slots[i].pointer && !answers[i].empty())
+        if (slots[i].writeBack && slots[i].pointer && !answers[i].empty()) {
             std::memcpy(slots[i].pointer, answers[i].data(), answers[i].size());
+            if (slots[i].text) {
+                auto* text = static_cast<char*>(slots[i].pointer);
+                text[std::min<size_t>(answers[i].size(), slots[i].size - 1)] = '\0';
+            }
+        }
     }
     return true;
 }
@@ -426,6 +438,7 @@ int LoginSession::discovery(SearchNode* nodes, int capacity)
         SearchNode node;
         r.raw(&node, sizeof node);
         node.mac[sizeof node.mac - 1] = '\0';
+        node.name[sizeof node.name - 1] = '\0';
         node.uid[sizeof node.uid - 1] = '\0';
         nodes[i] = node;
     }
@@ -441,6 +454,11 @@ bool LoginSession::devInfo(tagNvrDevInfo* info)
         || reply.payload.size() != sizeof(tagNvrDevInfo))
         return false;
     std::memcpy(info, reply.payload.data(), sizeof *info);
+    // Callers read these as texts: each ends within its field.
+    info->model[sizeof info->model - 1] = '\0';
+    info->version[sizeof info->version - 1] = '\0';
+    info->firmware[sizeof info->firmware - 1] = '\0';
+    info->patch[sizeof info->patch - 1] = '\0';
     return true;
 }
 
@@ -549,8 +567,14 @@ bool LoginSession::relogin()
     }
     if (old)
         old->close();
-    for (const auto& s : streams)
-        sendOpenStream(link, *s);
+    for (const auto& s : streams) {
+        // A stream stopped while it was being reopened must not stay open on the device.
+        if (sendOpenStream(link, *s) == NET_RET_SUCCESS && !s->gate.isOpen()) {
+            wire::WireWriter w;
+            w.u32(uint32_t(s->handle));
+            link->post(wire::Operation::StopRealPlay, w.bytes());
+        }
+    }
     if (talkOpen) {
         DeviceLink::Reply reply;
         link->request(wire::Operation::OpenTalk, {}, reply, m_settings.requestTimeout);

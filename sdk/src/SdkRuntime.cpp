@@ -80,6 +80,12 @@ void SdkRuntime::cleanup(bool recorder)
     }
     for (auto& s : ending)
         endSession(s);
+    // Logins ended from callbacks earlier are released now too.
+    if (!CallbackGate::insideCallback()) {
+        std::vector<std::shared_ptr<LoginSession>> retired;
+        std::lock_guard lock(m_mutex);
+        retired.swap(m_retired);
+    }
 }
 
 } // namespace kov::sdk

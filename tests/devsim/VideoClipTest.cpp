@@ -45,4 +45,37 @@ TEST(VideoClipTest, EveryKeyFrameCarriesItsParameterSets)
     EXPECT_TRUE(clip->units.front().keyFrame);
 }
 
+// Every start code in every unit is a 4-byte one, and no IDR slice comes
+// without its sequence and picture parameter sets ahead of it in the same unit.
+TEST(VideoClipTest, EveryIdrSliceFollowsItsParameterSetsBehindLongStartCodes)
+{
+    for (const auto& clip : { VideoClip::mainStream(), VideoClip::subStream() }) {
+        ASSERT_TRUE(clip);
+        int idrUnits = 0;
+        for (size_t u = 0; u < clip->units.size(); ++u) {
+            const auto& d = clip->units[u].data;
+            bool sps = false;
+            bool pps = false;
+            bool idr = false;
+            for (size_t i = 0; i + 3 < d.size(); ++i) {
+                if (d[i] != 0 || d[i + 1] != 0 || d[i + 2] != 1)
+                    continue;
+                EXPECT_TRUE(i > 0 && d[i - 1] == 0) << "unit " << u << " offset " << i;
+                const int type = d[i + 3] & 0x1f;
+                sps = sps || type == 7;
+                pps = pps || type == 8;
+                if (type == 5 && !idr) {
+                    idr = true;
+                    EXPECT_TRUE(sps && pps) << "unit " << u;
+                }
+            }
+            if (idr) {
+                ++idrUnits;
+                EXPECT_TRUE(clip->units[u].keyFrame) << "unit " << u;
+            }
+        }
+        EXPECT_GE(idrUnits, 2) << clip->width;
+    }
+}
+
 } // namespace

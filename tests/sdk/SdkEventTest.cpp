@@ -182,4 +182,30 @@ TEST_F(SdkEventTest, NoCallbackRunsAfterLogoutReturns)
     EXPECT_EQ(log.afterClose.load(), 0);
 }
 
+struct SelfLogout {
+    TVX_HANDLE login = -1;
+    std::atomic<int> events { 0 };
+    std::atomic<int> result { -1 };
+
+    static void callback(TVX_HANDLE, NvrEvent*, void* user)
+    {
+        auto* s = static_cast<SelfLogout*>(user);
+        if (++s->events == 1)
+            s->result = TARVEX_NVR_Logout(s->login);
+    }
+};
+
+TEST_F(SdkEventTest, LoginCanEndFromItsOwnEventCallback)
+{
+    SelfLogout self;
+    self.login = loginRecorder();
+    ASSERT_TRUE(TARVEX_NVR_SetEventCB(self.login, SelfLogout::callback, &self));
+    ASSERT_TRUE(eventually([&] { return self.result.load() != -1; }));
+    EXPECT_EQ(self.result.load(), TVX_TRUE);
+    // The recorder keeps announcing its channels; none of it arrives any more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(self.events.load(), 1);
+    EXPECT_FALSE(TARVEX_NVR_Logout(self.login));
+}
+
 } // namespace

@@ -164,4 +164,18 @@ TEST_F(SdkLoginTest, RecorderCredentialChangeAnswersXml)
     ASSERT_EQ(device(kRecorder).accounts().front().password, "rec-pass");
 }
 
+TEST_F(SdkLoginTest, ACredentialChangeWhoseReplyDoesNotFitStillCountsForReconnection)
+{
+    const TVX_HANDLE h = loginRecorder(false);
+    char tiny[8] = {};
+    EXPECT_FALSE(TARVEX_NVR_ModifyLoginInfo(h, "admin", "rec-pass", tiny, sizeof tiny));
+    ASSERT_EQ(device(kRecorder).accounts().front().password, "rec-pass");
+    // Back on the network, the recorder only takes the new password.
+    device(kRecorder).setOnline(false);
+    device(kRecorder).setOnline(true);
+    tagNvrDevInfo info;
+    EXPECT_TRUE(eventually([&] { return TARVEX_NVR_GetDevInfo(h, &info) == TVX_TRUE; }));
+    TARVEX_NVR_Logout(h);
+}
+
 } // namespace

@@ -12,6 +12,10 @@
 
 #include <cstring>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace wire = kov::wire;
 
 namespace {
@@ -137,6 +141,35 @@ TEST(WireProtocolTest, EndpointsParseStrictly)
     EXPECT_TRUE(wire::isLoopbackAddress("127.4.5.6"));
     EXPECT_FALSE(wire::isLoopbackAddress("10.0.0.1"));
     EXPECT_FALSE(wire::isLoopbackAddress("localhost"));
+}
+
+// A peer that stops reading makes a send give up; what it already received of
+// that message is followed by the end of the connection, never by another frame.
+TEST(WireProtocolTest, ASendThatGivesUpEndsTheConnection)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    wire::WireSocket sender(fds[0]);
+    // A short send time-out keeps the test quick.
+    timeval tv { 0, 200000 };
+    ASSERT_EQ(::setsockopt(fds[0], SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv), 0);
+    const std::vector<uint8_t> big(3u * 1024u * 1024u, 7);
+    EXPECT_FALSE(sender.send(wire::MessageType::Frame, 1, big));
+    EXPECT_FALSE(sender.send(wire::MessageType::Frame, 2, big.data(), 16));
+    bool ended = false;
+    std::vector<uint8_t> buffer(64 * 1024);
+    for (;;) {
+        pollfd p { fds[1], POLLIN, 0 };
+        if (::poll(&p, 1, 3000) <= 0)
+            break;
+        const ssize_t n = ::read(fds[1], buffer.data(), buffer.size());
+        if (n <= 0) {
+            ended = n == 0;
+            break;
+        }
+    }
+    EXPECT_TRUE(ended);
+    ::close(fds[1]);
 }
 
 } // namespace

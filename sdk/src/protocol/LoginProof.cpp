@@ -25,6 +25,7 @@ namespace {
         crypto_hash_sha256_update(&st, reinterpret_cast<const uint8_t*>(domain), sizeof domain - 1);
         crypto_hash_sha256_update(&st, reinterpret_cast<const uint8_t*>(password.data()), password.size());
         crypto_hash_sha256_final(&st, key.data());
+        sodium_memzero(&st, sizeof st);
         return key;
     }
 
@@ -41,6 +42,8 @@ namespace {
         crypto_auth_hmacsha256_update(&st, reinterpret_cast<const uint8_t*>(extra.data()), extra.size());
         std::array<uint8_t, 32> out {};
         crypto_auth_hmacsha256_final(&st, out.data());
+        // The state holds the key's pads: nothing derived from the password is left behind.
+        sodium_memzero(&st, sizeof st);
         sodium_memzero(key.data(), key.size());
         return out;
     }

@@ -126,6 +126,9 @@ bool WireSocket::send(MessageType type, uint32_t sequence, const uint8_t* head, 
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            // The peer stalled or left, maybe part-way through this message:
+            // nothing after it could be told apart, so the connection ends.
+            ::shutdown(m_fd, SHUT_RDWR);
             return false;
         }
         total -= size_t(n);
@@ -189,8 +192,8 @@ WireSocket::ReadResult WireSocket::readFull(
     return ReadResult::Ok;
 }
 
-ReceiveResult WireSocket::receive(
-    FrameHeader& header, std::vector<uint8_t>& payload, std::chrono::milliseconds timeout)
+ReceiveResult WireSocket::receive(FrameHeader& header, std::vector<uint8_t>& payload,
+    std::chrono::milliseconds timeout, std::chrono::milliseconds frameLimit)
 {
     if (m_fd < 0)
         return ReceiveResult::Closed;
@@ -211,13 +214,14 @@ ReceiveResult WireSocket::receive(
     payload.resize(header.length);
     // Once a header has arrived its payload must follow; a peer that stops
     // half-way through a frame is broken, not slow.
-    switch (readFull(payload.data(), header.length, deadline, hasDeadline)) {
+    const auto payloadDeadline = hasDeadline ? deadline : std::chrono::steady_clock::now() + frameLimit;
+    switch (readFull(payload.data(), header.length, payloadDeadline, true)) {
     case ReadResult::Ok:
         return ReceiveResult::Message;
     case ReadResult::Closed:
         return header.length > 0 ? ReceiveResult::Invalid : ReceiveResult::Closed;
     case ReadResult::TimedOut:
-        return ReceiveResult::TimedOut;
+        return hasDeadline ? ReceiveResult::TimedOut : ReceiveResult::Invalid;
     }
     return ReceiveResult::Invalid;
 }

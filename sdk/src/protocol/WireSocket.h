@@ -52,8 +52,11 @@ public:
     bool sendRaw(const void* data, size_t length);
 
     // Reads one message. A negative timeout waits until a message, a close or shutdown().
+    // Without a timeout, a payload that does not follow its header within
+    // `frameLimit` is a broken peer (Invalid), never a wait for ever.
     ReceiveResult receive(FrameHeader& header, std::vector<uint8_t>& payload,
-        std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(-1),
+        std::chrono::milliseconds frameLimit = std::chrono::milliseconds(10000));
 
     // Ends both directions; a reader blocked in receive() returns Closed.
     void shutdown();
