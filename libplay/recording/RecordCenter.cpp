@@ -319,7 +319,14 @@ void RecordCenter::switchLocked(
         }
         return;
     }
-    if (recording || pending || m_shutDown)
+    if (pending) {
+        // Switched on again before the answer came: the last switch counts, so the
+        // earlier switch-off is withdrawn (an alarm that ends and starts again
+        // while its stream is being opened is still recorded).
+        state->cancels &= ~int(kind);
+        return;
+    }
+    if (recording || m_shutDown)
         return;
     // The gateway answers nothing when it refuses a request at once: such a
     // request must not leave the kind pending.

@@ -85,6 +85,20 @@ TEST_F(RecordCenterTest, SwitchingOffAPendingStartCancelsIt)
     }
 }
 
+TEST_F(RecordCenterTest, SwitchingOnAgainWhilePendingWithdrawsTheCancel)
+{
+    // An alarm that ends and starts again while its stream is being opened.
+    centre().switchRecordingState(true, ch, RecordTypeAlarm);
+    centre().switchRecordingState(false, ch, RecordTypeAlarm);
+    centre().switchRecordingState(true, ch, RecordTypeAlarm);
+    EXPECT_EQ(streams.startCount, 1);
+    ASSERT_TRUE(streams.answerNext(true));
+    EXPECT_EQ(centre().queryStateWithChannelId(ch, RecordTypeAlarm), 1);
+    EXPECT_EQ(streams.stopCount(), 0u);
+    centre().switchRecordingState(false, ch, RecordTypeAlarm);
+    EXPECT_EQ(streams.stopCount(), 1u);
+}
+
 TEST_F(RecordCenterTest, StartsTheGatewayRefusesOrCannotTakeLeaveNothingPending)
 {
     struct Case {
