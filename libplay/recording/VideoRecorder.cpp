@@ -176,13 +176,16 @@ void VideoRecorder::stop(unsigned mask)
     }
     if (!endThread)
         return;
-    // Every file is closed already: the thread is told to end and not waited for
-    // (the next start or the recorder's release waits for it).
+    // Every file is closed already; the thread only has to see that no kind is
+    // left. It is waited for, so that none still runs when the process ends after
+    // the last stops (it needs the state lock alone, which is free now).
     {
         std::lock_guard signal(m_signalLock);
         m_quit = true;
     }
     m_signal.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool VideoRecorder::isRecording(unsigned mask) const { return (m_option.load() & (mask & kAllKinds)) != 0; }
