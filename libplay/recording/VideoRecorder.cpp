@@ -111,8 +111,8 @@ void VideoRecorder::start(unsigned mask)
     if (mask == 0)
         return;
     std::lock_guard lifecycle(m_lifecycleLock);
-    // The thread of the last recording ends on its own after the stop; it needs
-    // the state lock for that, so it is waited for before the lock is taken.
+    // The last stop waits for its thread already; should one still be there, it
+    // needs the state lock to end, so it is waited for before the lock is taken.
     if (m_option.load() == 0 && m_thread.joinable())
         m_thread.join();
     std::lock_guard state(m_stateLock);
