@@ -23,6 +23,9 @@ public:
         = 0;
 };
 
+// Starts and stops are made with the recording centre's lock held, and the frame
+// entry takes that lock inside the observer lock: they must not wait for a frame
+// in delivery.
 class LiveStreamSource {
 public:
     using Completion = std::function<void(bool success)>;

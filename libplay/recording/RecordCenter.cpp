@@ -146,20 +146,25 @@ RecordCenter::RecordCenter(const Environment& environment)
     , m_lock(m_shared->lock)
     , m_settings(m_env.settingsPath)
 {
-    std::lock_guard guard(m_lock);
-    m_shared->centre = this;
-    auto observe = [this](const char* name, void (RecordCenter::*handler)(const Notification&)) {
-        m_observers.emplace_back(QString::fromUtf8(name), nullptr,
-            [this, handler](const Notification& notification) { (this->*handler)(notification); });
-    };
-    observe(kDatabaseChangedNotification, &RecordCenter::handleDatabaseChanged);
-    observe(kRecordSettingDidChangeNotification, &RecordCenter::handleRecordingSettingChanged);
-    observe(kConnectionStateDidChangeNotification, &RecordCenter::handleConnectionStateChangeNotification);
-    observe(kDeviceReloadNotification, &RecordCenter::handleDeviceReloadNotification);
+    {
+        std::lock_guard guard(m_lock);
+        m_shared->centre = this;
+        auto observe = [this](const char* name, void (RecordCenter::*handler)(const Notification&)) {
+            m_observers.emplace_back(QString::fromUtf8(name), nullptr,
+                [this, handler](const Notification& notification) { (this->*handler)(notification); });
+        };
+        observe(kDatabaseChangedNotification, &RecordCenter::handleDatabaseChanged);
+        observe(kRecordSettingDidChangeNotification, &RecordCenter::handleRecordingSettingChanged);
+        observe(
+            kConnectionStateDidChangeNotification, &RecordCenter::handleConnectionStateChangeNotification);
+        observe(kDeviceReloadNotification, &RecordCenter::handleDeviceReloadNotification);
+        loadChannelInfo();
+        m_tasksLoaded = false;
+    }
+    // Not under the lock: the source holds its observer lock while it delivers a
+    // frame, and the frame entry takes the centre's lock inside it.
     if (m_env.streams)
         m_env.streams->addObserver(this);
-    loadChannelInfo();
-    m_tasksLoaded = false;
 }
 
 RecordCenter::~RecordCenter()
@@ -319,7 +324,14 @@ void RecordCenter::switchLocked(
         }
         return;
     }
-    if (recording || pending || m_shutDown)
+    if (pending) {
+        // Switched on again before the answer came: the last switch counts, so the
+        // earlier switch-off is withdrawn (an alarm that ends and starts again
+        // while its stream is being opened is still recorded).
+        state->cancels &= ~int(kind);
+        return;
+    }
+    if (recording || m_shutDown)
         return;
     // The gateway answers nothing when it refuses a request at once: such a
     // request must not leave the kind pending.

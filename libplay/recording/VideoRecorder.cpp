@@ -111,8 +111,8 @@ void VideoRecorder::start(unsigned mask)
     if (mask == 0)
         return;
     std::lock_guard lifecycle(m_lifecycleLock);
-    // The thread of the last recording ends on its own after the stop; it needs
-    // the state lock for that, so it is waited for before the lock is taken.
+    // The last stop waits for its thread already; should one still be there, it
+    // needs the state lock to end, so it is waited for before the lock is taken.
     if (m_option.load() == 0 && m_thread.joinable())
         m_thread.join();
     std::lock_guard state(m_stateLock);
@@ -176,13 +176,16 @@ void VideoRecorder::stop(unsigned mask)
     }
     if (!endThread)
         return;
-    // Every file is closed already: the thread is told to end and not waited for
-    // (the next start or the recorder's release waits for it).
+    // Every file is closed already; the thread only has to see that no kind is
+    // left. It is waited for, so that none still runs when the process ends after
+    // the last stops (it needs the state lock alone, which is free now).
     {
         std::lock_guard signal(m_signalLock);
         m_quit = true;
     }
     m_signal.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool VideoRecorder::isRecording(unsigned mask) const { return (m_option.load() & (mask & kAllKinds)) != 0; }

@@ -71,7 +71,7 @@ public:
     // For every active kind of the mask: appends the current buffer to that kind's
     // file (making the file first when it has none yet or its file is at its
     // limit, so a short recording is never lost) and closes it under its final
-    // name; then removes the kinds. The last kind tells the writer thread to end.
+    // name; then removes the kinds. The last kind ends the writer thread and waits for it.
     void stop(unsigned mask);
     bool isRecording(unsigned mask) const;
     unsigned option() const { return unsigned(m_option.load()); }

@@ -82,12 +82,12 @@ public:
     }
     void addObserver(LiveFrameObserver* o) override
     {
-        std::lock_guard guard(m_lock);
+        std::lock_guard guard(m_observerLock);
         observer = o;
     }
     void removeObserver(LiveFrameObserver* o) override
     {
-        std::lock_guard guard(m_lock);
+        std::lock_guard guard(m_observerLock);
         if (observer == o)
             observer = nullptr;
     }
@@ -123,7 +123,7 @@ public:
     // A frame as the gateway delivers it.
     void feed(const QByteArray& frame, int type, int channelId, int streamType)
     {
-        std::lock_guard guard(m_lock);
+        std::lock_guard guard(m_observerLock);
         if (observer)
             observer->didRecivedData(frame.constData(), int(frame.size()), type, 0.0, channelId, streamType);
     }
@@ -136,7 +136,10 @@ public:
     LiveFrameObserver* observer = nullptr;
 
 private:
-    std::recursive_mutex m_lock;
+    std::recursive_mutex m_lock; // the requests
+    // Held while a frame is delivered, as the gateway holds its observer lock;
+    // starts and stops (made under the centre's lock) never take it.
+    std::mutex m_observerLock;
 };
 
 // Every file under `folder`, recursively, sorted by path.

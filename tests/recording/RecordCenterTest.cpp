@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <thread>
+
 using namespace rectest;
 
 namespace {
@@ -83,6 +85,20 @@ TEST_F(RecordCenterTest, SwitchingOffAPendingStartCancelsIt)
         record(ch, RecordTypeManual);
         centre().switchRecordingState(false, ch, RecordTypeManual);
     }
+}
+
+TEST_F(RecordCenterTest, SwitchingOnAgainWhilePendingWithdrawsTheCancel)
+{
+    // An alarm that ends and starts again while its stream is being opened.
+    centre().switchRecordingState(true, ch, RecordTypeAlarm);
+    centre().switchRecordingState(false, ch, RecordTypeAlarm);
+    centre().switchRecordingState(true, ch, RecordTypeAlarm);
+    EXPECT_EQ(streams.startCount, 1);
+    ASSERT_TRUE(streams.answerNext(true));
+    EXPECT_EQ(centre().queryStateWithChannelId(ch, RecordTypeAlarm), 1);
+    EXPECT_EQ(streams.stopCount(), 0u);
+    centre().switchRecordingState(false, ch, RecordTypeAlarm);
+    EXPECT_EQ(streams.stopCount(), 1u);
 }
 
 TEST_F(RecordCenterTest, StartsTheGatewayRefusesOrCannotTakeLeaveNothingPending)
@@ -337,6 +353,46 @@ TEST_F(RecordCenterTest, ShutdownOfScheduledRecordingLeavesTheOtherKinds)
     EXPECT_EQ(centre().queryStateWithChannelId(ch, RecordTypeScheduled), 0);
     EXPECT_EQ(centre().queryStateWithChannelId(ch, RecordTypeManual), 1);
     EXPECT_EQ(streams.stopCount(), 1u);
+}
+
+TEST_F(RecordCenterTest, FramesDuringSwitchesAndStopsFromStateHandlersKeepOneReferencePerKind)
+{
+    // Frames keep arriving on a delivery thread while kinds start and stop, and a
+    // handler of the state notification switches alarm recording off from inside
+    // the centre's report: nothing waits forever, and every successful start ends
+    // with exactly one reference given back.
+    centre();
+    std::atomic<bool> feeding { true };
+    std::thread delivery([&] {
+        const QByteArray bytes = frame(3000, 'd');
+        while (feeding.load())
+            streams.feed(bytes, kVideo, ch, 0);
+    });
+    NotificationObserver stopper(
+        QString::fromLatin1(kRecordStateDidChangeNotification), nullptr, [this](const Notification& n) {
+            if (n.userInfo.value(QString::fromLatin1(kRecordChannelIdKey)).toInt() == ch
+                && centre().queryStateWithChannelId(ch, RecordTypeAlarm) == 1)
+                centre().switchRecordingState(false, ch, RecordTypeAlarm);
+        });
+    int successes = 0;
+    for (int round = 0; round < 30; ++round) {
+        const bool success = round % 5 != 4;
+        centre().switchRecordingState(true, ch, RecordTypeManual);
+        centre().switchRecordingState(true, ch, RecordTypeAlarm);
+        if (round % 3 == 0)
+            centre().switchRecordingState(false, ch, RecordTypeManual); // a cancel while pending
+        while (streams.answerNext(success))
+            successes += success ? 1 : 0;
+        EXPECT_EQ(centre().queryStateWithChannelId(ch, RecordTypeAlarm), 0);
+        centre().switchRecordingState(false, ch, RecordTypeManual);
+    }
+    feeding.store(false);
+    delivery.join();
+    EXPECT_EQ(centre().queryStateWithChannelId(ch, RecordTypeAll), 0);
+    EXPECT_EQ(int(streams.stopCount()), successes);
+    for (const QString& f : filesEndingWith(root(), QStringLiteral(".kov")))
+        EXPECT_FALSE(readBlocks(f).empty()) << f.toStdString();
+    EXPECT_TRUE(filesEndingWith(root(), QStringLiteral("PlaceHolder")).isEmpty());
 }
 
 TEST_F(RecordCenterTest, LabelsOfTheKinds)

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 using namespace rectest;
 
@@ -330,6 +331,35 @@ TEST_F(VideoRecorderTest, FramesStillQueuedAtTheStopReachTheFile)
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(fill(readBlocks(files.front())), expectedFill(0, 5));
     EXPECT_EQ(recorder->queuedBytes(), 0u);
+}
+
+// Counts the writer threads that said goodbye ("退出文件写线程" at debug level).
+std::atomic<int> g_writerExits { 0 };
+QtMessageHandler g_previousHandler = nullptr;
+
+void countWriterExits(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QStringLiteral("退出文件写线程")))
+        g_writerExits.fetch_add(1);
+    else if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+TEST_F(VideoRecorderTest, TheLastStopEndsTheWriterThreadBeforeItReturns)
+{
+    // At application termination the process ends right after the stops: no
+    // writer thread may still be at work then.
+    QLoggingCategory::setFilterRules(QStringLiteral("kov.recording.recorder.debug=true"));
+    g_writerExits.store(0);
+    g_previousHandler = qInstallMessageHandler(countWriterExits);
+    recorder->start(RecordTypeScheduled | RecordTypeAlarm);
+    feed(*recorder, 1, 100);
+    recorder->stop(RecordTypeAlarm);
+    EXPECT_EQ(g_writerExits.load(), 0); // one kind still records
+    recorder->stop(RecordTypeScheduled);
+    EXPECT_EQ(g_writerExits.load(), 1);
+    qInstallMessageHandler(g_previousHandler);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST(VideoBufferTest, AppendsOnlyWhatFitsWithinItsBounds)
