@@ -95,8 +95,14 @@ public:
     // which test their time limit with it) and the disk usage probe.
     void setClock(Clock now);
     void setDiskUsageProbe(DiskUsageProbe probe);
-    // Frames waiting for the writer thread, and their bytes in the queue.
-    std::uint64_t queuedFrames() { return m_queue.count(); }
+    // Frames waiting for the writer thread, and their bytes in the queue. A pass
+    // of the writer in progress is waited for, so 0 means that every frame fed so
+    // far has been packed (and any full buffer written).
+    std::uint64_t queuedFrames()
+    {
+        std::lock_guard state(m_stateLock);
+        return m_queue.count();
+    }
     std::uint64_t queuedBytes() const
     {
         return std::uint64_t(std::max<std::int64_t>(0, m_queuedBytes.load()));
