@@ -10,6 +10,7 @@
 #include "sdk/src/CallbackGate.h"
 #include "sdk/src/DeviceLink.h"
 #include "sdk/src/EventDispatcher.h"
+#include "sdk/src/RecordDownload.h"
 #include "sdk/src/SdkSettings.h"
 
 #include <atomic>
@@ -65,10 +66,31 @@ public:
     int discovery(SearchNode* nodes, int capacity);
     bool devInfo(tagNvrDevInfo* info);
 
+    // Recorder playback: one per login, under a handle chosen by the caller.
+    int startPlayback(TVX_HANDLE playbackHandle, const PlaybackParam& param,
+        TVX_PLAYBACK_DATA_CALLBACK dataCallback, TVX_PLAYBACK_EVENT_CALLBACK eventCallback, void* user);
+    bool playbackCommand(TVX_HANDLE playbackHandle, int command, int value);
+    bool stopPlayback(TVX_HANDLE playbackHandle);
+    // Record search; the results stay until the next search.
+    bool searchRecords(uint32_t channelMask, int64_t start, int64_t end, int typeMask, int& count);
+    bool recordNode(int index, NvrRecordNode& node);
+    bool setDownloadPath(const char* path);
+    bool download(const NvrRecordNode& node);
+    void cancelDownload();
+    bool ipcList(IpcListNode* list, int& size);
+    bool upgradeIpc(const char* path, uint32_t channelMask);
+    bool importConfig(const char* path);
+
     // DeviceLinkListener
     bool linkEvent(uint32_t type, const uint8_t* payload, size_t length) override;
     void linkFrame(
         uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length) override;
+    void linkPlaybackFrame(uint32_t playbackId, int channel, int frameType, double timeStamp,
+        const uint8_t* data, size_t length) override;
+    void linkPlaybackEvent(uint32_t playbackId, int event) override;
+    bool linkDownloadData(
+        uint32_t downloadId, uint64_t offset, uint64_t total, const uint8_t* data, size_t length) override;
+    void linkDownloadEnd(uint32_t downloadId, int status) override;
     void linkLost() override;
 
 private:
@@ -81,6 +103,18 @@ private:
         CallbackGate gate;
     };
 
+    struct Playback {
+        TVX_HANDLE handle = -1;
+        TVX_PLAYBACK_DATA_CALLBACK dataCallback = nullptr;
+        TVX_PLAYBACK_EVENT_CALLBACK eventCallback = nullptr;
+        void* user = nullptr;
+        CallbackGate gate;
+    };
+
+    std::shared_ptr<Playback> currentPlayback(uint32_t playbackId);
+    // Ends the download with a progress report (100 done, above 100 failed).
+    void endDownload(bool done);
+    void reportProgress(float percent);
     int request(wire::Operation op, const std::vector<uint8_t>& arguments, DeviceLink::Reply& reply);
     std::shared_ptr<DeviceLink> currentLink();
     int sendOpenStream(const std::shared_ptr<DeviceLink>& link, const Stream& stream);
@@ -98,6 +132,14 @@ private:
     std::shared_ptr<DeviceLink> m_link;
     std::map<TVX_HANDLE, std::shared_ptr<Stream>> m_streams;
     bool m_talkOpen = false;
+    std::shared_ptr<Playback> m_playback;
+    std::vector<NvrRecordNode> m_records;
+
+    std::mutex m_downloadMutex; // the download and its target
+    std::string m_downloadPath;
+    std::unique_ptr<RecordDownload> m_download;
+    uint32_t m_nextDownloadId = 1;
+    int m_reportedPercent = -1;
 
     std::mutex m_reconnectMutex;
     std::condition_variable m_reconnectChanged;
