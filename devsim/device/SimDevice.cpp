@@ -212,11 +212,22 @@ bool SimDevice::pause(std::chrono::milliseconds duration)
     return !m_backgroundWake.wait_for(lock, duration, [&] { return m_backgroundStopping; });
 }
 
-void SimDevice::restart()
+bool SimDevice::announceRestart()
 {
     if (m_restarting.exchange(true))
-        return;
+        return false;
     ++m_restarts;
+    return true;
+}
+
+void SimDevice::restart()
+{
+    if (announceRestart())
+        goOffline();
+}
+
+void SimDevice::goOffline()
+{
     background([this] {
         setOnline(false);
         if (pause(m_restartTime.load()))

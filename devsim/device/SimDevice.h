@@ -100,6 +100,10 @@ public:
     std::chrono::milliseconds upgradeTime() const { return m_upgradeTime.load(); }
     // Off the network for the restart time, then back with the same identity.
     void restart();
+    // A restart in two steps, for a request whose answer must leave first:
+    // announce it (false when one is under way), answer, then go offline.
+    bool announceRestart();
+    void goOffline();
     bool isRestarting() const { return m_restarting.load(); }
     // The cameras of the channels in the mask go off and come back after the restart time.
     void restartChannelCameras(uint32_t channelMask);

@@ -764,9 +764,11 @@ bool SimSession::handleRecorderRequest(
             return reply(sequence, NET_RET_UNSUPPORTED);
         if (bytes.empty())
             return reply(sequence, NET_RET_PARAMETER_ERROR);
+        if (!m_device.announceRestart())
+            return reply(sequence, NET_RET_SYSTEM_BUSY);
         m_device.recordImport(std::string(bytes));
         const bool sent = reply(sequence, NET_RET_SUCCESS);
-        m_device.restart();
+        m_device.goOffline();
         return sent;
     }
     default:
