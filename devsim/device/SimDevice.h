@@ -109,7 +109,7 @@ public:
     void restartChannelCameras(uint32_t channelMask);
     void setNetworkCameras(std::vector<IpcListNode> cameras);
     std::vector<IpcListNode> networkCameras();
-    // Called for every playback frame sent (channel, recording time stamp): for benchmarks.
+    // Called as each playback frame is sent (channel, recording time stamp): for benchmarks.
     void setPlaybackFrameHook(std::function<void(int, double)> hook);
 
     // --- what it received ---

@@ -523,10 +523,10 @@ void SimSession::tickPlaybacks()
             head[4] = uint8_t(f.channel);
             head[5] = NET_FRAME_VIDEO;
             std::memcpy(head + 6, &f.timeStamp, 8);
+            m_device.playbackFrameSent(f.channel, f.timeStamp);
             if (!m_socket.send(wire::MessageType::PlaybackFrame, 0, head, sizeof head, f.unit->data.data(),
                     f.unit->data.size()))
                 return;
-            m_device.playbackFrameSent(f.channel, f.timeStamp);
         }
         for (int e : events)
             sendPlaybackEvent(id, e);
