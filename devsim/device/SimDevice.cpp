@@ -77,6 +77,10 @@ SimDevice::SimDevice(DeviceSpec spec)
     , m_accounts(m_spec.accounts)
     , m_cameraConfig(m_spec)
     , m_recorderConfig(m_spec)
+    , m_sdCard(m_spec.kind == DeviceKind::Camera && m_spec.capabilities.sd,
+          std::chrono::duration_cast<std::chrono::seconds>(
+              std::chrono::system_clock::now().time_since_epoch())
+              .count())
 {
     const int channels = isRecorder() ? m_spec.channelCount : 1;
     m_ptz.resize(size_t(channels));

@@ -10,6 +10,7 @@
 #include "devsim/model/PtzState.h"
 #include "devsim/model/RecorderConfigStore.h"
 #include "devsim/model/RecordingLibrary.h"
+#include "devsim/model/SdCardPlayer.h"
 #include "sdk/src/protocol/LoginProof.h"
 #include "sdk/src/protocol/WireFormat.h"
 #include "sdk/src/protocol/WireSocket.h"
@@ -147,6 +148,7 @@ public:
     void frameSent() { ++m_framesSent; }
     void broadcast(const DeviceEvent& event);
     const RecordingLibrary& recordings() const { return m_recordings; }
+    SdCardPlayer& sdCard() { return m_sdCard; }
     bool recordsHidden() const { return m_recordsHidden.load(); }
     double downloadFailure() const { return m_downloadFailAt.load(); }
     uint64_t downloadRate() const { return m_downloadRate.load(); }
@@ -191,6 +193,7 @@ private:
     std::map<wire::Operation, std::chrono::milliseconds> m_delays;
 
     RecordingLibrary m_recordings;
+    SdCardPlayer m_sdCard;
     std::vector<IpcListNode> m_networkCameras;
     std::vector<ReceivedUpgrade> m_upgrades;
     std::vector<std::string> m_imports;

@@ -48,6 +48,9 @@ namespace {
                 sizes.push_back(s.size);
                 sizes.push_back(s.nestedSize);
                 break;
+            case wire::SlotKind::Frame:
+                sizes.push_back(0);
+                break;
             }
         }
         return sizes;
@@ -402,7 +405,9 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
                 bool fits = sizes.size() == slots.size();
                 for (size_t i = 0; fits && i < sizes.size(); ++i)
                     fits = slots[i].size() <= sizes[i];
-                if (fits) {
+                if (fits && code >= NET_CFG_SD_RECORD_SEARCH && code <= NET_CFG_SD_AUDIO_FRAME) {
+                    known = m_device.sdCard().read(code, slots, answer);
+                } else if (fits) {
                     known = m_device.withState(
                         [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
                             return write ? store.write(code, slots, answer, ptz[0], events)

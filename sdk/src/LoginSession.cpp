@@ -68,6 +68,7 @@ namespace {
         void* pointer = nullptr;
         uint32_t size = 0;
         bool writeBack = true;
+        bool frame = false; // `pointer` is a variable that receives a frame kept by the library
     };
 
     bool flattenCameraSlots(
@@ -109,6 +110,11 @@ namespace {
                 out.push_back(FlatSlot { inner->slot[1], shape.nestedSize, true });
                 break;
             }
+            case wire::SlotKind::Frame:
+                if (!p)
+                    return false;
+                out.push_back(FlatSlot { p, 0, false, true });
+                break;
             }
         }
         return true;
@@ -411,15 +417,30 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
     std::vector<std::string_view> answers;
     for (const auto& s : slots) {
         // An answer may be shorter than its slot, never longer.
-        answers.push_back(r.blob(s.writeBack ? s.size : 0));
+        answers.push_back(r.blob(s.frame ? wire::kMaxSdFrame : s.writeBack ? s.size : 0));
     }
     if (!r.ok() || !r.atEnd())
         return false;
     for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].writeBack && slots[i].pointer && !answers[i].empty())
+        if (slots[i].frame)
+            keepFrame(code, answers[i], static_cast<SdPlayFrame**>(slots[i].pointer));
+        else if (slots[i].writeBack && slots[i].pointer && !answers[i].empty())
             std::memcpy(slots[i].pointer, answers[i].data(), answers[i].size());
     }
     return true;
+}
+
+void LoginSession::keepFrame(int code, std::string_view data, SdPlayFrame** out)
+{
+    std::lock_guard lock(m_mutex);
+    // One frame of each kind is kept until the next call of that kind.
+    auto& buffer = code == NET_CFG_SD_AUDIO_FRAME ? m_sdAudio : m_sdVideo;
+    buffer.assign(SD_PLAY_FRAME_DATA_OFFSET + data.size(), 0);
+    SdPlayFrame header {};
+    header.length = int32_t(data.size());
+    std::memcpy(buffer.data(), &header, sizeof header);
+    std::memcpy(buffer.data() + SD_PLAY_FRAME_DATA_OFFSET, data.data(), data.size());
+    *out = reinterpret_cast<SdPlayFrame*>(buffer.data());
 }
 
 bool LoginSession::recorderConfig(bool write, int code, void* param)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,7 @@ private:
     };
 
     std::shared_ptr<Playback> currentPlayback(uint32_t playbackId);
+    void keepFrame(int code, std::string_view data, SdPlayFrame** out);
     // Ends the download with a progress report (100 done, above 100 failed).
     void endDownload(bool done);
     void reportProgress(float percent);
@@ -134,6 +136,8 @@ private:
     bool m_talkOpen = false;
     std::shared_ptr<Playback> m_playback;
     std::vector<NvrRecordNode> m_records;
+    std::vector<uint8_t> m_sdVideo; // SdPlayFrame header and data
+    std::vector<uint8_t> m_sdAudio;
 
     std::mutex m_downloadMutex; // the download and its target
     std::string m_downloadPath;
