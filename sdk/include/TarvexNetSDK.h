@@ -766,7 +766,8 @@ TVX_API TVX_HANDLE TARVEX_NVR_StatPlayback(TVX_HANDLE hLogin, const PlaybackPara
 TVX_API TVX_BOOL TARVEX_NVR_SendPlaybackCmd(TVX_HANDLE hLogin, TVX_HANDLE hPlayback, int command, int value);
 /* After this returns, no playback callback of the handle runs any more. */
 TVX_API TVX_BOOL TARVEX_NVR_StopPlayback(TVX_HANDLE hLogin, TVX_HANDLE hPlayback);
-/* Searches recordings; *count receives the number found. Results stay until the next search. */
+/* Searches recordings; *count receives the number found (at most 4096). Results stay until the next
+ * search; a failed search leaves none. */
 TVX_API TVX_BOOL TARVEX_NVR_SearchRecordFiles(
     TVX_HANDLE hLogin, int channelMask, int64_t start, int64_t end, int typeMask, int* count);
 TVX_API TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrRecordNode* node);
@@ -787,7 +788,8 @@ TVX_API TVX_BOOL TARVEX_NVR_SetDownloadPath(TVX_HANDLE hLogin, const char* path)
 TVX_API TVX_BOOL TARVEX_NVR_DownloadRecord(TVX_HANDLE hLogin, const NvrRecordNode* nodes, int count);
 /* Stops the login's download, if any, and removes its partial file; no progress follows. */
 TVX_API TVX_BOOL TARVEX_NVR_DownLoadCancel(TVX_HANDLE hLogin);
-/* Cameras on the recorder's network; *size: in capacity, out count (at most the capacity). */
+/* Cameras on the recorder's network; *size: in capacity, out count (at most the capacity, and at most
+ * 256 in one call). */
 TVX_API TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE hLogin, IpcListNode* list, int* size);
 
 /* ------------------------------------------------------------------------- */

@@ -852,12 +852,20 @@ bool LoginSession::download(const NvrRecordNode& node)
     w.u32(id);
     w.raw(&node, sizeof node);
     DeviceLink::Reply reply;
-    if (link->request(wire::Operation::Download, w.bytes(), reply, m_settings.requestTimeout)
-        == NET_RET_SUCCESS)
+    const int code = link->request(wire::Operation::Download, w.bytes(), reply, m_settings.requestTimeout);
+    if (code == NET_RET_SUCCESS)
         return true;
-    std::lock_guard lock(m_downloadMutex);
-    if (m_download && m_download->id() == id)
-        m_download.reset();
+    {
+        std::lock_guard lock(m_downloadMutex);
+        if (m_download && m_download->id() == id)
+            m_download.reset();
+    }
+    // An answer that came too late may still start the transfer: it is not wanted any more.
+    if (code == NET_RET_API_TIMEOUT) {
+        wire::WireWriter cancel;
+        cancel.u32(id);
+        link->post(wire::Operation::CancelDownload, cancel.bytes());
+    }
     return false;
 }
 
