@@ -66,8 +66,9 @@ TEST(SaveAsBmpTest, FailuresAnswerNo)
     EXPECT_FALSE(ImageSaveAsJpegWithName::saveAsBmpWithName(
         sample(), dir.filePath(QStringLiteral("no/such/folder.bmp"))));
     // A full disk: the small picture fits the file's buffer, so only flushing it fails.
-    if (QFile::exists(QStringLiteral("/dev/full")))
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
         EXPECT_FALSE(ImageSaveAsJpegWithName::saveAsBmpWithName(sample(), QStringLiteral("/dev/full")));
+    }
 }
 
 TEST(ImageClipTest, CutsInPixelsAndClipsToTheImage)
