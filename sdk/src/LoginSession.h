@@ -10,7 +10,7 @@
 #include "sdk/src/CallbackGate.h"
 #include "sdk/src/DeviceLink.h"
 #include "sdk/src/EventDispatcher.h"
-#include "sdk/src/RecordDownload.h"
+#include "sdk/src/RecorderFiles.h"
 #include "sdk/src/SdkSettings.h"
 
 #include <atomic>
@@ -72,15 +72,9 @@ public:
         TVX_PLAYBACK_DATA_CALLBACK dataCallback, TVX_PLAYBACK_EVENT_CALLBACK eventCallback, void* user);
     bool playbackCommand(TVX_HANDLE playbackHandle, int command, int value);
     bool stopPlayback(TVX_HANDLE playbackHandle);
-    // Record search; the results stay until the next search.
-    bool searchRecords(uint32_t channelMask, int64_t start, int64_t end, int typeMask, int& count);
-    bool recordNode(int index, NvrRecordNode& node);
-    bool setDownloadPath(const char* path);
-    bool download(const NvrRecordNode& node);
-    void cancelDownload();
-    bool ipcList(IpcListNode* list, int& size);
-    bool upgradeIpc(const char* path, uint32_t channelMask);
-    bool importConfig(const char* path);
+    // Record search, downloads, camera list, upgrade and import (a recorder login's only).
+    RecorderFiles* files() { return m_files.get(); }
+    std::shared_ptr<DeviceLink> link() { return currentLink(); }
 
     // DeviceLinkListener
     bool linkEvent(uint32_t type, const uint8_t* payload, size_t length) override;
@@ -114,9 +108,6 @@ private:
 
     std::shared_ptr<Playback> currentPlayback(uint32_t playbackId);
     void keepFrame(int code, std::string_view data, SdPlayFrame** out);
-    // Ends the download with a progress report (100 done, above 100 failed).
-    void endDownload(bool done);
-    void reportProgress(float percent);
     int request(wire::Operation op, const std::vector<uint8_t>& arguments, DeviceLink::Reply& reply);
     std::shared_ptr<DeviceLink> currentLink();
     int sendOpenStream(const std::shared_ptr<DeviceLink>& link, const Stream& stream);
@@ -135,15 +126,9 @@ private:
     std::map<TVX_HANDLE, std::shared_ptr<Stream>> m_streams;
     bool m_talkOpen = false;
     std::shared_ptr<Playback> m_playback;
-    std::vector<NvrRecordNode> m_records;
     std::vector<uint8_t> m_sdVideo; // SdPlayFrame header and data
     std::vector<uint8_t> m_sdAudio;
-
-    std::mutex m_downloadMutex; // the download and its target
-    std::string m_downloadPath;
-    std::unique_ptr<RecordDownload> m_download;
-    uint32_t m_nextDownloadId = 1;
-    int m_reportedPercent = -1;
+    std::unique_ptr<RecorderFiles> m_files;
 
     std::mutex m_reconnectMutex;
     std::condition_variable m_reconnectChanged;

@@ -244,7 +244,9 @@ TVX_BOOL TARVEX_NVR_SearchRecordFiles(
 {
     int found = 0;
     auto session = SdkRuntime::shared().session(hLogin, true);
-    const bool done = session && session->searchRecords(uint32_t(channelMask), start, end, typeMask, found);
+    const bool done = session
+        && session->files()->searchRecords(
+            session->link(), uint32_t(channelMask), start, end, typeMask, found);
     if (count)
         *count = found;
     return ok(done && count);
@@ -254,7 +256,7 @@ TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrRecordNod
 {
     auto session = SdkRuntime::shared().session(hLogin, true);
     NvrRecordNode copy;
-    if (!session || !node || !session->recordNode(index, copy))
+    if (!session || !node || !session->files()->recordNode(index, copy))
         return TVX_FALSE;
     *node = copy;
     return TVX_TRUE;
@@ -263,13 +265,13 @@ TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrRecordNod
 TVX_BOOL TARVEX_NVR_SetDownloadPath(TVX_HANDLE hLogin, const char* path)
 {
     auto session = SdkRuntime::shared().session(hLogin, true);
-    return ok(session && session->setDownloadPath(path));
+    return ok(session && session->files()->setDownloadPath(path));
 }
 
 TVX_BOOL TARVEX_NVR_DownloadRecord(TVX_HANDLE hLogin, const NvrRecordNode* nodes, int count)
 {
     auto session = SdkRuntime::shared().session(hLogin, true);
-    return ok(session && nodes && count == 1 && session->download(nodes[0]));
+    return ok(session && nodes && count == 1 && session->files()->download(session->link(), nodes[0]));
 }
 
 TVX_BOOL TARVEX_NVR_DownLoadCancel(TVX_HANDLE hLogin)
@@ -277,7 +279,7 @@ TVX_BOOL TARVEX_NVR_DownLoadCancel(TVX_HANDLE hLogin)
     auto session = SdkRuntime::shared().session(hLogin, true);
     if (!session)
         return TVX_FALSE;
-    session->cancelDownload();
+    session->files()->cancelDownload(session->link());
     return TVX_TRUE;
 }
 
@@ -287,7 +289,7 @@ TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE hLogin, IpcListNode* list, int* size)
     if (!size)
         return TVX_FALSE;
     int count = *size;
-    if (!session || !session->ipcList(list, count)) {
+    if (!session || !session->files()->ipcList(session->link(), list, count)) {
         *size = 0;
         return TVX_FALSE;
     }
@@ -298,13 +300,13 @@ TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE hLogin, IpcListNode* list, int* size)
 TVX_BOOL TARVEX_NVR_UpgradeIPC(TVX_HANDLE hLogin, const char* path, int channelMask)
 {
     auto session = SdkRuntime::shared().session(hLogin, true);
-    return ok(session && session->upgradeIpc(path, uint32_t(channelMask)));
+    return ok(session && session->files()->upgradeIpc(session->link(), path, uint32_t(channelMask)));
 }
 
 TVX_BOOL TARVEX_NVR_ImportConfig(TVX_HANDLE hLogin, const char* path)
 {
     auto session = SdkRuntime::shared().session(hLogin, true);
-    return ok(session && session->importConfig(path));
+    return ok(session && session->files()->importConfig(session->link(), path));
 }
 
 TVX_BOOL TARVEX_NET_Search(SearchNode* nodes, int* count)
