@@ -169,6 +169,16 @@ bool DatabaseSchema::verifyExisting(DatabaseConnection& connection, QString* err
     if (rc != SQLITE_DONE)
         return fail(connection.errorMessage());
 
+    // A file whose schema page is intact may still have damaged pages behind it.
+    if (!present.empty()) {
+        DatabaseStatement check = connection.prepare("pragma quick_check(1)");
+        if (!check.nextRow())
+            return fail(connection.errorMessage());
+        const QString verdict = check.columnText(0);
+        if (verdict != QLatin1String("ok"))
+            return fail(QStringLiteral("the file is damaged: %1").arg(verdict.left(200)));
+    }
+
     for (const Table* table : present) {
         DatabaseStatement info = connection.prepare(std::string("pragma table_info(") + table->name + ")");
         if (!info.isValid())

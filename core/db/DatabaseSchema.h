@@ -31,7 +31,7 @@ public:
     static const char* planTableName(const QString& name);
 
     // Fails, touching nothing, when the file holds tables that are not ours or
-    // tables of ours with other columns, or cannot be read as a database.
+    // tables of ours with other columns, or cannot be read as a database, or is damaged.
     static bool verifyExisting(DatabaseConnection& connection, QString* error);
     // Creates the missing tables (stopping at the first failure) and the lookup indexes.
     static bool create(DatabaseConnection& connection, QString* error);

@@ -124,6 +124,11 @@ bool KOVDatabase::openLocked(const QString& databasePath)
             QStringLiteral("Failed to create connection to database: the password key cannot be used: %1")
                 .arg(error));
     }
+    // Another installation's key: the sealed text would be handed out as passwords and
+    // sealed over them at the next write, losing them for good.
+    if (!userPasswordsOpenLocked() || !devicePasswordsOpenLocked())
+        return fail(QStringLiteral(
+            "Failed to create connection to database: the password key does not open the stored passwords"));
     addDefaultRows();
     return true;
 }
@@ -211,6 +216,18 @@ bool KOVDatabase::completeUpdate(DatabaseStatement& statement)
 bool KOVDatabase::sealed(const QString& clearText, const char* context, QString* stored) const
 {
     return m_secrets.protect(clearText, context, stored);
+}
+
+bool KOVDatabase::userPasswordsOpenLocked()
+{
+    DatabaseStatement stored = m_connection.prepare("select psw from t_user");
+    int rc = 0;
+    while ((rc = stored.step()) == SQLITE_ROW) {
+        const QString value = stored.columnText(0);
+        if (SecretBox::looksSealed(value) && !m_secrets.opens(value, kUserPasswordContext))
+            return false;
+    }
+    return rc == SQLITE_DONE;
 }
 
 // User groups.

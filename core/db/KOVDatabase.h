@@ -178,6 +178,9 @@ private:
     bool deleteAllLocked(const char* table);
     int insertChannelLocked(const Channel& channel, int deviceId);
     bool sealed(const QString& clearText, const char* context, QString* stored) const;
+    // False when a stored password has the sealed form but does not open under the loaded key.
+    bool userPasswordsOpenLocked();
+    bool devicePasswordsOpenLocked();
 
     mutable std::recursive_mutex m_mutex;
     DatabaseConnection m_connection;

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 // The devices, channels, device and polling groups and polling entries of KOVDatabase.
@@ -61,6 +63,18 @@ struct DeviceWithGroup {
 } // namespace
 
 // Devices.
+
+bool KOVDatabase::devicePasswordsOpenLocked()
+{
+    DatabaseStatement stored = m_connection.prepare("select user_psw from t_device");
+    int rc = 0;
+    while ((rc = stored.step()) == SQLITE_ROW) {
+        const QString value = stored.columnText(0);
+        if (SecretBox::looksSealed(value) && !m_secrets.opens(value, kDevicePasswordContext))
+            return false;
+    }
+    return rc == SQLITE_DONE;
+}
 
 QList<std::shared_ptr<CDevice>> KOVDatabase::fetchDevices()
 {

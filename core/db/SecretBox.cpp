@@ -231,7 +231,11 @@ bool SecretBox::protect(const QString& clearText, const char* context, QString* 
     if (rc != 0)
         return false;
     box.truncate(qsizetype(kNonceBytes + boxLength));
-    *sealed = QLatin1String(kSealedPrefix) + QString::fromLatin1(box.toBase64());
+    QString result = QLatin1String(kSealedPrefix) + QString::fromLatin1(box.toBase64());
+    // reveal() leaves longer values as they are: one this long would never open again.
+    if (result.size() > kMaxSealedChars)
+        return false;
+    *sealed = std::move(result);
     return true;
 }
 
@@ -255,6 +259,12 @@ QString SecretBox::reveal(const QString& stored, const char* context) const
     QString clearText = QString::fromUtf8(message.constData(), qsizetype(messageLength));
     sodium_memzero(message.data(), std::size_t(message.size()));
     return clearText;
+}
+
+bool SecretBox::opens(const QString& stored, const char* context) const
+{
+    // A sealed value is always longer than its clear text: it opened when reveal() changed it.
+    return m_ready && looksSealed(stored) && reveal(stored, context) != stored;
 }
 
 bool SecretBox::looksSealed(const QString& stored)

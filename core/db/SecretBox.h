@@ -34,12 +34,14 @@ public:
     bool isReady() const { return m_ready; }
 
     // The sealed form of `clearText`, bound to `context` (the table and column),
-    // or false when no key is loaded.
+    // or false when no key is loaded or the text is too long to seal (about 3,000 bytes).
     bool protect(const QString& clearText, const char* context, QString* sealed) const;
     // The clear text of a stored value; values that are not sealed under this key come back unchanged.
     QString reveal(const QString& stored, const char* context) const;
     // True when the value has the sealed form (it may still not open under this key).
     static bool looksSealed(const QString& stored);
+    // True when the value is sealed and opens under this key for `context`.
+    bool opens(const QString& stored, const char* context) const;
 
 private:
     bool readKey(const QString& keyPath, QString* error);

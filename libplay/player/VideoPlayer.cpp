@@ -21,6 +21,9 @@ constexpr auto kSyncPollInterval = std::chrono::milliseconds(5);
 // A time stamp gap above this (seconds) starts a new time reference instead of a wait.
 constexpr double kMaxFrameGapSeconds = 100.0;
 
+// The player whose channel thread runs on this thread, if any.
+thread_local const VideoPlayer* t_channelThreadOf = nullptr;
+
 double wallSeconds()
 {
     using namespace std::chrono;
@@ -49,6 +52,14 @@ VideoPlayer::~VideoPlayer()
     qDebug().noquote()
         << QStringLiteral("Running in %1,'%2'").arg(QStringLiteral("VideoPlayer"), QStringLiteral("dealloc"));
     stop();
+    waitForEndedThreads();
+}
+
+void VideoPlayer::waitForEndedThreads()
+{
+    const std::int64_t own = t_channelThreadOf == this ? 1 : 0;
+    std::unique_lock guard(m_frameLock);
+    m_threadsEnded.wait(guard, [&] { return m_liveThreads <= own; });
 }
 
 void VideoPlayer::log(int channelId, const QString& message) const
@@ -88,24 +99,37 @@ bool VideoPlayer::addChannelWithId(int channelId, const QList<VideoFileInfo>& mu
     PlaySource source { channelId, multyVideoFileInfo };
     std::stable_sort(source.files.begin(), source.files.end(),
         [](const VideoFileInfo& a, const VideoFileInfo& b) { return a.dateBegin < b.dateBegin; });
+    std::lock_guard control(m_controlLock);
     m_playSources.push_back(std::move(source));
     return true;
 }
 
 bool VideoPlayer::play()
 {
-    if (m_playSources.empty() || !m_shouldStopPlaying.load())
+    if (!m_shouldStopPlaying.load() || t_channelThreadOf == this)
         return false;
-    // Threads of an earlier run have all been joined by stop().
+    // Threads of an earlier run have been joined by stop(), but for one that
+    // stopped the player from its observer call: it must not see the new run.
+    waitForEndedThreads();
+    std::int64_t sourceCount = 0;
+    {
+        std::lock_guard control(m_controlLock);
+        sourceCount = static_cast<std::int64_t>(m_playSources.size());
+    }
+    if (sourceCount == 0)
+        return false;
     {
         std::lock_guard guard(m_frameLock);
         m_shouldPausePlaying = false;
         m_pausingChannelCount = 0;
         m_seekDate = {};
-        m_playSourceCount = static_cast<std::int64_t>(m_playSources.size());
+        m_playSourceCount = sourceCount;
     }
     m_shouldStopPlaying = false;
     setSpeed(1.0);
+    // Held while the threads start: a stop() from the first thread's observer
+    // waits until every handle is filed.
+    std::lock_guard control(m_controlLock);
     // Every run state exists before any thread runs, so that a seek reaches
     // every channel and no channel starts before all have read their first frame.
     std::vector<std::shared_ptr<RunState>> states;
@@ -124,10 +148,18 @@ bool VideoPlayer::play()
                 std::lock_guard guard(m_timestampLock);
                 states[i]->hasThread = true;
             }
+            {
+                std::lock_guard guard(m_frameLock);
+                ++m_liveThreads;
+            }
             m_threads.emplace_back(&VideoPlayer::playRoutine, this, states[i], m_playSources[i].files);
         } catch (const std::system_error& error) {
             qWarning() << "failed to start the playing thread of channel" << m_playSources[i].channelId
                        << error.what();
+            {
+                std::lock_guard guard(m_frameLock);
+                --m_liveThreads;
+            }
             std::lock_guard guard(m_timestampLock);
             states[i]->hasThread = false;
             states[i]->endFiles = true; // nothing plays for it; the others do not wait for it
@@ -152,9 +184,11 @@ bool VideoPlayer::existPausingChannel() const
 
 void VideoPlayer::pause()
 {
-    // No broadcast: each thread sees the request after its current frame.
+    // Each thread pauses after its current frame; one waiting for its next
+    // frame's due time (up to 100 s / speed) is woken to do so at once.
     std::lock_guard guard(m_frameLock);
     m_shouldPausePlaying = true;
+    m_frameSignal.notify_all();
 }
 
 void VideoPlayer::resume()
@@ -282,16 +316,24 @@ std::vector<PlayerRunArgcs> VideoPlayer::playerRunArgcs() const
 
 void VideoPlayer::stop()
 {
-    if (m_shouldStopPlaying.load())
-        return;
     {
+        // Tested and set under the lock: of two stops at once (the controlling
+        // thread's and one from an observer) only one goes on.
         std::lock_guard guard(m_frameLock);
+        if (m_shouldStopPlaying.load())
+            return;
         m_seekDate = {};
         m_shouldStopPlaying = true;
         m_shouldPausePlaying = false;
     }
     m_frameSignal.notify_all();
-    for (std::thread& thread : m_threads) {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard control(m_controlLock);
+        threads.swap(m_threads);
+        m_playSources.clear();
+    }
+    for (std::thread& thread : threads) {
         if (thread.get_id() == std::this_thread::get_id()) {
             // Called from an observer on a channel thread: that thread cannot be
             // joined from itself; it ends by itself after this call.
@@ -301,8 +343,6 @@ void VideoPlayer::stop()
             thread.join();
         }
     }
-    m_threads.clear();
-    m_playSources.clear();
     {
         std::lock_guard guard(m_timestampLock);
         m_playerRunArgcs.clear();
@@ -330,6 +370,7 @@ void VideoPlayer::broadcastFrame(
 void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files)
 {
     RunState& rs = *state;
+    t_channelThreadOf = this;
     postNotification(kVideoPlayerWillPlayNotification);
     while (!m_shouldStopPlaying.load()) {
         bool restart = false;
@@ -394,6 +435,12 @@ void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QLis
         rs.curTimeStamp.reset();
     }
     log(rs.channelId, QStringLiteral("播放线程退出!"));
+    t_channelThreadOf = nullptr;
+    std::lock_guard guard(m_frameLock);
+    --m_liveThreads;
+    // Announced under the lock: a waiting release may free the player as soon
+    // as the lock is let go, and this thread touches nothing of it afterwards.
+    m_threadsEnded.notify_all();
 }
 
 VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo& file, double speed)
@@ -422,44 +469,56 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
     double stamp = 0.0;
     std::uint64_t length = 0;
     PlayResult result = PlayEnded;
+    bool recheck = false;
 
     for (;;) {
-        if (!keepFrame) {
-            length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
-            if (length == 0)
-                break;
-        }
         double delay = 0.0;
-        if (type == FILE_FRAME_AUDIO) {
-            broadcastFrame(buffer.data(), length, FILE_FRAME_AUDIO, stamp, channelId);
-        } else if (type == FILE_FRAME_VIDEO) {
-            if (static_cast<int>(speed) >= 2 && video_frame_type(buffer.data(), length) >= VIDEO_FRAME_P) {
-                keepFrame = false; // fast play shows parameter sets and I slices only
-            } else {
-                {
-                    std::lock_guard guard(m_timestampLock);
-                    rs.curTimeStamp = stamp;
-                }
-                if (!syncChannels(rs)) {
-                    keepFrame = true;
+        if (recheck) {
+            // Woken early: what woke the channel is looked at before another frame is read.
+            recheck = false;
+        } else {
+            if (!keepFrame) {
+                length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
+                if (length == 0)
+                    break;
+            }
+            if (type == FILE_FRAME_AUDIO) {
+                broadcastFrame(buffer.data(), length, FILE_FRAME_AUDIO, stamp, channelId);
+            } else if (type == FILE_FRAME_VIDEO) {
+                if (static_cast<int>(speed) >= 2
+                    && video_frame_type(buffer.data(), length) >= VIDEO_FRAME_P) {
+                    keepFrame = false; // fast play shows parameter sets and I slices only
                 } else {
-                    broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
-                    const double now = wallSeconds();
-                    if (newReference) {
-                        log(channelId, QStringLiteral("重置参考时间"));
-                        referenceWall = now;
-                        referenceStamp = stamp;
+                    {
+                        std::lock_guard guard(m_timestampLock);
+                        rs.curTimeStamp = stamp;
                     }
-                    const double gap = previousStamp == 0.0 ? 0.0 : stamp - previousStamp;
-                    previousStamp = stamp;
-                    if (gap > kMaxFrameGapSeconds) {
-                        qDebug() << "span greater than 100.0 sec";
-                        newReference = true;
+                    if (!syncChannels(rs)) {
+                        keepFrame = true;
                     } else {
-                        delay = std::max(0.0, (stamp - referenceStamp) / speed - (now - referenceWall));
-                        newReference = false;
+                        broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
+                        const double now = wallSeconds();
+                        if (newReference) {
+                            log(channelId, QStringLiteral("重置参考时间"));
+                            referenceWall = now;
+                            referenceStamp = stamp;
+                        }
+                        const double gap = previousStamp == 0.0 ? 0.0 : stamp - previousStamp;
+                        previousStamp = stamp;
+                        if (gap > kMaxFrameGapSeconds) {
+                            qDebug() << "span greater than 100.0 sec";
+                            newReference = true;
+                        } else if (gap < 0.0) {
+                            // Stamps that step back (a clock set back while recording, or a
+                            // damaged file) start a new reference too: measured against the
+                            // old one, every frame up to the old stamps would be due at once.
+                            newReference = true;
+                        } else {
+                            delay = std::max(0.0, (stamp - referenceStamp) / speed - (now - referenceWall));
+                            newReference = false;
+                        }
+                        keepFrame = false;
                     }
-                    keepFrame = false;
                 }
             }
         }
@@ -501,6 +560,7 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
             });
             log(channelId, QStringLiteral("截获到RESUME事件!!"));
             newReference = true;
+            recheck = rs.seek || m_shouldStopPlaying.load();
             const bool allResumed = --m_pausingChannelCount == 0;
             if (allResumed) {
                 guard.unlock();
@@ -508,11 +568,13 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
             }
             continue;
         }
-        // Until the frame is due; a stop, seek, step or speed change ends the wait early.
+        // Until the frame is due; a stop, seek, step, pause or speed change ends the wait early.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay);
         const double fileSpeed = speed;
-        m_frameSignal.wait_until(guard, deadline,
-            [&] { return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed; });
+        recheck = m_frameSignal.wait_until(guard, deadline, [&] {
+            return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed
+                || m_shouldPausePlaying;
+        });
     }
     log(channelId, QStringLiteral("结束播放文件"));
     return result;

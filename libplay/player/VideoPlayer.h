@@ -55,7 +55,7 @@ public:
     static constexpr double kMaxSpeed = 8.0;
 
     VideoPlayer();
-    ~VideoPlayer(); // stops
+    ~VideoPlayer(); // stops, and waits for a channel thread that stopped from its observer call
 
     VideoPlayer(const VideoPlayer&) = delete;
     VideoPlayer& operator=(const VideoPlayer&) = delete;
@@ -70,7 +70,8 @@ public:
     // (nothing registered) for an id below 0 or an entry without a path.
     bool addChannelWithId(int channelId, const QList<VideoFileInfo>& multyVideoFileInfo);
 
-    // False when no channel is registered or playback runs.
+    // False when no channel is registered or playback runs (also while called
+    // from an observer on a channel thread of the stopped run, which must end first).
     bool play();
     bool isPlaying() const;
     bool isPausing() const;
@@ -102,6 +103,8 @@ private:
     void playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files);
     PlayResult playFile(RunState& state, const VideoFileInfo& file, double speed);
     bool syncChannels(const RunState& state);
+    // Until no channel thread but the calling one runs.
+    void waitForEndedThreads();
     void broadcastFrame(const void* data, unsigned long length, int type, double timestamp, int channelId);
     void postNotification(const char* name);
     void log(int channelId, const QString& message) const;
@@ -115,6 +118,10 @@ private:
     QDateTime m_seekDate;
     std::int64_t m_pausingChannelCount = 0;
     std::int64_t m_playSourceCount = 0;
+    // Channel threads not yet ended, one that stop() could not join (stopped
+    // from its own observer call) included; their end is announced on m_threadsEnded.
+    std::int64_t m_liveThreads = 0;
+    std::condition_variable m_threadsEnded;
 
     std::atomic<bool> m_shouldStopPlaying { true };
 
@@ -122,8 +129,11 @@ private:
     mutable std::mutex m_timestampLock;
     std::vector<std::shared_ptr<RunState>> m_playerRunArgcs;
 
-    std::vector<PlaySource> m_playSources; // controlling thread only
-    std::vector<std::thread> m_threads; // controlling thread only
+    // Guards the play sources and the thread handles: the controlling thread
+    // uses them, and so does stop() when an observer calls it on a channel thread.
+    std::mutex m_controlLock;
+    std::vector<PlaySource> m_playSources;
+    std::vector<std::thread> m_threads;
 
     mutable std::shared_mutex m_observerLock;
     std::vector<VideoPlayerProtocol*> m_observers;

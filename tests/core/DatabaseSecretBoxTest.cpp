@@ -105,3 +105,19 @@ TEST_F(DatabaseSecretBoxTest, TheKeyFileIsTheUsersAloneAndNeverReplaced)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray(40, 'k'));
 }
+
+TEST_F(DatabaseSecretBoxTest, AValueTooLongToOpenAgainIsNotSealed)
+{
+    // Whatever is sealed must open again: a text whose sealed form is beyond what
+    // reveal() accepts is refused rather than stored for good as unreadable text.
+    for (const qsizetype length : { 100, 3000, 3100, 5000 }) {
+        const QString clear(length, QLatin1Char('p'));
+        QString sealed;
+        if (m_box.protect(clear, "t_user.psw", &sealed))
+            EXPECT_TRUE(m_box.reveal(sealed, "t_user.psw") == clear) << length;
+        else
+            EXPECT_GT(length, 3000) << length;
+    }
+    QString sealed;
+    EXPECT_TRUE(m_box.protect(QString(3000, QLatin1Char('p')), "t_user.psw", &sealed));
+}

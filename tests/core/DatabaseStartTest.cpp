@@ -335,3 +335,75 @@ TEST_F(DatabaseTest, AfterDisconnectEveryOperationAnswersItsFailureValue)
     EXPECT_EQ(count("t_user"), 1);
     EXPECT_EQ(count("t_log"), 0);
 }
+
+TEST_F(DatabaseTest, ADatabaseWithDamagedPagesIsRefusedAndLeftUntouched)
+{
+    db().disconnect();
+    // The schema on the first page is intact in both; what lies behind it is not.
+    const struct {
+        const char* name;
+        std::function<bool(QFile&, qint64 page, qint64 pageSize)> damage;
+    } cases[] = {
+        { "a page overwritten",
+            [](QFile& file, qint64 page, qint64 pageSize) {
+                return file.seek((page - 1) * pageSize)
+                    && file.write(QByteArray(int(pageSize), '\xa5')) == pageSize;
+            } },
+        { "cut short",
+            [](QFile& file, qint64 page, qint64 pageSize) { return file.resize((page - 1) * pageSize); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/kov.db");
+        ASSERT_TRUE(db().openAtPath(path));
+        ASSERT_GT(db().insertLog(QStringLiteral("admin"), QStringLiteral("1"), QString()), 0);
+        db().disconnect();
+        qint64 pageSize = 0;
+        qint64 page = 0;
+        {
+            RawDatabase file(path);
+            pageSize = file.number("pragma page_size");
+            page = file.number("select rootpage from sqlite_master where name = 't_user_group'");
+        }
+        ASSERT_GT(page, 1);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(c.damage(file, page, pageSize));
+        }
+        const QByteArray before = fileDigest(path);
+        EXPECT_FALSE(db().openAtPath(path));
+        EXPECT_FALSE(db().isConnected());
+        EXPECT_EQ(fileDigest(path), before);
+    }
+}
+
+TEST_F(DatabaseTest, AKeyThatDoesNotOpenTheStoredPasswordsIsRefused)
+{
+    ASSERT_TRUE(db().updateUser(KOVUser(1, QStringLiteral("admin"), QStringLiteral("pw"), QString(), 1)));
+    addDevice(QStringLiteral("cam"), 1);
+    db().disconnect();
+
+    // Another installation's key, valid in itself: using it would hand sealed text out as
+    // passwords and seal that text over them at the next write.
+    QTemporaryDir other;
+    ASSERT_TRUE(db().openAtPath(other.path() + QStringLiteral("/kov.db")));
+    db().disconnect();
+    const QString ownKey = keyPath() + QStringLiteral(".own");
+    ASSERT_TRUE(QFile::rename(keyPath(), ownKey));
+    ASSERT_TRUE(QFile::copy(other.path() + QStringLiteral("/kov.key"), keyPath()));
+    const QByteArray before = fileDigest(databasePath());
+    const QByteArray foreignKey = fileDigest(keyPath());
+    EXPECT_FALSE(db().openAtPath(databasePath()));
+    EXPECT_FALSE(db().isConnected());
+    EXPECT_EQ(fileDigest(databasePath()), before);
+    EXPECT_EQ(fileDigest(keyPath()), foreignKey);
+
+    // With its own key back, every password opens again.
+    ASSERT_TRUE(QFile::remove(keyPath()));
+    ASSERT_TRUE(QFile::rename(ownKey, keyPath()));
+    ASSERT_TRUE(db().openAtPath(databasePath()));
+    EXPECT_TRUE(db().fetchUserWithUserNamePassword(QStringLiteral("admin"), QStringLiteral("pw")));
+    EXPECT_EQ(db().fetchDevices().value(0)->userPsw, QStringLiteral("pw"));
+}

@@ -394,3 +394,64 @@ TEST_F(VideoPlayerTest, AFinishedChannelWakesOnlyForSeekOrStop)
     ASSERT_GT(frames.size(), played);
     EXPECT_NEAR(frames[played].timeStamp, seconds(at(200)), 1e-6);
 }
+
+TEST_F(VideoPlayerTest, StopFromAnObserverLetsThePlayerGoAwaySafely)
+{
+    // An observer that stops the player from inside a delivery, and lingers in
+    // the call afterwards, so that its channel thread is still inside the
+    // player when the player is released.
+    struct StoppingObserver : VideoPlayerProtocol {
+        void videoPlayer(VideoPlayer* p, const void*, unsigned long, int, double, int) override
+        {
+            if (stopped.exchange(true))
+                return;
+            p->stop();
+            returned = true;
+            std::this_thread::sleep_for(100ms);
+        }
+        std::atomic<bool> stopped { false };
+        std::atomic<bool> returned { false };
+    };
+    StoppingObserver stopping;
+    auto p = std::make_unique<VideoPlayer>();
+    p->addObserver(&stopping);
+    ASSERT_TRUE(p->addChannelWithId(1, { factory.write(1, { at(0), 100 }) }));
+    ASSERT_TRUE(p->addChannelWithId(2, { factory.write(2, { at(20), 100 }) }));
+    ASSERT_TRUE(p->play());
+    ASSERT_TRUE(kovtest::waitUntil([&] { return stopping.returned.load(); }));
+    EXPECT_FALSE(p->isPlaying());
+    // Released while the stopping thread is still in its observer call: the
+    // release waits for it instead of leaving it to run in a freed player.
+    p.reset();
+}
+
+TEST_F(VideoPlayerTest, ASeekWhilePausedDeliversNothingFromTheOldPosition)
+{
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 400 }) }));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= 3; }));
+    player.pause();
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 1));
+    const std::size_t paused = observer.count();
+
+    player.setSeekDate(at(10000));
+    // The channel plays the frame at the date and pauses again.
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 2));
+    const auto frames = observer.frames();
+    ASSERT_GT(frames.size(), paused);
+    EXPECT_NEAR(frames[paused].timeStamp, seconds(at(10000)), 1e-6);
+}
+
+TEST_F(VideoPlayerTest, PauseEndsTheWaitForAFrameThatIsLongDue)
+{
+    // Ten pictures, then a minute later a new group: its SPS leaves as soon as
+    // it is read, and the channel waits a minute until it is due. A pause must
+    // not wait with it.
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 20, 10, false, 9, 60 }) }));
+    ASSERT_TRUE(player.play());
+    // SPS, PPS, ten pictures, and the SPS behind the gap.
+    ASSERT_TRUE(kovtest::waitUntil([&] { return observer.video().size() >= 13; }));
+    player.pause();
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 1));
+    EXPECT_EQ(observer.video().size(), 13u); // nothing more came early
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace recordfiletest;
@@ -273,6 +274,11 @@ TEST(RecordFileWriter, SizeLimitIsComputedIn64Bits)
         { 3, 0, 900.0, VIDEO_FILE_BEYOND_CONSTRAINTS },
         { 0, 0, 0.0, VIDEO_FILE_NO_ERR }, // no limit
         { 7, -1, -1.0, VIDEO_FILE_NO_ERR },
+        // A span no date can hold sets no time limit (and is never turned into a bad integer).
+        { 1, 100, std::numeric_limits<double>::infinity(), VIDEO_FILE_NO_ERR },
+        { 1, 100, 1e300, VIDEO_FILE_NO_ERR },
+        { 3, 100, std::numeric_limits<double>::quiet_NaN(), VIDEO_FILE_NO_ERR },
+        { 1, 100, -1e300, VIDEO_FILE_BEYOND_CONSTRAINTS },
     };
     for (const Case& c : cases) {
         WriterFixture f(RecordFileScheduled);
@@ -281,8 +287,34 @@ TEST(RecordFileWriter, SizeLimitIsComputedIn64Bits)
         const QByteArray buffer = f.buffer(f.start, 1);
         EXPECT_EQ(
             f.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), f.start, f.start), c.expected)
-            << "type " << c.type << " length_max " << c.lengthMax;
+            << "type " << c.type << " length_max " << c.lengthMax << " interval " << c.interval;
     }
+}
+
+TEST(RecordFileWriter, AppendWithoutValidDatesIsRefusedAndLeavesNoStrayFile)
+{
+    WriterFixture f(RecordFileScheduled);
+    f.writer.setConstraint({ 0, 0, 0.0 }); // no limit: the dates alone decide
+    ASSERT_EQ(f.writer.createFileForChannel(3, QStringLiteral("Yard"), f.root()), 0u);
+    const QString folder = f.writer.path();
+    const QByteArray buffer = f.buffer(f.start, 2);
+    EXPECT_EQ(f.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), QDateTime(), f.start),
+        VIDEO_FILE_BAD_POINTER);
+    EXPECT_EQ(f.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), f.start, QDateTime()),
+        VIDEO_FILE_BAD_POINTER);
+    EXPECT_EQ(f.writer.fileSize(), kRecordFileDataOffset);
+    EXPECT_FALSE(f.writer.beginDate().isValid());
+    EXPECT_EQ(f.writer.close(), VIDEO_FILE_INVALID_END_DATE);
+
+    // Dates dropped through the accessors: close keeps the blocks in the
+    // placeholder instead of naming a file after nothing.
+    ASSERT_EQ(f.writer.createFileForChannel(3, QStringLiteral("Yard"), f.root()), 0u);
+    ASSERT_EQ(
+        f.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), f.start, f.start.addSecs(1)), 0u);
+    f.writer.setBeginDate(QDateTime());
+    EXPECT_EQ(f.writer.close(), VIDEO_FILE_DISK_SPACE);
+    EXPECT_EQ(filesIn(folder), QStringList { QStringLiteral("0__PlaceHolder") });
+    EXPECT_EQ(readAll(folder + QStringLiteral("/0__PlaceHolder")).mid(29094), buffer);
 }
 
 TEST(RecordFileWriter, FullIndexRefusesFurtherAppends)

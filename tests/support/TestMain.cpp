@@ -35,7 +35,15 @@ __attribute__((visibility("default"), used)) const char* __asan_default_options(
 }
 __attribute__((visibility("default"), used)) const char* __lsan_default_options()
 {
+#if KOV_TEST_GL
+    // The leak check's thread walk now and then faults reading the dynamic
+    // thread-local blocks that the GL stack leaves behind at exit; GL suites
+    // therefore do not scan thread-local storage (our code keeps no heap
+    // memory reachable only from there).
+    return "suppressions=" KOV_TEST_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0:use_tls=0";
+#else
     return "suppressions=" KOV_TEST_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+#endif
 }
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
 {
@@ -75,12 +83,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("KOV_SOURCE_DIR"))
         qputenv("KOV_SOURCE_DIR", KOV_TEST_SOURCE_DIR);
 
+    // GoogleTest only lists the tests during discovery: no application object
+    // (and no display) needed. Checked before InitGoogleTest removes the flag.
+    bool listOnly = false;
+    for (int i = 1; i < argc; ++i)
+        listOnly = listOnly || QByteArray(argv[i]).startsWith("--gtest_list_tests");
     ::testing::InitGoogleTest(&argc, argv);
-    // GoogleTest only lists the tests during discovery: no application object needed.
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]).startsWith("--gtest_list_tests"))
-            return RUN_ALL_TESTS();
-    }
+    if (listOnly)
+        return RUN_ALL_TESTS();
     // A test that needs a process without an application object (in a death-test child)
     // sets this before the child starts.
     if (qEnvironmentVariableIsSet("KOV_TEST_NO_APPLICATION"))

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +21,8 @@ constexpr std::int64_t kBytesPerMiB = std::int64_t(1) << 20;
 // Index offsets and the header's Len are 32-bit: a file stops growing before
 // its blocks would lie beyond them.
 constexpr std::uint64_t kMaxFileLength = UINT32_MAX;
+// Longest time span a date addition is given, in ms (about 285,000 years).
+constexpr double kMaxSpanMs = 9.0e15;
 } // namespace
 
 VideoFileWriter::VideoFileWriter(int type)
@@ -181,7 +185,8 @@ unsigned VideoFileWriter::writeFileWithBuffer(
     const void* buffer, std::uint64_t length, const QDateTime& begin, const QDateTime& end)
 {
     std::lock_guard guard(m_lock);
-    if (!buffer || length == 0)
+    // Both dates name the file and place its index entry: without them the append is not made.
+    if (!buffer || length == 0 || !begin.isValid() || !end.isValid())
         return VIDEO_FILE_BAD_POINTER;
     if (!m_file)
         return VIDEO_FILE_NOT_CREATED;
@@ -189,9 +194,13 @@ unsigned VideoFileWriter::writeFileWithBuffer(
     // The limits count from the file's begin, which the first successful append sets.
     const QDateTime fileBegin = m_beginDate.isValid() ? m_beginDate : begin;
     const QDateTime now = m_now();
-    const QDateTime limit = fileBegin.addMSecs(static_cast<qint64>(m_constraint.time_interval_max * 1000.0));
+    // A span beyond what a date can hold (or not a number) sets no time limit;
+    // it is clamped before it becomes an integer.
+    const double spanMs = m_constraint.time_interval_max * 1000.0;
+    const bool unlimited = std::isnan(spanMs) || spanMs >= kMaxSpanMs;
+    const auto clampedMs = static_cast<qint64>(std::clamp(unlimited ? 0.0 : spanMs, -kMaxSpanMs, kMaxSpanMs));
     const std::uint64_t size = fileSize();
-    const bool inTime = now < limit;
+    const bool inTime = unlimited || now < fileBegin.addMSecs(clampedMs);
     const bool inSize = std::int64_t(size) < std::int64_t(m_constraint.length_max) * kBytesPerMiB;
     bool allowed = true;
     switch (m_constraint.type) {
@@ -261,8 +270,11 @@ unsigned VideoFileWriter::close()
         qWarning() << "failed to finish recording file" << placeholder;
         return VIDEO_FILE_DISK_SPACE;
     }
-    const QString finalPath = m_path + QLatin1Char('/') + RecordFilePaths::finalName(m_type, begin, end);
-    if (RecordFilePaths::moveToFreeName(placeholder, finalPath).isEmpty()) {
+    const QString finalName = RecordFilePaths::finalName(m_type, begin, end);
+    const QString finalPath = m_path + QLatin1Char('/') + finalName;
+    // No begin date (dropped through setBeginDate): no name to give; the blocks
+    // stay in the placeholder for the next creation to recover.
+    if (finalName.isEmpty() || RecordFilePaths::moveToFreeName(placeholder, finalPath).isEmpty()) {
         qWarning() << "failed to rename recording file" << placeholder << "to" << finalPath;
         return VIDEO_FILE_DISK_SPACE;
     }

@@ -58,7 +58,8 @@ public:
     unsigned createFileForChannel(const Channel* channel, const QString& root);
     unsigned createFileForChannel(int channelId, const QString& channelName, const QString& root);
 
-    // Appends one buffer of packed blocks and one index entry.
+    // Appends one buffer of packed blocks and one index entry. Without bytes, or
+    // with an invalid begin or end date: VIDEO_FILE_BAD_POINTER.
     unsigned writeFileWithBuffer(
         const void* buffer, std::uint64_t length, const QDateTime& begin, const QDateTime& end);
 

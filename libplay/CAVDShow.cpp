@@ -1,0 +1,411 @@
+#include "libplay/CAVDShow.h"
+
+#include "libplay/CAutoLockSDLMutex.h"
+#include "libplay/CVideoPacer.h"
+
+#include <SDL2/SDL.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+Buffer allocZeroed(size_t bytes) { return Buffer(static_cast<uint8_t*>(std::calloc(bytes, 1))); }
+
+enum NalType { kNalSlice = 1, kNalIdr = 5, kNalSei = 6, kNalSps = 7, kNalPps = 8, kNalAud = 9 };
+
+// Offset of the NAL header after the start code at `at` (3 or 4 bytes), or 0.
+size_t nalHeaderAfterStartCode(const uint8_t* d, size_t length, size_t at)
+{
+    if (at + 4 < length && d[at] == 0 && d[at + 1] == 0 && d[at + 2] == 0 && d[at + 3] == 1)
+        return at + 4;
+    if (at + 3 < length && d[at] == 0 && d[at + 1] == 0 && d[at + 2] == 1)
+        return at + 3;
+    return 0;
+}
+
+// The NAL type that decides whether an access unit may start decoding: the
+// first NAL unit's type, looking past access-unit delimiters and SEI in front.
+int leadingNalType(const uint8_t* d, size_t length)
+{
+    size_t header = nalHeaderAfterStartCode(d, length, 0);
+    if (header == 0)
+        return d[4] & 0x1F;
+    // Units in front of the picture data are short; look no further than this.
+    constexpr size_t kScanLimit = 1024;
+    const size_t limit = length < kScanLimit ? length : kScanLimit;
+    for (;;) {
+        const int type = d[header] & 0x1F;
+        if (type != kNalAud && type != kNalSei)
+            return type;
+        size_t next = 0;
+        for (size_t i = header + 1; i + 3 < limit; ++i) {
+            if (d[i] == 0 && d[i + 1] == 0 && (d[i + 2] == 1 || (d[i + 2] == 0 && d[i + 3] == 1))) {
+                next = nalHeaderAfterStartCode(d, length, i);
+                break;
+            }
+        }
+        if (next == 0)
+            return type;
+        header = next;
+    }
+}
+
+bool startsDecoding(int nal) { return nal == kNalIdr || nal == kNalSps || nal == kNalPps; }
+
+} // namespace
+
+int VideoShowCB(void* port)
+{
+    if (port)
+        static_cast<CAVDShow*>(port)->ShowVideo();
+    return 0;
+}
+
+int PlayAudioCB(void* port)
+{
+    if (port)
+        static_cast<CAVDShow*>(port)->PlayAudio();
+    return 0;
+}
+
+CAVDShow::CAVDShow() { m_clock.SetBaseTime(); }
+
+CAVDShow::~CAVDShow()
+{
+    Stop();
+    listen(false);
+}
+
+bool CAVDShow::Start(
+    void* playWindow, AVPLAY_ListenCallback listenCallback, AVPLAY_DecodeCallback decodeCallback, void* user)
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    if (m_started)
+        return false;
+    m_audioOut.Stop();
+    {
+        std::lock_guard decode(m_decodeLock);
+        m_decoder.StopDecode();
+        m_picture.freeYUV();
+    }
+    m_playWindow = playWindow;
+    m_user = user;
+    m_listenCallback = listenCallback;
+    m_decodeCallback = decodeCallback;
+    if (!m_decoder.StartDecode(CVideoDecode::kH264, m_channel))
+        return false;
+    m_videoRing.init(kVideoRingBytes);
+    m_started = true;
+    m_running = true;
+    m_show = true;
+    m_videoThread = SDL_CreateThread(VideoShowCB, "avplay-video", this);
+    if (!m_videoThread) {
+        m_running = false;
+        m_started = false;
+        m_show = false;
+        m_decoder.StopDecode();
+        m_videoRing.free();
+        return false;
+    }
+    return true;
+}
+
+bool CAVDShow::Stop()
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    // Listening ends with the port's stop whether or not video ever started,
+    // so no audio thread outlives the port (or the library's cleanup).
+    listenOff();
+    if (!m_started)
+        return false;
+    m_running = false;
+    if (m_videoThread) {
+        SDL_WaitThread(m_videoThread, nullptr);
+        m_videoThread = nullptr;
+    }
+    {
+        // Drawing may be reading the picture buffers right now: free them
+        // only while it cannot.
+        std::lock_guard decode(m_decodeLock);
+        m_started = false;
+        m_show = false;
+        m_decoder.StopDecode();
+        m_picture.freeYUV();
+    }
+    m_videoRing.free();
+    m_playWindow = nullptr;
+    m_paused = false;
+    return true;
+}
+
+bool CAVDShow::listen(bool on)
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    if (on) {
+        if (m_listening)
+            return true;
+        if (!m_audioOut.Start(m_audioChannels, m_audioSampleRate, m_audioBits, m_audioSamples))
+            return true;
+        m_audioRing.init(kAudioRingBytes);
+        m_audioRunning = true;
+        m_listening = true;
+        if (m_listenCallback)
+            m_listenCallback(m_channel, 1, m_user);
+        m_audioThread = SDL_CreateThread(PlayAudioCB, "avplay-audio", this);
+        return true;
+    }
+    listenOff();
+    return true;
+}
+
+void CAVDShow::listenOff()
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    if (!m_listening)
+        return;
+    m_audioRunning = false;
+    if (m_audioThread) {
+        SDL_WaitThread(m_audioThread, nullptr);
+        m_audioThread = nullptr;
+    }
+    m_audioOut.Stop();
+    m_audioRing.free();
+    m_listening = false;
+    if (m_listenCallback)
+        m_listenCallback(m_channel, 0, m_user);
+}
+
+void CAVDShow::Pause(bool pause)
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    m_paused = pause;
+}
+
+bool CAVDShow::SetPlayType(long type)
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    m_playType = type;
+    return true;
+}
+
+bool CAVDShow::setAudio(long codec, long channels, long sampleRate, long bits, long samples)
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    m_audioCodec = codec;
+    m_audioChannels = channels;
+    m_audioSampleRate = sampleRate;
+    m_audioBits = bits;
+    m_audioSamples = samples;
+    return true;
+}
+
+bool CAVDShow::setPlayWnd(void* window)
+{
+    if (!window)
+        return false;
+    CAutoLockSDLMutex lock(m_apiLock);
+    std::lock_guard decode(m_decodeLock);
+    m_picture.freeYUV();
+    m_playWindow = window;
+    return true;
+}
+
+void CAVDShow::Clean()
+{
+    if (!m_started)
+        return;
+    m_videoRing.cleanUp();
+    m_audioRing.cleanUp();
+}
+
+bool CAVDShow::DoVideoData(const void* data, unsigned long length, double timeStamp)
+{
+    if (!data || length == 0)
+        return false;
+    if (!m_started)
+        return true;
+    if (m_playType == AVPLAY_PLAYTYPE_REALTIME)
+        timeStamp = m_clock.GetCurrentTimeInSec();
+    m_videoRing.enqueue(data, length, timeStamp);
+    return true;
+}
+
+bool CAVDShow::DoAudioData(const void* data, unsigned long length, double timeStamp)
+{
+    if (!data || length == 0)
+        return false;
+    // The audio thread takes at most this much at once; a larger chunk would
+    // stay at the head of the ring and stop the sound for good.
+    if (length > AVPLAY_MAX_AUDIO_CHUNK)
+        return false;
+    if (!m_listening)
+        return true;
+    m_audioRing.enqueue(data, length, timeStamp);
+    return true;
+}
+
+void CAVDShow::DecodeLock() { m_decodeLock.lock(); }
+
+void CAVDShow::DecodeUnlock() { m_decodeLock.unlock(); }
+
+bool CAVDShow::GetDecodedData(void** data, int* pitch, int* width, int* height)
+{
+    if (!m_started || !data || !pitch || !width || !height)
+        return false;
+    const CSDLPicture* yuv = m_picture.getYUVFrame();
+    if (!yuv)
+        return false;
+    *data = yuv->data[0];
+    *pitch = yuv->linesize[0];
+    *width = yuv->width;
+    *height = yuv->height;
+    return true;
+}
+
+bool CAVDShow::GetSnapData(void** data, int* pitch, int* width, int* height)
+{
+    if (!m_started || !data || !pitch || !width || !height)
+        return false;
+    const CSDLPicture* rgb = m_picture.getRGBFrame();
+    if (!rgb)
+        return false;
+    *data = rgb->data[0];
+    *pitch = rgb->linesize[0];
+    *width = rgb->width;
+    *height = rgb->height;
+    return true;
+}
+
+bool CAVDShow::IsStart()
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    return m_started;
+}
+
+bool CAVDShow::IsPause()
+{
+    CAutoLockSDLMutex lock(m_apiLock);
+    return m_paused;
+}
+
+void CAVDShow::ShowVideo()
+{
+    CPrecisionTime clock;
+    clock.SetBaseTime();
+    CVideoPacer pacer([&clock] { return clock.GetCurrentTimeInSec(); });
+    Buffer frame = allocZeroed(kFrameBufferBytes);
+    if (!frame)
+        return;
+    int lastWidth = 0;
+    int lastHeight = 0;
+    int lastFormat = -1;
+    bool needKey = true;
+    int lastResult = 0;
+    while (m_running) {
+        const uint64_t waiting = m_videoRing.count();
+        if (waiting < 1) {
+            clock.mSleep(kVideoIdleSleep);
+            pacer.Idle();
+            continue;
+        }
+        for (uint64_t i = 0; i < waiting && m_running; ++i) {
+            const double interval = pacer.Interval();
+            double ts = 0;
+            const uint64_t length = m_videoRing.dequeue(frame.get(), kFrameBufferBytes, &ts);
+            if (length < kMinFrameBytes) {
+                if (length > 0)
+                    ++m_videoTaken;
+                continue;
+            }
+            const int nal = leadingNalType(frame.get(), length);
+            const double t0 = clock.GetCurrentTimeInSec();
+            {
+                std::lock_guard decode(m_decodeLock);
+                if (m_show) {
+                    if (!m_decoder.IsStarted())
+                        m_decoder.StartDecode(CVideoDecode::kH264, m_channel);
+                    AVFrame* picture = nullptr;
+                    if (!needKey || startsDecoding(nal))
+                        lastResult = m_decoder.Decode(frame.get(), static_cast<int>(length), &picture);
+                    needKey = lastResult < 0;
+                    if (picture && !m_paused && lastResult >= 0) {
+                        // The picture's own size and format, not the context's:
+                        // the converter must match the planes it reads.
+                        const int w = picture->width;
+                        const int h = picture->height;
+                        const int format = picture->format;
+                        if (w != lastWidth || h != lastHeight || format != lastFormat) {
+                            m_picture.freeYUV();
+                            lastWidth = w;
+                            lastHeight = h;
+                            lastFormat = format;
+                        }
+                        if (format != -1 && lastResult > 0 && w > 0 && h > 0) {
+                            m_picture.initYUV(m_playWindow, w, h, format, m_user);
+                            if (m_picture.isSetUp() && m_picture.render(picture, w, h) && m_decodeCallback)
+                                m_decodeCallback(m_channel, m_user);
+                        }
+                    }
+                }
+            }
+            ++m_videoTaken;
+            const double work = clock.GetCurrentTimeInSec() - t0;
+            const double sleep
+                = pacer.FrameDone(ts, interval, work, waiting, m_playType == AVPLAY_PLAYTYPE_REALTIME);
+            pacer.Slept(clock.mSleep(sleep));
+        }
+    }
+    std::lock_guard decode(m_decodeLock);
+    m_picture.freeYUV();
+}
+
+void CAVDShow::PlayAudio()
+{
+    // Room after the chunk: decoders may read a little past their input.
+    constexpr size_t kChunkPadding = 64;
+    Buffer chunk = allocZeroed(static_cast<size_t>(kAudioBufferBytes) + kChunkPadding);
+    Buffer pcm = allocZeroed(static_cast<size_t>(CFaaddec::kOutputBytes));
+    if (!chunk || !pcm)
+        return;
+    while (m_audioRunning) {
+        if (m_audioRing.count() == 0) {
+            SDL_Delay(kAudioIdleMs);
+            continue;
+        }
+        double ts = 0;
+        const uint64_t length
+            = m_audioRing.dequeue(chunk.get(), static_cast<uint64_t>(kAudioBufferBytes), &ts);
+        if (length == 0)
+            continue;
+        std::memset(chunk.get() + length, 0, kChunkPadding);
+        if (m_paused) {
+            ++m_audioTaken;
+            continue;
+        }
+        if (!m_audioOut.IsStart()) {
+            m_audioOut.Start(m_audioChannels, m_audioSampleRate, m_audioBits, m_audioSamples);
+            std::memset(pcm.get(), 0, static_cast<size_t>(CFaaddec::kOutputBytes));
+        }
+        const long codec = m_audioCodec;
+        if (codec == 0) {
+            m_audioOut.Play(chunk.get(), static_cast<long>(length));
+        } else if (codec == 1) {
+            m_aac.setOutputChannels(m_audioChannels);
+            const long decoded = m_aac.decoder(chunk.get(), static_cast<long>(length), pcm.get());
+            if (decoded > 0)
+                m_audioOut.Play(pcm.get(), decoded);
+        }
+        ++m_audioTaken;
+    }
+}

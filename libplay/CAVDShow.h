@@ -1,0 +1,108 @@
+#pragma once
+
+// One playback port: a video ring feeding a decode-and-pace thread, and an
+// audio ring feeding an audio thread while the port is listened to. Control
+// operations take the port's API lock; drawing takes its decode lock; the
+// input side takes neither (the rings lock themselves).
+
+#include "libplay/AVPlay.h"
+#include "libplay/CBaseSDLMutex.h"
+#include "libplay/CFaaddec.h"
+#include "libplay/CPlayAudio.h"
+#include "libplay/CPrecisionTime.h"
+#include "libplay/CSDLDrawYUV.h"
+#include "libplay/CVideoDecode.h"
+#include "libplay/RingQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+struct SDL_Thread;
+
+class CAVDShow {
+public:
+    static constexpr uint64_t kVideoRingBytes = 2 * 1024 * 1024;
+    static constexpr uint64_t kAudioRingBytes = 1024 * 1024;
+    static constexpr uint64_t kFrameBufferBytes = 2 * 1024 * 1024;
+    static constexpr long kAudioBufferBytes = static_cast<long>(AVPLAY_MAX_AUDIO_CHUNK);
+    // Shortest payload taken as a frame: a start code and a NAL header.
+    static constexpr uint64_t kMinFrameBytes = 6;
+    // Polls of an empty ring, in seconds (video) and milliseconds (audio).
+    static constexpr double kVideoIdleSleep = 0.01;
+    static constexpr unsigned kAudioIdleMs = 1;
+
+    CAVDShow();
+    virtual ~CAVDShow();
+    CAVDShow(const CAVDShow&) = delete;
+    CAVDShow& operator=(const CAVDShow&) = delete;
+
+    bool Start(void* playWindow, AVPLAY_ListenCallback listenCallback, AVPLAY_DecodeCallback decodeCallback,
+        void* user);
+    bool Stop();
+    bool listen(bool on);
+    void Pause(bool pause);
+    bool SetPlayType(long type);
+    bool setAudio(long codec, long channels, long sampleRate, long bits, long samples);
+    bool setPlayWnd(void* window);
+    void Clean();
+    bool DoVideoData(const void* data, unsigned long length, double timeStamp);
+    bool DoAudioData(const void* data, unsigned long length, double timeStamp);
+    void DecodeLock();
+    void DecodeUnlock();
+    bool GetDecodedData(void** data, int* pitch, int* width, int* height);
+    bool GetSnapData(void** data, int* pitch, int* width, int* height);
+    bool IsStart();
+    bool IsPause();
+    bool IsListening() const { return m_listening.load(); }
+    void SetChannel(int channel) { m_channel = channel; }
+    // Decoding failures of the current run (for diagnostics and tests).
+    long DecodeErrors() { return m_decoder.TotalErrors(); }
+    // Records the threads have finished with, and PCM bytes handed to
+    // the output, since the port was made (for diagnostics and tests).
+    uint64_t VideoFramesTaken() const { return m_videoTaken.load(); }
+    uint64_t AudioChunksTaken() const { return m_audioTaken.load(); }
+    uint64_t AudioBytesPlayed() { return m_audioOut.BytesPlayed(); }
+
+    // Thread bodies.
+    void ShowVideo();
+    void PlayAudio();
+
+private:
+    void listenOff();
+
+    RingQueue m_videoRing;
+    RingQueue m_audioRing;
+    CSDLDrawYUV m_picture;
+    CVideoDecode m_decoder;
+    CFaaddec m_aac;
+    CPlayAudio m_audioOut;
+    SDL_Thread* m_videoThread = nullptr;
+    SDL_Thread* m_audioThread = nullptr;
+    void* m_playWindow = nullptr;
+    void* m_user = nullptr;
+    std::atomic<bool> m_running { false };
+    std::atomic<bool> m_audioRunning { false };
+    std::atomic<bool> m_started { false };
+    std::atomic<bool> m_paused { false };
+    int m_channel = -1;
+    CPrecisionTime m_clock;
+    std::atomic<long> m_playType { AVPLAY_PLAYTYPE_TIMESTAMP };
+    std::atomic<long> m_audioCodec { 0 };
+    std::atomic<long> m_audioChannels { 1 };
+    std::atomic<long> m_audioSampleRate { 8000 };
+    std::atomic<long> m_audioBits { 16 };
+    std::atomic<long> m_audioSamples { 480 };
+    std::atomic<bool> m_listening { false };
+    std::atomic<bool> m_show { false };
+    CBaseSDLMutex m_apiLock;
+    AVPLAY_ListenCallback m_listenCallback = nullptr;
+    AVPLAY_DecodeCallback m_decodeCallback = nullptr;
+    std::recursive_mutex m_decodeLock;
+    std::atomic<uint64_t> m_videoTaken { 0 };
+    std::atomic<uint64_t> m_audioTaken { 0 };
+};
+
+// Thread entry points: the port's video loop and audio loop.
+int VideoShowCB(void* port);
+int PlayAudioCB(void* port);

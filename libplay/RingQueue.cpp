@@ -1,0 +1,168 @@
+#include "libplay/RingQueue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The indexes are only ever written by this class: a broken one is a fault of
+// ours, and going on would read or write outside the buffer.
+void ringCheck(bool ok, const char* condition)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "RingQueue: assertion failed: %s\n", condition);
+    std::abort();
+}
+
+uint64_t readWord(const uint8_t* at)
+{
+    uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+} // namespace
+
+RingQueue::~RingQueue() { free(); }
+
+void RingQueue::reset()
+{
+    beg_index_ = 0;
+    end_index_ = 0;
+    count_ = 0;
+    is_full_ = false;
+}
+
+uint64_t RingQueue::init(uint64_t capacity)
+{
+    std::lock_guard lock(mutex_);
+    if (capacity == 0 || data_)
+        return 0;
+    // calloc leaves untouched pages unmapped, so a port costs memory only for
+    // the part of the ring its stream actually uses.
+    data_ = static_cast<uint8_t*>(std::calloc(capacity, 1));
+    if (!data_)
+        return 0;
+    capacity_ = capacity;
+    reset();
+    return capacity;
+}
+
+void RingQueue::free()
+{
+    std::lock_guard lock(mutex_);
+    std::free(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+    reset();
+}
+
+void RingQueue::cleanUp()
+{
+    std::lock_guard lock(mutex_);
+    reset();
+}
+
+uint64_t RingQueue::count()
+{
+    std::lock_guard lock(mutex_);
+    return count_;
+}
+
+uint64_t RingQueue::capacity()
+{
+    std::lock_guard lock(mutex_);
+    return capacity_;
+}
+
+uint64_t RingQueue::begIndex()
+{
+    std::lock_guard lock(mutex_);
+    return beg_index_;
+}
+
+uint64_t RingQueue::endIndex()
+{
+    std::lock_guard lock(mutex_);
+    return end_index_;
+}
+
+bool RingQueue::isFull()
+{
+    std::lock_guard lock(mutex_);
+    return is_full_;
+}
+
+uint64_t RingQueue::enqueue(const void* payload, uint64_t length, double value)
+{
+    std::lock_guard lock(mutex_);
+    if (length == 0 || !payload || !data_ || is_full_)
+        return 0;
+    ringCheck(capacity_ >= end_index_, "capacity >= end_index_");
+    ringCheck(capacity_ >= beg_index_, "capacity >= beg_index_");
+    if (length > capacity_)
+        return 0;
+    const uint64_t r = length + header_length + user_info_lenght;
+    uint64_t at;
+    if (end_index_ >= beg_index_) {
+        if (r <= capacity_ - end_index_) {
+            at = end_index_;
+        } else {
+            std::memset(data_ + end_index_, 0, capacity_ - end_index_);
+            if (r > beg_index_)
+                return 0;
+            at = 0;
+        }
+    } else {
+        if (r > beg_index_ - end_index_)
+            return 0;
+        at = end_index_;
+    }
+    std::memcpy(data_ + at, &r, sizeof r);
+    std::memcpy(data_ + at + header_length, &value, sizeof value);
+    std::memcpy(data_ + at + header_length + user_info_lenght, payload, length);
+    end_index_ = at + r;
+    ++count_;
+    is_full_ = end_index_ == beg_index_;
+    return length;
+}
+
+uint64_t RingQueue::dequeue(void* destination, uint64_t size, double* value)
+{
+    std::lock_guard lock(mutex_);
+    if (!destination || size == 0 || !data_)
+        return 0;
+    if (!is_full_ && beg_index_ == end_index_) {
+        count_ = 0;
+        return 0;
+    }
+    ringCheck(beg_index_ <= capacity_, "beg_index_ <= capacity");
+    ringCheck(end_index_ <= capacity_, "end_index_ <= capacity");
+    ringCheck(count_ > 0, "count_ > 0");
+    uint64_t at = beg_index_;
+    if (capacity_ - at < header_length || readWord(data_ + at) == 0)
+        at = 0;
+    const uint64_t length_to_read = readWord(data_ + at);
+    ringCheck(length_to_read > 0, "length_to_read > 0");
+    ringCheck(length_to_read <= capacity_ - at, "length_to_read <= capacity");
+    ringCheck(length_to_read > header_length + user_info_lenght,
+        "length_to_read > (header_length + user_info_lenght)");
+    const uint64_t payload = length_to_read - header_length - user_info_lenght;
+    if (payload > size)
+        return 0;
+    double v;
+    std::memcpy(&v, data_ + at + header_length, sizeof v);
+    std::memcpy(destination, data_ + at + header_length + user_info_lenght, payload);
+    if (value)
+        *value = v;
+    beg_index_ = at + length_to_read;
+    if (beg_index_ == end_index_) {
+        beg_index_ = 0;
+        end_index_ = 0;
+    }
+    is_full_ = false;
+    --count_;
+    return payload;
+}

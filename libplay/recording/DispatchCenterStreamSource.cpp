@@ -1,0 +1,50 @@
+#include "libplay/recording/DispatchCenterStreamSource.h"
+
+#include "gateway/DispatchCenter.h"
+
+#include "core/model/CDevice.h"
+
+#include <algorithm>
+
+DispatchCenterStreamSource::DispatchCenterStreamSource(DispatchCenter& center)
+    : m_center(center)
+{
+    m_center.addObserver(this);
+}
+
+DispatchCenterStreamSource::~DispatchCenterStreamSource() { m_center.removeObserver(this); }
+
+bool DispatchCenterStreamSource::startRealTimeVideo(const std::shared_ptr<CDevice>& device, int channel,
+    int streamType, DispatchQueue& queue, Completion completion)
+{
+    m_center.startRealTimeVideoFromDevice(device.get(), channel, streamType, queue, std::move(completion));
+    return true;
+}
+
+void DispatchCenterStreamSource::stopRealTimeVideo(
+    const std::shared_ptr<CDevice>& device, int channel, int streamType)
+{
+    m_center.stopRealTimeVideoFromDevice(device.get(), channel, streamType);
+}
+
+void DispatchCenterStreamSource::addObserver(LiveFrameObserver* observer)
+{
+    if (!observer)
+        return;
+    std::lock_guard guard(m_lock);
+    m_observers.push_back(observer);
+}
+
+void DispatchCenterStreamSource::removeObserver(LiveFrameObserver* observer)
+{
+    std::lock_guard guard(m_lock);
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void DispatchCenterStreamSource::didRecivedData(
+    void* data, int length, int type, double timeStamp, int channelId, int streamType)
+{
+    std::lock_guard guard(m_lock);
+    for (LiveFrameObserver* observer : m_observers)
+        observer->didRecivedData(data, length, type, timeStamp, channelId, streamType);
+}

@@ -1,0 +1,129 @@
+// The frame ring: records in order with their values, wrap-around to the
+// start of the buffer, the full state and records that cannot fit.
+
+#include "libplay/RingQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One step of a scenario: put a payload of `size` bytes in (`expect` = the
+// result), or take one out into a destination of `size` bytes (`expect` =
+// the payload length; a taken record must be the one put in as `id`).
+struct Step {
+    enum Kind { Put, Take } kind;
+    uint64_t size;
+    uint64_t expect;
+    int id = -1;
+};
+
+struct RingCase {
+    std::string name;
+    uint64_t capacity;
+    std::vector<Step> steps;
+    uint64_t begIndex, endIndex, count;
+    bool full;
+};
+
+void PrintTo(const RingCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<uint8_t> payloadFor(int id, uint64_t size)
+{
+    return std::vector<uint8_t>(size, uint8_t(id * 7 + 1));
+}
+
+class RingQueueCases : public ::testing::TestWithParam<RingCase> { };
+
+TEST_P(RingQueueCases, KeepsOrderIndexesAndRoom)
+{
+    const RingCase& c = GetParam();
+    RingQueue ring;
+    ASSERT_EQ(ring.init(c.capacity), c.capacity);
+    int nextId = 0;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& s = c.steps[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        if (s.kind == Step::Put) {
+            const int id = nextId;
+            const auto payload = payloadFor(id, s.size);
+            const uint64_t got = ring.enqueue(payload.data(), s.size, id + 0.5);
+            EXPECT_EQ(got, s.expect);
+            if (got)
+                ++nextId;
+        } else {
+            std::vector<uint8_t> out(s.size);
+            double value = -1;
+            const uint64_t got = ring.dequeue(out.data(), s.size, &value);
+            EXPECT_EQ(got, s.expect);
+            if (got) {
+                EXPECT_DOUBLE_EQ(value, s.id + 0.5);
+                out.resize(got);
+                EXPECT_EQ(out, payloadFor(s.id, got));
+            }
+        }
+    }
+    EXPECT_EQ(ring.begIndex(), c.begIndex);
+    EXPECT_EQ(ring.endIndex(), c.endIndex);
+    EXPECT_EQ(ring.count(), c.count);
+    EXPECT_EQ(ring.isFull(), c.full);
+}
+
+using S = Step;
+INSTANTIATE_TEST_SUITE_P(Ring, RingQueueCases,
+    ::testing::Values(
+        RingCase { "InOrderThenEmptyAtZero", 1000,
+            { { S::Put, 100, 100 }, { S::Put, 100, 100 }, { S::Put, 100, 100 }, { S::Take, 200, 100, 0 },
+                { S::Take, 200, 100, 1 }, { S::Take, 200, 100, 2 }, { S::Take, 200, 0 } },
+            0, 0, 0, false },
+        // 416 + 416 used, the first taken: a 316-byte record no longer fits
+        // at the end and goes to offset 0, and is read after the tail one.
+        RingCase { "WrapsToStart", 1000,
+            { { S::Put, 400, 400 }, { S::Put, 400, 400 }, { S::Take, 400, 400, 0 }, { S::Put, 300, 300 },
+                { S::Take, 400, 400, 1 }, { S::Take, 400, 300, 2 } },
+            0, 0, 0, false },
+        RingCase { "NeitherEndNorStartRefusedSmallerAccepted", 1000,
+            { { S::Put, 400, 400 }, { S::Put, 400, 400 }, { S::Take, 400, 400, 0 }, { S::Put, 500, 0 },
+                { S::Put, 100, 100 }, { S::Take, 400, 400, 1 }, { S::Take, 400, 100, 2 } },
+            0, 0, 0, false },
+        // After the wrap 300 bytes are free between the ends; a record of
+        // exactly that fills the ring, which then refuses until a take.
+        RingCase { "ExactRoomSetsFull", 1000,
+            { { S::Put, 484, 484 }, { S::Put, 484, 484 }, { S::Take, 484, 484, 0 }, { S::Put, 184, 184 },
+                { S::Put, 284, 284 } },
+            500, 500, 3, true },
+        RingCase { "FullRefusesUntilTake", 1000,
+            { { S::Put, 484, 484 }, { S::Put, 484, 484 }, { S::Take, 484, 484, 0 }, { S::Put, 184, 184 },
+                { S::Put, 284, 284 }, { S::Put, 1, 0 }, { S::Take, 484, 484, 1 }, { S::Put, 1, 1 } },
+            1000, 517, 3, false },
+        RingCase { "SmallDestinationLeavesRecord", 1000,
+            { { S::Put, 100, 100 }, { S::Take, 50, 0 }, { S::Take, 100, 100, 0 } }, 0, 0, 0, false },
+        RingCase { "OversizedRefusedRingStillWorks", 1000,
+            { { S::Put, 2000, 0 }, { S::Put, 1000, 0 }, { S::Put, 985, 0 }, { S::Put, 984, 984 },
+                { S::Take, 1000, 984, 0 }, { S::Put, 10, 10 } },
+            0, 26, 1, false }),
+    [](const ::testing::TestParamInfo<RingCase>& info) { return info.param.name; });
+
+TEST(RingQueue, InitOnlyOnceAndFreeEmpties)
+{
+    RingQueue ring;
+    const uint8_t byte = 1;
+    EXPECT_EQ(ring.enqueue(&byte, 1, 0), 0u) << "no buffer yet";
+    EXPECT_EQ(ring.init(0), 0u);
+    EXPECT_EQ(ring.init(64), 64u);
+    EXPECT_EQ(ring.init(128), 0u) << "an existing buffer stays in use";
+    EXPECT_EQ(ring.capacity(), 64u);
+    EXPECT_EQ(ring.enqueue(&byte, 1, 0), 1u);
+    ring.cleanUp();
+    EXPECT_EQ(ring.count(), 0u);
+    EXPECT_EQ(ring.capacity(), 64u);
+    ring.free();
+    EXPECT_EQ(ring.capacity(), 0u);
+    uint8_t out = 0;
+    EXPECT_EQ(ring.dequeue(&out, 1, nullptr), 0u);
+}
+
+} // namespace

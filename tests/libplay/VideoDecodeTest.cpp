@@ -1,0 +1,299 @@
+// H.264 decoding of real clips: the decoder on its own, the picture
+// converter, and a port that decodes, waits for a key frame and pauses.
+
+#include "libplay/AVPlay.h"
+#include "libplay/CAVDShow.h"
+#include "libplay/CSDLDrawYUV.h"
+#include "libplay/CVideoDecode.h"
+#include "tests/libplay/fixtures/MediaClips.h"
+#include "tests/libplay/fixtures/PortEvents.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include <chrono>
+#include <cstdlib>
+
+using namespace mediaclips;
+using namespace std::chrono_literals;
+
+namespace {
+
+const H264Clip& clip()
+{
+    static const H264Clip c = makeH264Clip();
+    return c;
+}
+
+int pixelNear(int actual, int expected, int tolerance) { return std::abs(actual - expected) <= tolerance; }
+
+TEST(MediaClip, IsAnnexBWithParameterSetsBeforeEachIdr)
+{
+    const H264Clip& c = clip();
+    ASSERT_EQ(c.frames.size(), 20u) << "libx264 encoder missing?";
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+        const auto& f = c.frames[i];
+        ASSERT_GE(f.size(), 6u);
+        EXPECT_EQ(f[0] | f[1] | f[2], 0);
+        EXPECT_EQ(f[3], 1);
+        EXPECT_EQ(c.idr[i], i % 10 == 0) << i;
+        if (c.idr[i]) {
+            EXPECT_EQ(f[4] & 0x1F, 7) << "SPS first in frame " << i;
+        }
+    }
+}
+
+TEST(CVideoDecode, OpensOnlyKnownTypesOnce)
+{
+    CVideoDecode decoder;
+    EXPECT_FALSE(decoder.StartDecode(0, 1));
+    EXPECT_FALSE(decoder.StartDecode(4, 1));
+    EXPECT_FALSE(decoder.IsStarted());
+    ASSERT_TRUE(decoder.StartDecode(CVideoDecode::kH264, 1));
+    EXPECT_FALSE(decoder.StartDecode(CVideoDecode::kH264, 1));
+    decoder.StopDecode();
+    EXPECT_EQ(decoder.GetPixFmt(), -1);
+    AVFrame* picture = nullptr;
+    const auto& f = clip().frames.at(0);
+    EXPECT_EQ(decoder.Decode(f.data(), int(f.size()), &picture), -1);
+    EXPECT_TRUE(decoder.StartDecode(CVideoDecode::kMjpeg, 1)) << "after a stop it opens again";
+}
+
+TEST(CVideoDecode, DecodesEveryFrameToAPictureOfTheClipsSize)
+{
+    const H264Clip& c = clip();
+    ASSERT_FALSE(c.frames.empty());
+    CVideoDecode decoder;
+    ASSERT_TRUE(decoder.StartDecode(CVideoDecode::kH264, 0));
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+        AVFrame* picture = nullptr;
+        const int used = decoder.Decode(c.frames[i].data(), int(c.frames[i].size()), &picture);
+        ASSERT_EQ(used, int(c.frames[i].size())) << "frame " << i << ": no delay from threading";
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->width, 640);
+        EXPECT_EQ(picture->height, 360);
+        EXPECT_TRUE(pixelNear(picture->data[0][16 * picture->linesize[0] + 16], markerLuma(int(i)), 3)) << i;
+    }
+    EXPECT_EQ(decoder.GetPixFmt(), AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(decoder.ErrorCount(), 0);
+}
+
+TEST(CVideoDecode, BrokenInputIsCountedAndNeverOverruns)
+{
+    const H264Clip& c = clip();
+    ASSERT_FALSE(c.frames.empty());
+    CVideoDecode decoder;
+    ASSERT_TRUE(decoder.StartDecode(CVideoDecode::kH264, 0));
+    AVFrame* picture = nullptr;
+    const auto& idr = c.frames[0];
+    std::vector<uint8_t> oversized(size_t(CVideoDecode::kMaxAccessUnitBytes) + 1, 0);
+    oversized[3] = 1;
+    oversized[4] = 0x65;
+    EXPECT_EQ(decoder.Decode(oversized.data(), int(oversized.size()), &picture), -1);
+    EXPECT_EQ(decoder.TotalErrors(), 1);
+    // A P slice with no parameter sets seen yet cannot be decoded.
+    EXPECT_EQ(decoder.Decode(c.frames[3].data(), int(c.frames[3].size()), &picture), -1);
+    EXPECT_EQ(picture, nullptr);
+    // Cut short (ending inside a slice) and scrambled units: whatever the
+    // decoder makes of them, it reads only what it was given (the sanitizer
+    // watches) and it recovers at the next key frame.
+    std::vector<uint8_t> scrambled = idr;
+    for (size_t i = 40; i < scrambled.size(); i += 7)
+        scrambled[i] ^= 0x5A;
+    const std::vector<uint8_t> truncated(idr.begin(), idr.begin() + long(idr.size() / 3));
+    const std::vector<uint8_t> startCodeOnly = { 0, 0, 0, 1, 0x65, 0x88 };
+    for (const std::vector<uint8_t>* broken :
+        std::initializer_list<const std::vector<uint8_t>*> { &truncated, &scrambled, &startCodeOnly })
+        decoder.Decode(broken->data(), int(broken->size()), &picture);
+    EXPECT_GE(decoder.TotalErrors(), 2);
+    const auto& nextIdr = c.frames[10];
+    ASSERT_GT(decoder.Decode(nextIdr.data(), int(nextIdr.size()), &picture), 0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(pixelNear(picture->data[0][16 * picture->linesize[0] + 16], markerLuma(10), 3));
+    EXPECT_EQ(decoder.ErrorCount(), 0) << "consecutive errors reset by a good picture";
+}
+
+// A picture the converter reads: a frame of w x h in YUV 4:2:0.
+struct TestFrame {
+    AVFrame* f = av_frame_alloc();
+    TestFrame(int w, int h, uint8_t y)
+    {
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = w;
+        f->height = h;
+        av_frame_get_buffer(f, 0);
+        for (int row = 0; row < h; ++row)
+            std::memset(f->data[0] + row * f->linesize[0], y, size_t(w));
+        for (int p = 1; p < 3; ++p)
+            for (int row = 0; row < h / 2; ++row)
+                std::memset(f->data[p] + row * f->linesize[p], 128, size_t(w / 2));
+    }
+    ~TestFrame() { av_frame_free(&f); }
+};
+
+TEST(CSDLDrawYUV, ConvertsOnDemandAndFollowsSizeChanges)
+{
+    CSDLDrawYUV converter;
+    EXPECT_EQ(converter.getYUVFrame(), nullptr) << "nothing set up";
+    TestFrame big(1280, 720, 100);
+    ASSERT_TRUE(converter.initYUV(nullptr, 1280, 720, AV_PIX_FMT_YUV420P, nullptr));
+    EXPECT_FALSE(converter.initYUV(nullptr, 1280, 720, AV_PIX_FMT_YUV420P, nullptr)) << "already set up";
+    EXPECT_EQ(converter.getYUVFrame(), nullptr) << "no picture yet";
+    ASSERT_TRUE(converter.render(big.f, 1280, 720));
+    const CSDLPicture* yuv = converter.getYUVFrame();
+    ASSERT_NE(yuv, nullptr);
+    EXPECT_EQ(yuv->linesize[0], 1280);
+    EXPECT_EQ(yuv->data[1] - yuv->data[0], 1280 * 720) << "planes back to back";
+    EXPECT_EQ(yuv->data[2] - yuv->data[1], 640 * 360);
+    EXPECT_EQ(yuv->data[0][1280 * 360 + 640], 100);
+
+    // A smaller picture: the loop frees the converter and sets it up anew.
+    TestFrame small(640, 360, 60);
+    converter.freeYUV();
+    ASSERT_TRUE(converter.initYUV(nullptr, 640, 360, AV_PIX_FMT_YUV420P, nullptr));
+    ASSERT_TRUE(converter.render(small.f, 640, 360));
+    yuv = converter.getYUVFrame();
+    ASSERT_NE(yuv, nullptr);
+    EXPECT_EQ(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, yuv->width, yuv->height, 1), 640 * 360 * 3 / 2);
+    const CSDLPicture* rgb = converter.getRGBFrame();
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(rgb->linesize[0], 640 * 3);
+    // A picture of another size than the converter's is not read.
+    ASSERT_TRUE(converter.render(big.f, 1280, 720));
+    EXPECT_EQ(converter.getYUVFrame(), nullptr);
+    EXPECT_EQ(converter.getRGBFrame(), nullptr);
+}
+
+class PortDecoding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(clip().frames.empty());
+        ASSERT_TRUE(AVPLAY_Init());
+        ASSERT_TRUE(AVPLAY_SetPlayType(kPort, AVPLAY_PLAYTYPE_REALTIME));
+        ASSERT_TRUE(AVPLAY_Play(kPort, nullptr, &PortEvents::onListen, &PortEvents::onDecode, &events));
+    }
+    void TearDown() override { AVPLAY_Cleanup(); }
+
+    void feed(size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i)
+            ASSERT_TRUE(AVPLAY_InputVideoData(kPort, clip().frames[i].data(), clip().frames[i].size(), 0));
+    }
+
+    static constexpr int kPort = 12;
+    PortEvents events;
+};
+
+TEST_F(PortDecoding, ShowsEveryFrameAsAPictureOfTheRightSize)
+{
+    feed(0, 20);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 20; }, 10s)) << events.decodes;
+    EXPECT_EQ(events.firstMarker, markerLuma(0));
+    EXPECT_EQ(events.firstWidth, 640);
+    EXPECT_EQ(events.firstHeight, 360);
+    ASSERT_TRUE(AVPLAY_DecodeLock(kPort));
+    void* data = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    ASSERT_TRUE(AVPLAY_GetDecodedData(kPort, &data, &pitch, &width, &height));
+    const auto* yuv = static_cast<const uint8_t*>(data);
+    EXPECT_EQ(pitch, 640);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+    EXPECT_TRUE(pixelNear(yuv[16 * pitch + 16], markerLuma(19), 3)) << "the last picture";
+    EXPECT_TRUE(pixelNear(yuv[90 * pitch + 320], kTopY, 3));
+    EXPECT_TRUE(pixelNear(yuv[270 * pitch + 320], kBottomY, 3));
+    const uint8_t* u = yuv + pitch * height;
+    const uint8_t* v = u + (pitch / 2) * (height / 2);
+    EXPECT_TRUE(pixelNear(u[45 * 320 + 160], kTopU, 4));
+    EXPECT_TRUE(pixelNear(v[45 * 320 + 160], kTopV, 4));
+    EXPECT_TRUE(pixelNear(u[135 * 320 + 160], kBottomU, 4));
+    EXPECT_TRUE(pixelNear(v[135 * 320 + 160], kBottomV, 4));
+    ASSERT_TRUE(AVPLAY_GetSnapData(kPort, &data, &pitch, &width, &height));
+    EXPECT_EQ(pitch, 640 * 3);
+    ASSERT_TRUE(AVPLAY_DecodeUnLock(kPort));
+
+    // After a stop the port hands out no picture.
+    ASSERT_TRUE(AVPLAY_Stop(kPort));
+    ASSERT_TRUE(AVPLAY_DecodeLock(kPort));
+    EXPECT_FALSE(AVPLAY_GetDecodedData(kPort, &data, &pitch, &width, &height));
+    ASSERT_TRUE(AVPLAY_DecodeUnLock(kPort));
+}
+
+TEST_F(PortDecoding, AStreamJoinedMidGroupWaitsForTheNextKeyFrame)
+{
+    feed(5, 20); // P slices 5..9, then the IDR at 10
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 10; }, 10s)) << events.decodes;
+    EXPECT_EQ(events.firstMarker, markerLuma(10)) << "the first picture shown is the key frame's";
+}
+
+// Cameras may put an access-unit delimiter in front of the parameter sets:
+// the unit still starts decoding, and P slices behind one still wait.
+TEST_F(PortDecoding, KeyFramesAreFoundBehindAnAccessUnitDelimiter)
+{
+    const std::vector<uint8_t> delimiter = { 0, 0, 0, 1, 0x09, 0xF0 };
+    for (size_t i = 5; i < 15; ++i) {
+        std::vector<uint8_t> unit = delimiter;
+        unit.insert(unit.end(), clip().frames[i].begin(), clip().frames[i].end());
+        ASSERT_TRUE(AVPLAY_InputVideoData(kPort, unit.data(), unit.size(), 0));
+    }
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s)) << events.decodes;
+    EXPECT_EQ(events.firstMarker, markerLuma(10));
+}
+
+TEST(PortPipeline, PausedPortDecodesWithoutShowingAndDropsAudio)
+{
+    ASSERT_FALSE(clip().frames.empty());
+    CAVDShow port;
+    port.SetChannel(8);
+    PortEvents events;
+    events.show = &port;
+    ASSERT_TRUE(port.Start(nullptr, &PortEvents::onListen, &PortEvents::onDecode, &events));
+    port.Pause(true);
+    for (size_t i = 0; i < 5; ++i)
+        port.DoVideoData(clip().frames[i].data(), clip().frames[i].size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return port.VideoFramesTaken() == 5; }, 10s));
+    EXPECT_EQ(events.decodes, 0);
+    ASSERT_TRUE(port.listen(true));
+    std::vector<uint8_t> pcm(960, 1);
+    for (int i = 0; i < 3; ++i)
+        port.DoAudioData(pcm.data(), pcm.size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return port.AudioChunksTaken() == 3; }, 10s));
+    EXPECT_EQ(port.AudioBytesPlayed(), 0u);
+
+    port.Pause(false);
+    for (size_t i = 5; i < 10; ++i)
+        port.DoVideoData(clip().frames[i].data(), clip().frames[i].size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s));
+    EXPECT_EQ(events.firstMarker, markerLuma(5)) << "decoding went on while paused: no wait for a key frame";
+    EXPECT_EQ(port.DecodeErrors(), 0);
+    EXPECT_TRUE(port.Stop());
+    EXPECT_FALSE(port.IsListening()) << "the stop ends listening";
+    EXPECT_FALSE(port.IsPause()) << "the stop clears the pause";
+}
+
+TEST(PortPipeline, TinyAndOversizedFramesAreDroppedSafely)
+{
+    ASSERT_FALSE(clip().frames.empty());
+    CAVDShow port;
+    port.SetChannel(9);
+    PortEvents events;
+    events.show = &port;
+    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &events));
+    const uint8_t tiny[5] = { 0, 0, 0, 1, 0x65 };
+    EXPECT_TRUE(port.DoVideoData(tiny, sizeof tiny, 0));
+    std::vector<uint8_t> huge(CAVDShow::kVideoRingBytes, 0);
+    EXPECT_TRUE(port.DoVideoData(huge.data(), huge.size(), 0)) << "dropped: larger than the ring";
+    port.DoVideoData(clip().frames[0].data(), clip().frames[0].size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 1; }, 10s));
+    EXPECT_EQ(port.VideoFramesTaken(), 2u) << "the tiny frame and the key frame";
+    EXPECT_EQ(events.firstMarker, markerLuma(0));
+}
+
+} // namespace
