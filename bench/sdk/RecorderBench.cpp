@@ -2,7 +2,7 @@
 // in-process simulated recorder:
 //   download_throughput_ratio: bytes per second of downloads through the library,
 //     divided by those of a plain loopback TCP copy of the same bytes into a file
-//     in the same run (best of a few rounds each);
+//     in the same run (rounds of each taken in turn, the best of each);
 //   playback4_latency_p99_ms: the 99th percentile of the time from the simulator
 //     sending a playback frame to the library's callback, four channels at once.
 
@@ -36,10 +36,10 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int kRounds = 3;
-constexpr int kFilesPerRound = 4;
+constexpr int kRounds = 8;
+constexpr int kFilesPerRound = 2;
 constexpr auto kPlaybackMeasure = 6s;
-constexpr size_t kCopyChunk = 256 * 1024;
+constexpr size_t kCopyChunk = 1024 * 1024; // the size of the library's download pieces
 
 kov::devsim::DeviceSet recorderSet()
 {
@@ -146,20 +146,24 @@ double downloadRatio(kov::devsim::SimDevice& recorder, const std::string& folder
     TARVEX_NVR_SetEventCB(h, DownloadWait::onEvent, &wait);
     const int64_t now = int64_t(std::time(nullptr));
     int count = 0;
-    // Manual segments: two minutes each.
-    if (!TARVEX_NVR_SearchRecordFiles(h, 0b1111, now - 86400, now, NVR_RECTYPE_NORMAL_2, &count)
+    // The largest files of the day: pieces of the scheduled stream, near an hour each.
+    if (!TARVEX_NVR_SearchRecordFiles(h, 0b1111, now - 86400, now, NVR_RECTYPE_NORMAL_1, &count)
         || count < kFilesPerRound) {
         TARVEX_NVR_Logout(h);
         return -1;
     }
-    std::vector<NvrRecordNode> nodes(kFilesPerRound);
+    std::vector<NvrRecordNode> found(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        TARVEX_NVR_GetRecordNodeInfo(h, i, &found[size_t(i)]);
+    std::sort(found.begin(), found.end(),
+        [](const NvrRecordNode& a, const NvrRecordNode& b) { return a.size > b.size; });
+    const std::vector<NvrRecordNode> nodes(found.begin(), found.begin() + kFilesPerRound);
     uint64_t bytes = 0;
-    for (int i = 0; i < kFilesPerRound; ++i) {
-        TARVEX_NVR_GetRecordNodeInfo(h, i, &nodes[size_t(i)]);
-        bytes += nodes[size_t(i)].size;
-    }
+    for (const auto& n : nodes)
+        bytes += n.size;
     TARVEX_NVR_SetDownloadPath(h, (folder + "/").c_str());
     double best = 1e9;
+    double reference = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         const auto started = Clock::now();
         for (const auto& node : nodes) {
@@ -175,15 +179,13 @@ double downloadRatio(kov::devsim::SimDevice& recorder, const std::string& folder
         best = std::min(best, std::chrono::duration<double>(Clock::now() - started).count());
         for (const auto& e : fs::directory_iterator(folder))
             fs::remove(e.path());
+        // The reference round right after, so both see the same load of the machine.
+        const double copy = loopbackCopySeconds(bytes, folder + "/copy.bin");
+        if (copy < 0)
+            return -1;
+        reference = std::min(reference, copy);
     }
     TARVEX_NVR_Logout(h);
-    double reference = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        const double s = loopbackCopySeconds(bytes, folder + "/copy.bin");
-        if (s < 0)
-            return -1;
-        reference = std::min(reference, s);
-    }
     std::printf("download_bytes_per_round: %llu\n", static_cast<unsigned long long>(bytes));
     std::printf("download_mb_per_s: %.1f\n", double(bytes) / best / 1e6);
     std::printf("loopback_copy_mb_per_s: %.1f\n", double(bytes) / reference / 1e6);

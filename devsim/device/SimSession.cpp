@@ -563,7 +563,7 @@ bool SimSession::sendDownloadChunk()
         m_socket.send(wire::MessageType::DownloadEnd, 0, w.bytes());
         return false;
     }
-    uint64_t want = std::min<uint64_t>(wire::kTransferChunk, d.size - d.sent);
+    uint64_t want = std::min<uint64_t>(wire::kDownloadChunk, d.size - d.sent);
     if (d.failAt > 0)
         want = std::min<uint64_t>(want, d.failAt - d.sent);
     constexpr size_t kHead = 4 + 8 + 8;

@@ -62,7 +62,8 @@ enum class Operation : uint16_t {
 // Bounds of the record, camera-list and transfer messages.
 constexpr uint32_t kMaxRecordNodes = 4096;
 constexpr uint32_t kMaxIpcListNodes = 256;
-constexpr uint32_t kTransferChunk = 256u * 1024u;
+constexpr uint32_t kTransferChunk = 256u * 1024u; // a piece of an upload
+constexpr uint32_t kDownloadChunk = 1024u * 1024u; // a piece of a download
 constexpr uint32_t kMaxConfigFile = 2u * 1024u * 1024u;
 constexpr uint64_t kMaxFirmwareFile = 256ull * 1024u * 1024u;
 
