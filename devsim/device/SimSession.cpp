@@ -564,6 +564,9 @@ bool SimSession::sendDownloadChunk()
         return false;
     }
     uint64_t want = std::min<uint64_t>(wire::kDownloadChunk, d.size - d.sent);
+    // A slowed download goes in small pieces, so that it stays in progress for a while.
+    if (d.rate > 0)
+        want = std::min<uint64_t>(want, std::max<uint64_t>(1, d.rate / VideoClip::kFramesPerSecond));
     if (d.failAt > 0)
         want = std::min<uint64_t>(want, d.failAt - d.sent);
     constexpr size_t kHead = 4 + 8 + 8;
