@@ -90,7 +90,8 @@ TEST_F(SdkSdPlaybackTest, FilesPlayAsPicturesAndSound)
     ASSERT_TRUE(get(h, NET_CFG_SD_SEEK, &ms));
     picture = frame(h, NET_CFG_SD_VIDEO_FRAME);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(std::memcmp(SD_PLAY_FRAME_DATA(picture), SdCardPlayer::picture(50).data(), size_t(pictureBytes)), 0);
+    EXPECT_EQ(
+        std::memcmp(SD_PLAY_FRAME_DATA(picture), SdCardPlayer::picture(50).data(), size_t(pictureBytes)), 0);
 
     ASSERT_TRUE(get(h, NET_CFG_SD_STOP));
     EXPECT_EQ(frame(h, NET_CFG_SD_VIDEO_FRAME), nullptr);
