@@ -34,16 +34,21 @@ void say(const std::string& line)
     std::cout << line << std::endl;
 }
 
-const char* kHelp = "commands (device = index from \"list\"):\n"
-                    "  list\n"
-                    "  alarm DEVICE [CHANNEL] | alarm-end DEVICE [CHANNEL] | pc-alarm DEVICE [CHANNEL]\n"
-                    "  offline DEVICE | online DEVICE | mute DEVICE on|off\n"
-                    "  delay DEVICE OPERATION MS | fail DEVICE OPERATION CODE (0 ends it)\n"
-                    "     OPERATION: realplay stop talk ptz get set modify discovery devinfo\n"
-                    "  channel DEVICE CHANNEL ENABLED(0/1) CONNECTED(0/1)\n"
-                    "  garbage DEVICE noise|oversized|truncated\n"
-                    "  received DEVICE\n"
-                    "  quit";
+const char* kHelp
+    = "commands (device = index from \"list\"):\n"
+      "  list\n"
+      "  alarm DEVICE [CHANNEL] | alarm-end DEVICE [CHANNEL] | pc-alarm DEVICE [CHANNEL]\n"
+      "  offline DEVICE | online DEVICE | mute DEVICE on|off\n"
+      "  delay DEVICE OPERATION MS | fail DEVICE OPERATION CODE (0 ends it)\n"
+      "     OPERATION: realplay stop talk ptz get set modify discovery devinfo search playback\n"
+      "                download ipclist upgrade import\n"
+      "  channel DEVICE CHANNEL ENABLED(0/1) CONNECTED(0/1)\n"
+      "  garbage DEVICE noise|oversized|truncated\n"
+      "  restart DEVICE [MS] (off the network for MS, then back)\n"
+      "  records DEVICE on|off (off: record searches find nothing)\n"
+      "  download-fail DEVICE PERCENT (0 ends it) | download-rate DEVICE BYTES_PER_S (0: unlimited)\n"
+      "  received DEVICE\n"
+      "  quit";
 
 bool operationNamed(const std::string& name, wire::Operation& op)
 {
@@ -57,6 +62,12 @@ bool operationNamed(const std::string& name, wire::Operation& op)
         { "modify", wire::Operation::ModifyLogin },
         { "discovery", wire::Operation::Discovery },
         { "devinfo", wire::Operation::GetDevInfo },
+        { "search", wire::Operation::SearchRecords },
+        { "playback", wire::Operation::StartPlayback },
+        { "download", wire::Operation::Download },
+        { "ipclist", wire::Operation::GetIpcList },
+        { "upgrade", wire::Operation::UpgradeIpc },
+        { "import", wire::Operation::ImportConfig },
     };
     for (const auto& [n, o] : names) {
         if (name == n) {
@@ -90,8 +101,9 @@ void command(Simulator& sim, const std::string& line)
         }
         return;
     }
-    static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
-        "delay", "fail", "channel", "garbage", "received" };
+    static const char* deviceVerbs[]
+        = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute", "delay", "fail", "channel",
+              "garbage", "received", "restart", "records", "download-fail", "download-rate" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -140,10 +152,31 @@ void command(Simulator& sim, const std::string& line)
         d.sendGarbage(kind == "oversized" ? Garbage::Oversized
                 : kind == "truncated"     ? Garbage::Truncated
                                           : Garbage::Noise);
+    } else if (verb == "restart") {
+        long ms = -1;
+        if (in >> ms && ms >= 0)
+            d.setRestartTime(std::chrono::milliseconds(ms));
+        d.restart();
+    } else if (verb == "records") {
+        std::string onOff;
+        in >> onOff;
+        d.setRecordsHidden(onOff == "off");
+    } else if (verb == "download-fail" || verb == "download-rate") {
+        long value = -1;
+        if (!(in >> value) || value < 0) {
+            say("usage: " + verb + " DEVICE VALUE");
+            return;
+        }
+        if (verb == "download-fail")
+            d.setDownloadFailure(double(std::min(value, 100L)) / 100.0);
+        else
+            d.setDownloadRate(uint64_t(value));
     } else if (verb == "received") {
         say("ptz commands: " + std::to_string(d.ptzCommands().size()) + ", talk bytes: "
             + std::to_string(d.talkBytes()) + ", configuration writes: " + std::to_string(d.writes().size())
-            + ", streams: " + std::to_string(d.streamCount())
+            + ", streams: " + std::to_string(d.streamCount()) + ", playbacks: "
+            + std::to_string(d.playbackCount()) + ", camera upgrades: " + std::to_string(d.upgrades().size())
+            + ", configuration imports: " + std::to_string(d.imports().size())
             + ", connections: " + std::to_string(d.connectionCount()));
         return;
     } else {

@@ -48,21 +48,62 @@ namespace {
 
 } // namespace
 
+std::string cameraMac(int channel)
+{
+    char mac[16];
+    std::snprintf(
+        mac, sizeof mac, "0012%02X0000%02X", unsigned(channel & 0xff), unsigned((channel + 1) & 0xff));
+    return mac;
+}
+
+IpcListNode networkCamera(const std::string& name, const std::string& mac, const std::string& address)
+{
+    IpcListNode n {};
+    std::strncpy(n.mac, mac.c_str(), sizeof n.mac - 1);
+    std::strncpy(n.name, name.c_str(), sizeof n.name - 1);
+    in_addr a {};
+    if (inet_pton(AF_INET, address.c_str(), &a) == 1)
+        n.ip = a.s_addr;
+    std::snprintf(n.serviceAddr, sizeof n.serviceAddr, "http://%s:80/onvif/device_service", address.c_str());
+    n.mediaPort = 554;
+    n.webPort = 80;
+    n.protocol = 0x3;
+    n.productType = 1;
+    return n;
+}
+
 SimDevice::SimDevice(DeviceSpec spec)
     : m_spec(std::move(spec))
     , m_accounts(m_spec.accounts)
     , m_cameraConfig(m_spec)
     , m_recorderConfig(m_spec)
+    , m_sdCard(m_spec.kind == DeviceKind::Camera && m_spec.capabilities.sd,
+          std::chrono::duration_cast<std::chrono::seconds>(
+              std::chrono::system_clock::now().time_since_epoch())
+              .count())
 {
     const int channels = isRecorder() ? m_spec.channelCount : 1;
     m_ptz.resize(size_t(channels));
     m_channelEnabled.assign(size_t(channels), !isRecorder());
     m_channelConnected.assign(size_t(channels), !isRecorder());
+    std::vector<int> recorded;
     for (const ChannelSpec& ch : m_spec.channels) {
         if (ch.index >= 0 && ch.index < channels) {
             m_channelEnabled[size_t(ch.index)] = ch.enabled;
             m_channelConnected[size_t(ch.index)] = ch.enabled && ch.connected;
+            if (ch.enabled) {
+                recorded.push_back(ch.index);
+                m_networkCameras.push_back(networkCamera(ch.name, cameraMac(ch.index), ch.cameraAddress));
+            }
         }
+    }
+    if (isRecorder()) {
+        // Cameras on the recorder's network that no channel is bound to yet.
+        m_networkCameras.push_back(networkCamera("Yard", "0012FF000001", "127.0.0.201"));
+        m_networkCameras.push_back(networkCamera("Garage", "0012FF000002", "127.0.0.202"));
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        m_recordings.build(recorded, std::chrono::duration_cast<std::chrono::seconds>(now).count(),
+            RecordingLibrary::kDefaultDays);
     }
 }
 
@@ -85,6 +126,15 @@ bool SimDevice::start()
 void SimDevice::stop()
 {
     m_running = false;
+    std::vector<std::thread> background;
+    {
+        std::lock_guard lock(m_backgroundMutex);
+        m_backgroundStopping = true;
+        m_backgroundWake.notify_all();
+        background.swap(m_background);
+    }
+    for (auto& t : background)
+        t.join();
     if (m_acceptThread.joinable())
         m_acceptThread.join();
     {
@@ -150,6 +200,120 @@ void SimDevice::setOnline(bool online)
     std::lock_guard lock(m_listenerMutex);
     if (m_listener.listen(m_spec.address, m_port.load()))
         m_online = true;
+}
+
+void SimDevice::background(std::function<void()> f)
+{
+    std::lock_guard lock(m_backgroundMutex);
+    if (m_backgroundStopping)
+        return;
+    m_background.emplace_back(std::move(f));
+}
+
+bool SimDevice::pause(std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(m_backgroundMutex);
+    return !m_backgroundWake.wait_for(lock, duration, [&] { return m_backgroundStopping; });
+}
+
+bool SimDevice::announceRestart()
+{
+    if (m_restarting.exchange(true))
+        return false;
+    ++m_restarts;
+    return true;
+}
+
+void SimDevice::restart()
+{
+    if (announceRestart())
+        goOffline();
+}
+
+void SimDevice::goOffline()
+{
+    background([this] {
+        setOnline(false);
+        if (pause(m_restartTime.load()))
+            setOnline(true);
+        m_restarting = false;
+    });
+}
+
+void SimDevice::restartChannelCameras(uint32_t channelMask)
+{
+    background([this, channelMask] {
+        auto each = [&](bool connected) {
+            for (int ch = 0; ch < m_spec.channelCount && ch < NVR_MAX_CHANNEL; ++ch) {
+                if (channelMask & (1u << ch))
+                    setChannelState(ch, true, connected);
+            }
+        };
+        each(false);
+        if (pause(m_restartTime.load()))
+            each(true);
+    });
+}
+
+bool SimDevice::channelUpgradable(int channel)
+{
+    if (!channelStreamable(channel))
+        return false;
+    std::lock_guard lock(m_stateMutex);
+    return m_recorderConfig.value(NVR_CFG_CHANNEL_INFO, channel, "vid") != "0";
+}
+
+void SimDevice::setNetworkCameras(std::vector<IpcListNode> cameras)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_networkCameras = std::move(cameras);
+}
+
+std::vector<IpcListNode> SimDevice::networkCameras()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_networkCameras;
+}
+
+void SimDevice::setPlaybackFrameHook(std::function<void(int, double)> hook)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_playbackHook = std::move(hook);
+}
+
+void SimDevice::playbackFrameSent(int channel, double timeStamp)
+{
+    std::function<void(int, double)> hook;
+    {
+        std::lock_guard lock(m_stateMutex);
+        hook = m_playbackHook;
+    }
+    if (hook)
+        hook(channel, timeStamp);
+}
+
+void SimDevice::recordUpgrade(const ReceivedUpgrade& upgrade)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_upgrades.push_back(upgrade);
+}
+
+std::vector<ReceivedUpgrade> SimDevice::upgrades()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_upgrades;
+}
+
+void SimDevice::recordImport(std::string bytes)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_imports.push_back(std::move(bytes));
+}
+
+std::vector<std::string> SimDevice::imports()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_imports;
 }
 
 void SimDevice::setDelay(wire::Operation op, std::chrono::milliseconds delay)

@@ -9,12 +9,18 @@
 #include "devsim/model/DeviceSpec.h"
 #include "devsim/model/PtzState.h"
 #include "devsim/model/RecorderConfigStore.h"
+#include "devsim/model/RecordingLibrary.h"
+#include "devsim/model/SdCardPlayer.h"
 #include "sdk/src/protocol/LoginProof.h"
 #include "sdk/src/protocol/WireFormat.h"
 #include "sdk/src/protocol/WireSocket.h"
 
+#include "TarvexNetSDK.h"
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +33,11 @@ namespace kov::devsim {
 
 class SimSession;
 
+// The MAC address text of the camera bound to a recorder channel.
+std::string cameraMac(int channel);
+// One entry of a recorder's camera list.
+IpcListNode networkCamera(const std::string& name, const std::string& mac, const std::string& address);
+
 // A broken peer, for tests of the library's input checks.
 enum class Garbage {
     Noise, // bytes that are no frame header
@@ -37,6 +48,12 @@ enum class Garbage {
 struct ReceivedWrite {
     int code = 0;
     std::vector<uint8_t> bytes;
+};
+
+// A camera firmware upgrade the recorder carried out.
+struct ReceivedUpgrade {
+    uint32_t channelMask = 0;
+    uint64_t bytes = 0;
 };
 
 class SimDevice {
@@ -73,6 +90,28 @@ public:
     std::vector<uint8_t> cameraRecord(int code);
     void setRecorderValue(int code, int channel, const std::string& key, const std::string& value);
     std::string recorderValue(int code, int channel, const std::string& key);
+    // Record searches find nothing while hidden.
+    void setRecordsHidden(bool hidden) { m_recordsHidden = hidden; }
+    // A download ends with a failure after this share of its bytes (0: never).
+    void setDownloadFailure(double fraction) { m_downloadFailAt = fraction; }
+    // Bytes per second a download is sent at (0: as fast as the connection takes them).
+    void setDownloadRate(uint64_t bytesPerSecond) { m_downloadRate = bytesPerSecond; }
+    void setRestartTime(std::chrono::milliseconds t) { m_restartTime = t; }
+    void setUpgradeTime(std::chrono::milliseconds t) { m_upgradeTime = t; }
+    std::chrono::milliseconds upgradeTime() const { return m_upgradeTime.load(); }
+    // Off the network for the restart time, then back with the same identity.
+    void restart();
+    // A restart in two steps, for a request whose answer must leave first:
+    // announce it (false when one is under way), answer, then go offline.
+    bool announceRestart();
+    void goOffline();
+    bool isRestarting() const { return m_restarting.load(); }
+    // The cameras of the channels in the mask go off and come back after the restart time.
+    void restartChannelCameras(uint32_t channelMask);
+    void setNetworkCameras(std::vector<IpcListNode> cameras);
+    std::vector<IpcListNode> networkCameras();
+    // Called as each playback frame is sent (channel, recording time stamp): for benchmarks.
+    void setPlaybackFrameHook(std::function<void(int, double)> hook);
 
     // --- what it received ---
     std::vector<PtzCommandRecord> ptzCommands();
@@ -82,6 +121,10 @@ public:
     int connectionCount();
     int streamCount() const { return m_streams.load(); }
     uint64_t framesSent() const { return m_framesSent.load(); }
+    std::vector<ReceivedUpgrade> upgrades();
+    std::vector<std::string> imports();
+    int restartCount() const { return m_restarts.load(); }
+    int playbackCount() const { return m_playbacks.load(); }
 
     // --- used by the sessions ---
     int checkLogin(const std::string& user, const wire::Nonce& deviceNonce, const wire::Nonce& clientNonce,
@@ -104,11 +147,26 @@ public:
     void streamStopped() { --m_streams; }
     void frameSent() { ++m_framesSent; }
     void broadcast(const DeviceEvent& event);
+    const RecordingLibrary& recordings() const { return m_recordings; }
+    SdCardPlayer& sdCard() { return m_sdCard; }
+    bool recordsHidden() const { return m_recordsHidden.load(); }
+    double downloadFailure() const { return m_downloadFailAt.load(); }
+    uint64_t downloadRate() const { return m_downloadRate.load(); }
+    bool channelUpgradable(int channel);
+    void recordUpgrade(const ReceivedUpgrade& upgrade);
+    void recordImport(std::string bytes);
+    void playbackStarted() { ++m_playbacks; }
+    void playbackStopped() { --m_playbacks; }
+    void playbackFrameSent(int channel, double timeStamp);
 
 private:
     void acceptLoop();
     void dropSessions();
     std::vector<uint8_t> channelStates();
+    // Runs `f` on a thread of its own that stop() joins.
+    void background(std::function<void()> f);
+    // Waits, or returns false at once when the device stops.
+    bool pause(std::chrono::milliseconds duration);
 
     DeviceSpec m_spec;
     std::atomic<uint16_t> m_port { 0 };
@@ -133,6 +191,26 @@ private:
     std::vector<ReceivedWrite> m_writes;
     std::map<wire::Operation, int> m_failures;
     std::map<wire::Operation, std::chrono::milliseconds> m_delays;
+
+    RecordingLibrary m_recordings;
+    SdCardPlayer m_sdCard;
+    std::vector<IpcListNode> m_networkCameras;
+    std::vector<ReceivedUpgrade> m_upgrades;
+    std::vector<std::string> m_imports;
+    std::function<void(int, double)> m_playbackHook;
+    std::atomic<bool> m_recordsHidden { false };
+    std::atomic<double> m_downloadFailAt { 0.0 };
+    std::atomic<uint64_t> m_downloadRate { 0 };
+    std::atomic<std::chrono::milliseconds> m_restartTime { std::chrono::milliseconds(3000) };
+    std::atomic<std::chrono::milliseconds> m_upgradeTime { std::chrono::milliseconds(500) };
+    std::atomic<bool> m_restarting { false };
+    std::atomic<int> m_restarts { 0 };
+    std::atomic<int> m_playbacks { 0 };
+
+    std::mutex m_backgroundMutex;
+    std::condition_variable m_backgroundWake;
+    bool m_backgroundStopping = false;
+    std::vector<std::thread> m_background;
 
     std::atomic<size_t> m_talkBytes { 0 };
     std::atomic<int> m_streams { 0 };

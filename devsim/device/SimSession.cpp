@@ -8,6 +8,7 @@
 #include "sdk/src/protocol/WireReader.h"
 #include "sdk/src/protocol/WireWriter.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -46,6 +47,9 @@ namespace {
             case wire::SlotKind::Nested:
                 sizes.push_back(s.size);
                 sizes.push_back(s.nestedSize);
+                break;
+            case wire::SlotKind::Frame:
+                sizes.push_back(0);
                 break;
             }
         }
@@ -105,10 +109,17 @@ void SimSession::run()
                     next = now + kFrameInterval;
                 continue;
             }
-            const int waitMs
-                = int(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1;
+            // A download goes on between frames and requests, one piece at a time.
+            const bool sentChunk = m_download && sendDownloadChunk();
+            int waitMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1;
+            if (m_streams.empty() && m_playbacks.empty())
+                waitMs = 200;
+            if (sentChunk)
+                waitMs = 0;
+            else if (m_download)
+                waitMs = std::min(waitMs, 5);
             pollfd p { m_socket.fd(), POLLIN, 0 };
-            const int rc = ::poll(&p, 1, m_streams.empty() ? 200 : waitMs);
+            const int rc = ::poll(&p, 1, waitMs);
             if (rc < 0 && errno != EINTR)
                 break;
             if (rc <= 0)
@@ -122,6 +133,9 @@ void SimSession::run()
     for (size_t i = 0; i < m_streams.size(); ++i)
         m_device.streamStopped();
     m_streams.clear();
+    for (size_t i = 0; i < m_playbacks.size(); ++i)
+        m_device.playbackStopped();
+    m_playbacks.clear();
     m_socket.shutdown();
     m_finished = true;
 }
@@ -227,6 +241,8 @@ void SimSession::sendGarbage(Garbage kind)
 
 void SimSession::sendFrames()
 {
+    if (!m_playbacks.empty())
+        tickPlaybacks();
     const double now = wallSeconds();
     for (auto& [id, s] : m_streams) {
         uint8_t head[13];
@@ -261,6 +277,10 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
     if (const auto failure = m_device.failureFor(op))
         return reply(sequence, *failure);
     const bool recorder = m_device.isRecorder();
+    bool handled = false;
+    const bool kept = handleRecorderRequest(op, sequence, r, handled);
+    if (handled)
+        return kept;
     switch (op) {
     case wire::Operation::Ping:
         return reply(sequence, NET_RET_SUCCESS);
@@ -385,7 +405,9 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
                 bool fits = sizes.size() == slots.size();
                 for (size_t i = 0; fits && i < sizes.size(); ++i)
                     fits = slots[i].size() <= sizes[i];
-                if (fits) {
+                if (fits && code >= NET_CFG_SD_RECORD_SEARCH && code <= NET_CFG_SD_AUDIO_FRAME) {
+                    known = m_device.sdCard().read(code, slots, answer);
+                } else if (fits) {
                     known = m_device.withState(
                         [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
                             return write ? store.write(code, slots, answer, ptz[0], events)
@@ -436,19 +458,35 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
             if (!ch.enabled || nodes.size() >= capacity)
                 continue;
             SearchNode n {};
-            std::snprintf(n.mac, sizeof n.mac, "0012%02X0000%02X", unsigned(ch.index & 0xff),
-                unsigned((ch.index + 1) & 0xff));
+            std::strncpy(n.mac, cameraMac(ch.index).c_str(), sizeof n.mac - 1);
             std::strncpy(n.name, ch.name.c_str(), sizeof n.name - 1);
             n.devType = SEARCH_DEVICE_IPC;
             n.mediaPort = 554;
             n.webPort = 80;
             nodes.push_back(n);
         }
+        // The recorder finds itself too: that is how a client sees it back after a restart.
+        if (nodes.size() < capacity) {
+            const DeviceSpec& spec = m_device.spec();
+            SearchNode self {};
+            std::strncpy(self.mac, spec.mac.c_str(), sizeof self.mac - 1);
+            std::strncpy(self.name, spec.name.c_str(), sizeof self.name - 1);
+            in_addr a {};
+            if (inet_pton(AF_INET, spec.address.c_str(), &a) == 1)
+                self.ip = a.s_addr;
+            self.devType = SEARCH_DEVICE_NVR;
+            self.mediaPort = spec.mediaPort;
+            self.webPort = m_device.port();
+            std::strncpy(self.uid, spec.serial.c_str(), sizeof self.uid - 1);
+            nodes.push_back(self);
+        }
         wire::WireWriter w;
         w.u32(uint32_t(nodes.size()));
         w.raw(nodes.data(), nodes.size() * sizeof(SearchNode));
         return reply(sequence, NET_RET_SUCCESS, w.bytes());
     }
+    default:
+        break;
     case wire::Operation::GetDevInfo: {
         if (!recorder)
             return reply(sequence, NET_RET_UNSUPPORTED);
@@ -462,6 +500,289 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
     }
     }
     return reply(sequence, NET_RET_UNSUPPORTED);
+}
+
+} // namespace kov::devsim
+
+namespace kov::devsim {
+
+bool SimSession::sendPlaybackEvent(uint32_t id, int event)
+{
+    wire::WireWriter w;
+    w.u32(id);
+    w.i32(event);
+    return m_socket.send(wire::MessageType::PlaybackEvent, 0, w.bytes());
+}
+
+void SimSession::tickPlaybacks()
+{
+    std::vector<SimPlayback::Frame> frames;
+    std::vector<int> events;
+    for (auto& [id, playback] : m_playbacks) {
+        frames.clear();
+        events.clear();
+        playback.tick(frames, events);
+        for (const auto& f : frames) {
+            uint8_t head[4 + 1 + 1 + 8];
+            std::memcpy(head, &id, 4);
+            head[4] = uint8_t(f.channel);
+            head[5] = NET_FRAME_VIDEO;
+            std::memcpy(head + 6, &f.timeStamp, 8);
+            m_device.playbackFrameSent(f.channel, f.timeStamp);
+            if (!m_socket.send(wire::MessageType::PlaybackFrame, 0, head, sizeof head, f.unit->data.data(),
+                    f.unit->data.size()))
+                return;
+        }
+        for (int e : events)
+            sendPlaybackEvent(id, e);
+    }
+}
+
+bool SimSession::sendDownloadChunk()
+{
+    Download& d = *m_download;
+    const auto clip = VideoClip::subStream();
+    if (d.rate > 0) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - d.started).count();
+        if (double(d.sent) > elapsed * double(d.rate))
+            return false;
+    }
+    if (!clip || (d.failAt > 0 && d.sent >= d.failAt)) {
+        wire::WireWriter w;
+        w.u32(d.id);
+        w.i32(NET_RET_FAILED);
+        m_download.reset();
+        m_socket.send(wire::MessageType::DownloadEnd, 0, w.bytes());
+        return false;
+    }
+    if (d.sent >= d.size) {
+        wire::WireWriter w;
+        w.u32(d.id);
+        w.i32(NET_RET_SUCCESS);
+        m_download.reset();
+        m_socket.send(wire::MessageType::DownloadEnd, 0, w.bytes());
+        return false;
+    }
+    uint64_t want = std::min<uint64_t>(wire::kDownloadChunk, d.size - d.sent);
+    // A slowed download goes in small pieces, so that it stays in progress for a while.
+    if (d.rate > 0)
+        want = std::min<uint64_t>(want, std::max<uint64_t>(1, d.rate / VideoClip::kFramesPerSecond));
+    if (d.failAt > 0)
+        want = std::min<uint64_t>(want, d.failAt - d.sent);
+    constexpr size_t kHead = 4 + 8 + 8;
+    m_chunk.resize(kHead + size_t(want));
+    std::memcpy(m_chunk.data(), &d.id, 4);
+    std::memcpy(m_chunk.data() + 4, &d.sent, 8);
+    std::memcpy(m_chunk.data() + 12, &d.size, 8);
+    const size_t n = RecordingLibrary::read(*clip, d.segment, d.sent, m_chunk.data() + kHead, size_t(want));
+    m_chunk.resize(kHead + n);
+    d.sent += n;
+    return m_socket.send(wire::MessageType::DownloadData, 0, m_chunk);
+}
+
+bool SimSession::handleRecorderRequest(
+    wire::Operation op, uint32_t sequence, wire::WireReader& r, bool& handled)
+{
+    handled = true;
+    const bool recorder = m_device.isRecorder();
+    const int channels = m_device.spec().channelCount;
+    const uint32_t allChannels = channels >= 32 ? 0xffffffffu : ((1u << channels) - 1);
+    switch (op) {
+    case wire::Operation::SearchRecords: {
+        const uint32_t mask = r.u32();
+        const int64_t start = r.i64();
+        const int64_t end = r.i64();
+        const uint32_t kinds = r.u32();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (!recorder)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        if (end < start || (mask & ~allChannels))
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        std::vector<RecordingSegment> found;
+        if (!m_device.recordsHidden())
+            found = m_device.recordings().search(mask, start, end, int(kinds));
+        if (found.size() > wire::kMaxRecordNodes)
+            found.resize(wire::kMaxRecordNodes);
+        const auto clip = VideoClip::subStream();
+        wire::WireWriter w;
+        w.u32(uint32_t(found.size()));
+        for (const auto& s : found) {
+            NvrRecordNode node {};
+            node.fileId = s.fileId;
+            node.channel = int8_t(s.channel);
+            node.size
+                = uint32_t(std::min<uint64_t>(clip ? RecordingLibrary::fileSize(*clip, s) : 0, UINT32_MAX));
+            node.start = s.start;
+            node.end = s.end;
+            node.type = int8_t(s.type);
+            w.raw(&node, sizeof node);
+        }
+        return reply(sequence, NET_RET_SUCCESS, w.bytes());
+    }
+    case wire::Operation::StartPlayback: {
+        const uint32_t id = r.u32();
+        const uint32_t mask = r.u32();
+        const uint32_t start = r.u32();
+        const uint32_t end = r.u32();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (!recorder)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        if (mask == 0 || (mask & ~allChannels) || end <= start || m_playbacks.count(id))
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        const auto extent = m_device.recordings().extent(mask, start, end);
+        if (!extent || m_device.recordsHidden())
+            return reply(sequence, NET_RET_FAILED);
+        m_playbacks.emplace(id,
+            SimPlayback(m_device.recordings(), VideoClip::subStream(), mask, extent->first, extent->second));
+        m_device.playbackStarted();
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::Operation::PlaybackCommand: {
+        const uint32_t id = r.u32();
+        const int32_t command = r.i32();
+        const int32_t value = r.i32();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        const auto it = m_playbacks.find(id);
+        if (it == m_playbacks.end())
+            return reply(sequence, NET_RET_HANDLE_ERROR);
+        std::vector<int> events;
+        if (!it->second.command(command, value, events))
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        const bool sent = reply(sequence, NET_RET_SUCCESS);
+        for (int e : events)
+            sendPlaybackEvent(id, e);
+        return sent;
+    }
+    case wire::Operation::StopPlayback: {
+        const uint32_t id = r.u32();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (m_playbacks.erase(id))
+            m_device.playbackStopped();
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::Operation::Download: {
+        const uint32_t id = r.u32();
+        NvrRecordNode node {};
+        r.raw(&node, sizeof node);
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (!recorder)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        const auto segment = m_device.recordings().find(node.fileId);
+        const auto clip = VideoClip::subStream();
+        if (!segment || !clip || segment->channel != node.channel || segment->start != node.start
+            || segment->end != node.end)
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        if (m_download)
+            return reply(sequence, NET_RET_SYSTEM_BUSY);
+        Download d;
+        d.id = id;
+        d.segment = *segment;
+        d.size = RecordingLibrary::fileSize(*clip, *segment);
+        const double failAt = m_device.downloadFailure();
+        if (failAt > 0)
+            d.failAt = std::max<uint64_t>(1, uint64_t(double(d.size) * std::min(failAt, 1.0)));
+        d.rate = m_device.downloadRate();
+        d.started = Clock::now();
+        m_download = d;
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::Operation::CancelDownload: {
+        const uint32_t id = r.u32();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (m_download && m_download->id == id)
+            m_download.reset();
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::Operation::GetIpcList: {
+        const uint32_t capacity = r.u32();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (!recorder)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        auto cameras = m_device.networkCameras();
+        if (cameras.size() > std::min(capacity, wire::kMaxIpcListNodes))
+            cameras.resize(std::min(capacity, wire::kMaxIpcListNodes));
+        wire::WireWriter w;
+        w.u32(uint32_t(cameras.size()));
+        w.raw(cameras.data(), cameras.size() * sizeof(IpcListNode));
+        return reply(sequence, NET_RET_SUCCESS, w.bytes());
+    }
+    case wire::Operation::UpgradeIpc: {
+        const auto phase = static_cast<wire::UpgradePhase>(r.u8());
+        if (!r.ok())
+            return false;
+        if (!recorder)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        switch (phase) {
+        case wire::UpgradePhase::Begin: {
+            const uint32_t mask = r.u32();
+            const uint64_t size = r.u64();
+            if (!r.ok() || !r.atEnd())
+                return false;
+            bool usable = mask != 0 && !(mask & ~allChannels) && size > 0 && size <= wire::kMaxFirmwareFile;
+            for (int ch = 0; usable && ch < channels; ++ch) {
+                if (mask & (1u << ch))
+                    usable = m_device.channelUpgradable(ch);
+            }
+            if (!usable)
+                return reply(sequence, NET_RET_PARAMETER_ERROR);
+            m_upgrade = Upgrade { mask, size, 0, true };
+            return reply(sequence, NET_RET_SUCCESS);
+        }
+        case wire::UpgradePhase::Data: {
+            const std::string_view bytes = r.blob(wire::kTransferChunk);
+            if (!r.ok() || !r.atEnd())
+                return false;
+            if (!m_upgrade.active || m_upgrade.received + bytes.size() > m_upgrade.size) {
+                m_upgrade = Upgrade {};
+                return reply(sequence, NET_RET_PARAMETER_ERROR);
+            }
+            m_upgrade.received += bytes.size();
+            return reply(sequence, NET_RET_SUCCESS);
+        }
+        case wire::UpgradePhase::End: {
+            if (!r.atEnd())
+                return false;
+            const Upgrade u = m_upgrade;
+            m_upgrade = Upgrade {};
+            if (!u.active || u.received != u.size)
+                return reply(sequence, NET_RET_PARAMETER_ERROR);
+            // The recorder answers when the camera has taken the firmware; then the camera restarts.
+            if (!sleepInterruptible(m_device.upgradeTime()))
+                return false;
+            m_device.recordUpgrade(ReceivedUpgrade { u.channelMask, u.size });
+            const bool sent = reply(sequence, NET_RET_SUCCESS);
+            m_device.restartChannelCameras(u.channelMask);
+            return sent;
+        }
+        }
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    }
+    case wire::Operation::ImportConfig: {
+        const std::string_view bytes = r.blob(wire::kMaxConfigFile);
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (!recorder)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        if (bytes.empty())
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        if (!m_device.announceRestart())
+            return reply(sequence, NET_RET_SYSTEM_BUSY);
+        m_device.recordImport(std::string(bytes));
+        const bool sent = reply(sequence, NET_RET_SUCCESS);
+        m_device.goOffline();
+        return sent;
+    }
+    default:
+        handled = false;
+        return true;
+    }
 }
 
 } // namespace kov::devsim

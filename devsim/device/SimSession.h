@@ -4,6 +4,8 @@
 // login proof, then answers requests and paces the frames of its streams on
 // one thread of its own. stop() ends the connection and joins the thread.
 
+#include "devsim/device/SimPlayback.h"
+#include "devsim/model/RecordingLibrary.h"
 #include "sdk/src/protocol/LoginProof.h"
 #include "sdk/src/protocol/WireFormat.h"
 #include "sdk/src/protocol/WireSocket.h"
@@ -14,9 +16,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace kov::wire {
+class WireReader;
+}
 
 namespace kov::devsim {
 
@@ -47,8 +54,29 @@ private:
         std::shared_ptr<const VideoClip> clip;
     };
 
+    struct Download {
+        uint32_t id = 0;
+        RecordingSegment segment;
+        uint64_t size = 0;
+        uint64_t sent = 0;
+        uint64_t failAt = 0; // 0: never
+        uint64_t rate = 0;
+        std::chrono::steady_clock::time_point started;
+    };
+    struct Upgrade {
+        uint32_t channelMask = 0;
+        uint64_t size = 0;
+        uint64_t received = 0;
+        bool active = false;
+    };
+
     void run();
     bool handshake();
+    bool handleRecorderRequest(wire::Operation op, uint32_t sequence, wire::WireReader& r, bool& handled);
+    void tickPlaybacks();
+    bool sendPlaybackEvent(uint32_t id, int event);
+    // Sends the next piece of the download; false when none is due now.
+    bool sendDownloadChunk();
     bool handleRequest(uint32_t sequence, const std::vector<uint8_t>& payload);
     void sendFrames();
     bool reply(uint32_t sequence, int32_t status, const std::vector<uint8_t>& body = {});
@@ -69,6 +97,10 @@ private:
     wire::SessionKey m_sessionKey {};
     std::string m_user;
     std::map<uint32_t, Stream> m_streams; // session thread only
+    std::map<uint32_t, SimPlayback> m_playbacks; // session thread only
+    std::optional<Download> m_download;
+    Upgrade m_upgrade;
+    std::vector<uint8_t> m_chunk;
     bool m_talkOpen = false;
 };
 

@@ -753,13 +753,21 @@ TVX_API TVX_BOOL TARVEX_NVR_SetConfig(TVX_HANDLE hLogin, int type, void* param);
 /* Functions: recorder playback, records, cameras                            */
 /* ------------------------------------------------------------------------- */
 
-/* Starts playback on a login; returns the playback handle (below 0 on failure). */
+/*
+ * Starts playback of the recordings of the masked channels (bit i = channel
+ * index i, bit 31 not allowed) between start and end on a login, one playback
+ * per login; returns the playback handle (below 0 on failure). Frames and
+ * events arrive on the library's thread; a command sent from inside one of
+ * these callbacks fails. When the recorder's connection is lost the event
+ * callback gets NVR_PB_EVENT_END.
+ */
 TVX_API TVX_HANDLE TARVEX_NVR_StatPlayback(TVX_HANDLE hLogin, const PlaybackParam* param,
     TVX_PLAYBACK_DATA_CALLBACK dataCallback, TVX_PLAYBACK_EVENT_CALLBACK eventCallback, void* user);
 TVX_API TVX_BOOL TARVEX_NVR_SendPlaybackCmd(TVX_HANDLE hLogin, TVX_HANDLE hPlayback, int command, int value);
 /* After this returns, no playback callback of the handle runs any more. */
 TVX_API TVX_BOOL TARVEX_NVR_StopPlayback(TVX_HANDLE hLogin, TVX_HANDLE hPlayback);
-/* Searches recordings; *count receives the number found. Results stay until the next search. */
+/* Searches recordings; *count receives the number found (at most 4096). Results stay until the next
+ * search; a failed search leaves none. */
 TVX_API TVX_BOOL TARVEX_NVR_SearchRecordFiles(
     TVX_HANDLE hLogin, int channelMask, int64_t start, int64_t end, int typeMask, int* count);
 TVX_API TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrRecordNode* node);
@@ -768,10 +776,20 @@ TVX_API TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrR
  * (the library names the file in it after the recording) or a file path.
  */
 TVX_API TVX_BOOL TARVEX_NVR_SetDownloadPath(TVX_HANDLE hLogin, const char* path);
-/* Starts a download in the background; progress arrives as NVR_EVENT_DOWNLOAD_PROGRESS. */
+/*
+ * Starts the download of one record (count 1) in the background, one at a time
+ * per login; progress arrives as NVR_EVENT_DOWNLOAD_PROGRESS on a login made
+ * with eventThread 1 (100 once the file is complete under its name, 101 when
+ * the transfer failed). The bytes go into "<name>.part" until then; a failure
+ * or a cancel removes that file. A file in a folder is named
+ * "CHnn_<start>_<end>.h264" (channel counted from 1, local times as
+ * YYYYMMDDhhmmss).
+ */
 TVX_API TVX_BOOL TARVEX_NVR_DownloadRecord(TVX_HANDLE hLogin, const NvrRecordNode* nodes, int count);
+/* Stops the login's download, if any, and removes its partial file; no progress follows. */
 TVX_API TVX_BOOL TARVEX_NVR_DownLoadCancel(TVX_HANDLE hLogin);
-/* Cameras on the recorder's network; *size: in capacity, out count. */
+/* Cameras on the recorder's network; *size: in capacity, out count (at most the capacity, and at most
+ * 256 in one call). */
 TVX_API TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE hLogin, IpcListNode* list, int* size);
 
 /* ------------------------------------------------------------------------- */
@@ -785,10 +803,12 @@ TVX_API int TARVEX_NVR_Discovery(TVX_HANDLE hLogin, SearchNode* nodes, int capac
 /*
  * Upgrades the camera behind a recorder channel with a local firmware file
  * (UTF-8 path); blocks until the recorder has finished. channelMask selects
- * the channel: bit i = channel index i.
+ * the channel: bit i = channel index i. The cameras restart afterwards.
  */
 TVX_API TVX_BOOL TARVEX_NVR_UpgradeIPC(TVX_HANDLE hLogin, const char* path, int channelMask);
 TVX_API TVX_BOOL TARVEX_NVR_GetDevInfo(TVX_HANDLE hLogin, tagNvrDevInfo* info);
+/* Loads a configuration file (UTF-8 path) into the recorder, which then restarts: the login goes
+ * offline and logs in again by itself once the recorder is back. */
 TVX_API TVX_BOOL TARVEX_NVR_ImportConfig(TVX_HANDLE hLogin, const char* path);
 
 #ifdef __cplusplus

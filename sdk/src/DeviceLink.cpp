@@ -172,6 +172,62 @@ void DeviceLink::readLoop()
                     streamId, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
             break;
         }
+        case wire::MessageType::PlaybackFrame: {
+            constexpr size_t kPrefix = 4 + 1 + 1 + 8;
+            wire::WireReader r(payload.data(), payload.size());
+            const uint32_t id = r.u32();
+            const uint8_t channel = r.u8();
+            const uint8_t frameType = r.u8();
+            const double timeStamp = r.f64();
+            if (!r.ok() || channel >= NVR_MAX_CHANNEL
+                || (frameType != NET_FRAME_VIDEO && frameType != NET_FRAME_AUDIO)) {
+                valid = false;
+                break;
+            }
+            if (auto* l = m_listener.load())
+                l->linkPlaybackFrame(
+                    id, channel, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
+            break;
+        }
+        case wire::MessageType::PlaybackEvent: {
+            wire::WireReader r(payload.data(), payload.size());
+            const uint32_t id = r.u32();
+            const int32_t event = r.i32();
+            if (!r.ok() || !r.atEnd()) {
+                valid = false;
+                break;
+            }
+            if (auto* l = m_listener.load())
+                l->linkPlaybackEvent(id, event);
+            break;
+        }
+        case wire::MessageType::DownloadData: {
+            constexpr size_t kPrefix = 4 + 8 + 8;
+            wire::WireReader r(payload.data(), payload.size());
+            const uint32_t id = r.u32();
+            const uint64_t offset = r.u64();
+            const uint64_t total = r.u64();
+            if (!r.ok()) {
+                valid = false;
+                break;
+            }
+            if (auto* l = m_listener.load())
+                valid = l->linkDownloadData(
+                    id, offset, total, payload.data() + kPrefix, payload.size() - kPrefix);
+            break;
+        }
+        case wire::MessageType::DownloadEnd: {
+            wire::WireReader r(payload.data(), payload.size());
+            const uint32_t id = r.u32();
+            const int32_t status = r.i32();
+            if (!r.ok() || !r.atEnd()) {
+                valid = false;
+                break;
+            }
+            if (auto* l = m_listener.load())
+                l->linkDownloadEnd(id, status);
+            break;
+        }
         case wire::MessageType::Bye:
             valid = false;
             break;

@@ -33,6 +33,21 @@ public:
     virtual void linkFrame(
         uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length)
         = 0;
+    // Recorder playback frames and events, by playback id.
+    virtual void linkPlaybackFrame(
+        uint32_t playbackId, int channel, int frameType, double timeStamp, const uint8_t* data, size_t length)
+    {
+        (void)playbackId, (void)channel, (void)frameType, (void)timeStamp, (void)data, (void)length;
+    }
+    virtual void linkPlaybackEvent(uint32_t playbackId, int event) { (void)playbackId, (void)event; }
+    // A piece of a download; returning false means the peer broke the protocol.
+    virtual bool linkDownloadData(
+        uint32_t downloadId, uint64_t offset, uint64_t total, const uint8_t* data, size_t length)
+    {
+        (void)downloadId, (void)offset, (void)total, (void)data, (void)length;
+        return true;
+    }
+    virtual void linkDownloadEnd(uint32_t downloadId, int status) { (void)downloadId, (void)status; }
     // The connection ended (peer closed, garbage, or shutdown); called once.
     virtual void linkLost() = 0;
 };

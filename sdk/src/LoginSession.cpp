@@ -21,6 +21,7 @@ namespace {
         uint32_t size = 0;
         bool writeBack = true;
         bool text = false; // an XML or text answer: it ends within the slot
+        bool frame = false; // `pointer` is a variable that receives a frame kept by the library
     };
 
     bool flattenCameraSlots(
@@ -62,6 +63,11 @@ namespace {
                 out.push_back(FlatSlot { inner->slot[1], shape.nestedSize, true });
                 break;
             }
+            case wire::SlotKind::Frame:
+                if (!p)
+                    return false;
+                out.push_back(FlatSlot { p, 0, false, false, true });
+                break;
             }
         }
         return true;
@@ -95,6 +101,9 @@ int LoginSession::login()
         m_events = std::make_shared<EventDispatcher>(m_handle, m_target.recorder);
         m_events->start();
     }
+    // Made before the link, whose reader thread may report to it at once.
+    if (m_target.recorder)
+        m_files = std::make_unique<RecorderFiles>(m_settings, m_events);
     auto link = std::make_shared<DeviceLink>();
     link->setListener(this);
     const LoginResult r = link->open(m_target.address, m_target.port, m_target.user, m_target.password,
@@ -109,6 +118,8 @@ int LoginSession::login()
         return code;
     }
     m_channelCount = m_target.recorder ? r.channelCount : 1;
+    if (m_files)
+        m_files->setChannelCount(m_channelCount);
     std::lock_guard lock(m_mutex);
     m_link = link;
     return NET_RET_SUCCESS;
@@ -139,6 +150,15 @@ void LoginSession::shutdown()
     }
     for (auto& [handle, stream] : streams)
         stream->gate.close();
+    std::shared_ptr<Playback> playback;
+    {
+        std::lock_guard lock(m_mutex);
+        playback.swap(m_playback);
+    }
+    if (playback)
+        playback->gate.close();
+    if (m_files)
+        m_files->shutdown();
     if (link)
         link->close();
 }
@@ -359,12 +379,14 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
     std::vector<std::string_view> answers;
     for (const auto& s : slots) {
         // An answer may be shorter than its slot, never longer.
-        answers.push_back(r.blob(s.writeBack ? s.size : 0));
+        answers.push_back(r.blob(s.frame ? wire::kMaxSdFrame : s.writeBack ? s.size : 0));
     }
     if (!r.ok() || !r.atEnd())
         return false;
     for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].writeBack && slots[i].pointer && !answers[i].empty()) {
+        if (slots[i].frame) {
+            keepFrame(code, answers[i], static_cast<SdPlayFrame**>(slots[i].pointer));
+        } else if (slots[i].writeBack && slots[i].pointer && !answers[i].empty()) {
             std::memcpy(slots[i].pointer, answers[i].data(), answers[i].size());
             if (slots[i].text) {
                 auto* text = static_cast<char*>(slots[i].pointer);
@@ -373,6 +395,19 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
         }
     }
     return true;
+}
+
+void LoginSession::keepFrame(int code, std::string_view data, SdPlayFrame** out)
+{
+    std::lock_guard lock(m_mutex);
+    // One frame of each kind is kept until the next call of that kind.
+    auto& buffer = code == NET_CFG_SD_AUDIO_FRAME ? m_sdAudio : m_sdVideo;
+    buffer.assign(SD_PLAY_FRAME_DATA_OFFSET + data.size(), 0);
+    SdPlayFrame header {};
+    header.length = int32_t(data.size());
+    std::memcpy(buffer.data(), &header, sizeof header);
+    std::memcpy(buffer.data() + SD_PLAY_FRAME_DATA_OFFSET, data.data(), data.size());
+    *out = reinterpret_cast<SdPlayFrame*>(buffer.data());
 }
 
 bool LoginSession::recorderConfig(bool write, int code, void* param)
@@ -509,6 +544,14 @@ void LoginSession::reportOffline()
 
 void LoginSession::linkLost()
 {
+    if (m_files)
+        m_files->linkLost();
+    // The recorder forgets a playback with the connection: the caller hears of its end.
+    if (auto playback = currentPlayback(0))
+        playback->gate.run([&] {
+            if (playback->eventCallback)
+                playback->eventCallback(playback->handle, NVR_PB_EVENT_END, playback->user);
+        });
     std::lock_guard lock(m_reconnectMutex);
     if (m_stopping)
         return;
@@ -582,6 +625,125 @@ bool LoginSession::relogin()
     if (m_events && !m_target.recorder)
         m_events->push(NETSTATE_RECONNECTRESULT, nullptr, 0);
     return true;
+}
+
+std::shared_ptr<LoginSession::Playback> LoginSession::currentPlayback(uint32_t playbackId)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_playback || (playbackId != 0 && uint32_t(m_playback->handle) != playbackId))
+        return nullptr;
+    return m_playback;
+}
+
+int LoginSession::startPlayback(TVX_HANDLE playbackHandle, const PlaybackParam& param,
+    TVX_PLAYBACK_DATA_CALLBACK dataCallback, TVX_PLAYBACK_EVENT_CALLBACK eventCallback, void* user)
+{
+    // A mask with bit 31 set is below 0 and names no channel a recorder has.
+    const uint32_t channels = m_channelCount >= 32 ? 0xffffffffu : ((1u << m_channelCount) - 1);
+    if (!m_target.recorder || param.channelMask <= 0 || (uint32_t(param.channelMask) & ~channels)
+        || param.start < 0 || param.end <= param.start)
+        return NET_RET_PARAMETER_ERROR;
+    auto playback = std::make_shared<Playback>();
+    playback->handle = playbackHandle;
+    playback->dataCallback = dataCallback;
+    playback->eventCallback = eventCallback;
+    playback->user = user;
+    std::shared_ptr<DeviceLink> link;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_playback)
+            return NET_RET_FAILED;
+        if (!m_link || !m_link->isUp())
+            return NET_RET_DEVICE_OFFLINE;
+        link = m_link;
+        // Registered first, so the first frames are not lost.
+        m_playback = playback;
+    }
+    wire::WireWriter w;
+    w.u32(uint32_t(playbackHandle));
+    w.u32(uint32_t(param.channelMask));
+    w.u32(uint32_t(param.start));
+    w.u32(uint32_t(param.end));
+    DeviceLink::Reply reply;
+    const int code
+        = link->request(wire::Operation::StartPlayback, w.bytes(), reply, m_settings.requestTimeout);
+    if (code != NET_RET_SUCCESS) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_playback == playback)
+                m_playback.reset();
+        }
+        playback->gate.close();
+    }
+    return code;
+}
+
+bool LoginSession::playbackCommand(TVX_HANDLE playbackHandle, int command, int value)
+{
+    if (command < NVR_PB_CMD_SEEK || command > NVR_PB_CMD_BACKWARD
+        || !currentPlayback(uint32_t(playbackHandle)))
+        return false;
+    wire::WireWriter w;
+    w.u32(uint32_t(playbackHandle));
+    w.i32(command);
+    w.i32(value);
+    DeviceLink::Reply reply;
+    return request(wire::Operation::PlaybackCommand, w.bytes(), reply) == NET_RET_SUCCESS;
+}
+
+bool LoginSession::stopPlayback(TVX_HANDLE playbackHandle)
+{
+    std::shared_ptr<Playback> playback;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_playback || m_playback->handle != playbackHandle)
+            return false;
+        playback.swap(m_playback);
+    }
+    playback->gate.close();
+    wire::WireWriter w;
+    w.u32(uint32_t(playbackHandle));
+    if (auto link = currentLink())
+        link->post(wire::Operation::StopPlayback, w.bytes());
+    return true;
+}
+
+void LoginSession::linkPlaybackFrame(
+    uint32_t playbackId, int channel, int frameType, double timeStamp, const uint8_t* data, size_t length)
+{
+    if (length > size_t(INT32_MAX))
+        return;
+    auto playback = currentPlayback(playbackId);
+    if (!playback || playbackId == 0)
+        return;
+    playback->gate.run([&] {
+        if (playback->dataCallback)
+            playback->dataCallback(playback->handle, channel, frameType, const_cast<uint8_t*>(data),
+                int(length), playback->user, timeStamp);
+    });
+}
+
+void LoginSession::linkPlaybackEvent(uint32_t playbackId, int event)
+{
+    auto playback = currentPlayback(playbackId);
+    if (!playback || playbackId == 0)
+        return;
+    playback->gate.run([&] {
+        if (playback->eventCallback)
+            playback->eventCallback(playback->handle, event, playback->user);
+    });
+}
+
+bool LoginSession::linkDownloadData(
+    uint32_t downloadId, uint64_t offset, uint64_t total, const uint8_t* data, size_t length)
+{
+    return !m_files || m_files->downloadData(currentLink(), downloadId, offset, total, data, length);
+}
+
+void LoginSession::linkDownloadEnd(uint32_t downloadId, int status)
+{
+    if (m_files)
+        m_files->downloadEnd(downloadId, status);
 }
 
 } // namespace kov::sdk

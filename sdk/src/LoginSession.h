@@ -10,6 +10,7 @@
 #include "sdk/src/CallbackGate.h"
 #include "sdk/src/DeviceLink.h"
 #include "sdk/src/EventDispatcher.h"
+#include "sdk/src/RecorderFiles.h"
 #include "sdk/src/SdkSettings.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -65,10 +67,25 @@ public:
     int discovery(SearchNode* nodes, int capacity);
     bool devInfo(tagNvrDevInfo* info);
 
+    // Recorder playback: one per login, under a handle chosen by the caller.
+    int startPlayback(TVX_HANDLE playbackHandle, const PlaybackParam& param,
+        TVX_PLAYBACK_DATA_CALLBACK dataCallback, TVX_PLAYBACK_EVENT_CALLBACK eventCallback, void* user);
+    bool playbackCommand(TVX_HANDLE playbackHandle, int command, int value);
+    bool stopPlayback(TVX_HANDLE playbackHandle);
+    // Record search, downloads, camera list, upgrade and import (a recorder login's only).
+    RecorderFiles* files() { return m_files.get(); }
+    std::shared_ptr<DeviceLink> link() { return currentLink(); }
+
     // DeviceLinkListener
     bool linkEvent(uint32_t type, const uint8_t* payload, size_t length) override;
     void linkFrame(
         uint32_t streamId, int frameType, double timeStamp, const uint8_t* data, size_t length) override;
+    void linkPlaybackFrame(uint32_t playbackId, int channel, int frameType, double timeStamp,
+        const uint8_t* data, size_t length) override;
+    void linkPlaybackEvent(uint32_t playbackId, int event) override;
+    bool linkDownloadData(
+        uint32_t downloadId, uint64_t offset, uint64_t total, const uint8_t* data, size_t length) override;
+    void linkDownloadEnd(uint32_t downloadId, int status) override;
     void linkLost() override;
 
 private:
@@ -81,6 +98,16 @@ private:
         CallbackGate gate;
     };
 
+    struct Playback {
+        TVX_HANDLE handle = -1;
+        TVX_PLAYBACK_DATA_CALLBACK dataCallback = nullptr;
+        TVX_PLAYBACK_EVENT_CALLBACK eventCallback = nullptr;
+        void* user = nullptr;
+        CallbackGate gate;
+    };
+
+    std::shared_ptr<Playback> currentPlayback(uint32_t playbackId);
+    void keepFrame(int code, std::string_view data, SdPlayFrame** out);
     int request(wire::Operation op, const std::vector<uint8_t>& arguments, DeviceLink::Reply& reply);
     std::shared_ptr<DeviceLink> currentLink();
     int sendOpenStream(const std::shared_ptr<DeviceLink>& link, const Stream& stream);
@@ -98,6 +125,10 @@ private:
     std::shared_ptr<DeviceLink> m_link;
     std::map<TVX_HANDLE, std::shared_ptr<Stream>> m_streams;
     bool m_talkOpen = false;
+    std::shared_ptr<Playback> m_playback;
+    std::vector<uint8_t> m_sdVideo; // SdPlayFrame header and data
+    std::vector<uint8_t> m_sdAudio;
+    std::unique_ptr<RecorderFiles> m_files;
 
     std::mutex m_reconnectMutex;
     std::condition_variable m_reconnectChanged;

@@ -213,34 +213,101 @@ TVX_BOOL TARVEX_NVR_SetConfig(TVX_HANDLE hLogin, int type, void* param)
     return ok(session && session->recorderConfig(true, type, param));
 }
 
-// Recorder playback, record search and download, the camera list, camera
-// upgrade and configuration import are not offered by this library yet: they
-// fail cleanly.
-TVX_HANDLE TARVEX_NVR_StatPlayback(
-    TVX_HANDLE, const PlaybackParam*, TVX_PLAYBACK_DATA_CALLBACK, TVX_PLAYBACK_EVENT_CALLBACK, void*)
+TVX_HANDLE TARVEX_NVR_StatPlayback(TVX_HANDLE hLogin, const PlaybackParam* param,
+    TVX_PLAYBACK_DATA_CALLBACK dataCallback, TVX_PLAYBACK_EVENT_CALLBACK eventCallback, void* user)
 {
-    return TVX_INVALID_HANDLE;
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    if (!session || !param || !dataCallback)
+        return TVX_INVALID_HANDLE;
+    const TVX_HANDLE handle = SdkRuntime::shared().nextHandle();
+    if (handle < 0)
+        return TVX_INVALID_HANDLE;
+    return session->startPlayback(handle, *param, dataCallback, eventCallback, user) == NET_RET_SUCCESS
+        ? handle
+        : TVX_INVALID_HANDLE;
 }
-TVX_BOOL TARVEX_NVR_SendPlaybackCmd(TVX_HANDLE, TVX_HANDLE, int, int) { return TVX_FALSE; }
-TVX_BOOL TARVEX_NVR_StopPlayback(TVX_HANDLE, TVX_HANDLE) { return TVX_FALSE; }
-TVX_BOOL TARVEX_NVR_SearchRecordFiles(TVX_HANDLE, int, int64_t, int64_t, int, int* count)
+
+TVX_BOOL TARVEX_NVR_SendPlaybackCmd(TVX_HANDLE hLogin, TVX_HANDLE hPlayback, int command, int value)
 {
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    return ok(session && hPlayback > 0 && session->playbackCommand(hPlayback, command, value));
+}
+
+TVX_BOOL TARVEX_NVR_StopPlayback(TVX_HANDLE hLogin, TVX_HANDLE hPlayback)
+{
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    return ok(session && hPlayback > 0 && session->stopPlayback(hPlayback));
+}
+
+TVX_BOOL TARVEX_NVR_SearchRecordFiles(
+    TVX_HANDLE hLogin, int channelMask, int64_t start, int64_t end, int typeMask, int* count)
+{
+    int found = 0;
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    const bool done = session
+        && session->files()->searchRecords(
+            session->link(), uint32_t(channelMask), start, end, typeMask, found);
     if (count)
-        *count = 0;
-    return TVX_FALSE;
+        *count = found;
+    return ok(done && count);
 }
-TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE, int, NvrRecordNode*) { return TVX_FALSE; }
-TVX_BOOL TARVEX_NVR_SetDownloadPath(TVX_HANDLE, const char*) { return TVX_FALSE; }
-TVX_BOOL TARVEX_NVR_DownloadRecord(TVX_HANDLE, const NvrRecordNode*, int) { return TVX_FALSE; }
-TVX_BOOL TARVEX_NVR_DownLoadCancel(TVX_HANDLE) { return TVX_FALSE; }
-TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE, IpcListNode*, int* size)
+
+TVX_BOOL TARVEX_NVR_GetRecordNodeInfo(TVX_HANDLE hLogin, int index, NvrRecordNode* node)
 {
-    if (size)
-        *size = 0;
-    return TVX_FALSE;
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    NvrRecordNode copy;
+    if (!session || !node || !session->files()->recordNode(index, copy))
+        return TVX_FALSE;
+    *node = copy;
+    return TVX_TRUE;
 }
-TVX_BOOL TARVEX_NVR_UpgradeIPC(TVX_HANDLE, const char*, int) { return TVX_FALSE; }
-TVX_BOOL TARVEX_NVR_ImportConfig(TVX_HANDLE, const char*) { return TVX_FALSE; }
+
+TVX_BOOL TARVEX_NVR_SetDownloadPath(TVX_HANDLE hLogin, const char* path)
+{
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    return ok(session && session->files()->setDownloadPath(path));
+}
+
+TVX_BOOL TARVEX_NVR_DownloadRecord(TVX_HANDLE hLogin, const NvrRecordNode* nodes, int count)
+{
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    return ok(session && nodes && count == 1 && session->files()->download(session->link(), nodes[0]));
+}
+
+TVX_BOOL TARVEX_NVR_DownLoadCancel(TVX_HANDLE hLogin)
+{
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    if (!session)
+        return TVX_FALSE;
+    session->files()->cancelDownload(session->link());
+    return TVX_TRUE;
+}
+
+TVX_BOOL TARVEX_NVR_GetIPCList(TVX_HANDLE hLogin, IpcListNode* list, int* size)
+{
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    if (!size)
+        return TVX_FALSE;
+    int count = *size;
+    if (!session || !session->files()->ipcList(session->link(), list, count)) {
+        *size = 0;
+        return TVX_FALSE;
+    }
+    *size = count;
+    return TVX_TRUE;
+}
+
+TVX_BOOL TARVEX_NVR_UpgradeIPC(TVX_HANDLE hLogin, const char* path, int channelMask)
+{
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    return ok(session && session->files()->upgradeIpc(session->link(), path, uint32_t(channelMask)));
+}
+
+TVX_BOOL TARVEX_NVR_ImportConfig(TVX_HANDLE hLogin, const char* path)
+{
+    auto session = SdkRuntime::shared().session(hLogin, true);
+    return ok(session && session->files()->importConfig(session->link(), path));
+}
 
 TVX_BOOL TARVEX_NET_Search(SearchNode* nodes, int* count)
 {

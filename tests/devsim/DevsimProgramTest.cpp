@@ -83,4 +83,29 @@ TEST(DevsimProgramTest, RefusesABadSet)
     EXPECT_TRUE(devsim.readAllStandardError().contains("loopback"));
 }
 
+TEST(DevsimProgramTest, RecorderSteeringCommands)
+{
+    QTemporaryFile set;
+    ASSERT_TRUE(set.open());
+    set.write(
+        QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"recorder","name":"nvr","port":%2,
+        "channels":4,"cameras":[{"channel":0,"name":"Hall"}]}]})")
+            .arg(freePort(SOCK_DGRAM))
+            .arg(freePort(SOCK_STREAM))
+            .toUtf8());
+    set.flush();
+    QProcess devsim;
+    devsim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kov-devsim"),
+        { QStringLiteral("--devices"), set.fileName() });
+    ASSERT_TRUE(devsim.waitForStarted());
+    devsim.write("restart 0 100\nrecords 0 off\ndownload-fail 0 50\ndownload-rate 0 -1\nreceived 0\nquit\n");
+    ASSERT_TRUE(devsim.waitForFinished(20000));
+    const QByteArray output = devsim.readAllStandardOutput();
+    EXPECT_EQ(output.count("\nok\n"), 3) << output.toStdString();
+    EXPECT_TRUE(output.contains("usage: download-rate DEVICE VALUE")) << output.toStdString();
+    EXPECT_TRUE(output.contains("playbacks: 0, camera upgrades: 0, configuration imports: 0"))
+        << output.toStdString();
+    EXPECT_EQ(devsim.exitCode(), 0);
+}
+
 } // namespace

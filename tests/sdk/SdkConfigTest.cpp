@@ -251,26 +251,13 @@ TEST_F(SdkConfigTest, RecorderDeviceInformationAndDiscovery)
     EXPECT_STREQ(info.model, "QR4420XB");
     SearchNode nodes[16];
     std::memset(nodes, 0, sizeof nodes);
-    EXPECT_EQ(TARVEX_NVR_Discovery(h, nodes, 16), 4);
+    // The cameras of the bound channels, then the recorder itself.
+    EXPECT_EQ(TARVEX_NVR_Discovery(h, nodes, 16), 5);
     EXPECT_EQ(std::string(nodes[0].name), "Hall");
+    EXPECT_STREQ(nodes[4].mac, "001202000010");
+    EXPECT_EQ(nodes[4].devType, SEARCH_DEVICE_NVR);
     EXPECT_EQ(TARVEX_NVR_Discovery(h, nodes, 2), 2);
     EXPECT_EQ(TARVEX_NVR_Discovery(h, nodes, 0), 0);
-    TARVEX_NVR_Logout(h);
-}
-
-TEST_F(SdkConfigTest, LaterFeaturesFailCleanly)
-{
-    const TVX_HANDLE h = loginRecorder(false);
-    PlaybackParam playback { 1, 0, 100, 0 };
-    EXPECT_LT(TARVEX_NVR_StatPlayback(h, &playback, nullptr, nullptr, nullptr), 0);
-    int count = 5;
-    EXPECT_FALSE(TARVEX_NVR_SearchRecordFiles(h, 1, 0, 100, NVR_RECTYPE_ALL, &count));
-    EXPECT_EQ(count, 0);
-    IpcListNode list[4];
-    int size = 4;
-    EXPECT_FALSE(TARVEX_NVR_GetIPCList(h, list, &size));
-    EXPECT_FALSE(TARVEX_NVR_ImportConfig(h, "/tmp/config.bin"));
-    EXPECT_FALSE(TARVEX_NVR_UpgradeIPC(h, "/tmp/fw.bin", 1));
     TARVEX_NVR_Logout(h);
 }
 

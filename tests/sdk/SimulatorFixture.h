@@ -45,7 +45,7 @@ inline const char* kTestDeviceSet = R"({
         { "kind": "camera", "name": "Cam WiFi", "modelName": "QC1210W", "model": 1030, "address": "127.0.0.1",
           "mac": "001201000002", "serial": "SN-CAM-2",
           "accounts": [ { "user": "admin", "password": "s3cret" }, { "user": "guest", "password": "" } ],
-          "capabilities": { "wifi": 1, "audio": false } },
+          "capabilities": { "wifi": 1, "audio": false, "sd": true } },
         { "kind": "recorder", "name": "NVR", "modelName": "QR4420XB", "address": "127.0.0.1",
           "mac": "001202000010", "serial": "SN-NVR-1", "channels": 8,
           "cameras": [

@@ -56,6 +56,7 @@ namespace {
 
     SlotShape fixed(uint32_t size) { return SlotShape { SlotKind::Fixed, size, 0, 0 }; }
     SlotShape sizedBy(uint8_t slot) { return SlotShape { SlotKind::SizedBy, 0, slot, 0 }; }
+    SlotShape frame() { return SlotShape { SlotKind::Frame, 0, 0, 0 }; }
     SlotShape text(uint32_t max) { return SlotShape { SlotKind::Text, max, 0, 0 }; }
     SlotShape nested(uint32_t query, uint32_t answer)
     {
@@ -157,6 +158,17 @@ namespace {
             t[NET_CFG_WDR] = both({ fixed(sizeof(tagWdrValue)) });
             t[NET_CFG_ONVIF_ANONYMOUS] = split({ fixed(kXml) }, { fixed(sizeof(long)) });
             t[NET_CFG_SD_FORMAT] = writeOnly({});
+            // SD-card playback: every code is a read on a login of its own.
+            t[NET_CFG_SD_RECORD_SEARCH]
+                = readOnly({ fixed(sizeof(SdRecordSearchParam)), fixed(sizeof(SdRecordList)) });
+            t[NET_CFG_SD_PLAY] = readOnly({ text(SD_RECORD_NAME_LEN) });
+            t[NET_CFG_SD_STOP] = readOnly({});
+            t[NET_CFG_SD_PAUSE] = readOnly({});
+            t[NET_CFG_SD_RESUME] = readOnly({});
+            t[NET_CFG_SD_SEEK] = readOnly({ fixed(kInt) });
+            t[NET_CFG_SD_MESSAGE] = readOnly({ fixed(sizeof(SdPlayMessage)) });
+            t[NET_CFG_SD_VIDEO_FRAME] = readOnly({ frame(), fixed(kInt) });
+            t[NET_CFG_SD_AUDIO_FRAME] = readOnly({ frame(), fixed(kInt) });
             t[NET_CFG_PATCH_UNINSTALL] = writeOnly({});
             t[NET_CFG_AUDIO_ALARM] = both({ fixed(kAudioAlarm) });
             t[NET_CFG_ALARM_RECORD] = both({ fixed(kAlarmRecord) });

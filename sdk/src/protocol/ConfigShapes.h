@@ -17,7 +17,11 @@ enum class SlotKind : uint8_t {
     SizedBy, // a buffer whose size is the int in slot `sizeSlot` (at most kMaxBlob)
     Text, // a NUL-terminated path or text of at most `size` bytes, sent only
     Nested, // a second pointer block: slot 0 `size` bytes of query, slot 1 `nestedSize` bytes of answer
+    Frame, // a pointer variable that receives a frame kept by the library (at most kMaxSdFrame bytes)
 };
+
+// Largest SD-card playback frame (a decoded picture) one answer carries.
+constexpr uint32_t kMaxSdFrame = 3u * 1024u * 1024u;
 
 struct SlotShape {
     SlotKind kind = SlotKind::Fixed;

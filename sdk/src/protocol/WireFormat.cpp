@@ -27,6 +27,10 @@ namespace {
         case MessageType::Reply:
         case MessageType::Event:
         case MessageType::Frame:
+        case MessageType::PlaybackFrame:
+        case MessageType::PlaybackEvent:
+        case MessageType::DownloadData:
+        case MessageType::DownloadEnd:
         case MessageType::Bye:
             return true;
         }

@@ -28,6 +28,10 @@ enum class MessageType : uint16_t {
     Reply = 11, // device -> client: status and the operation's answer
     Event = 20, // device -> client: event type and payload
     Frame = 21, // device -> client: stream id, frame type, time stamp, data
+    PlaybackFrame = 22, // device -> client: playback id, channel, frame type, time stamp, data
+    PlaybackEvent = 23, // device -> client: playback id, event
+    DownloadData = 24, // device -> client: download id, offset, bytes
+    DownloadEnd = 25, // device -> client: download id, status
     Bye = 30,
 };
 
@@ -44,7 +48,26 @@ enum class Operation : uint16_t {
     Discovery = 10, // capacity -> search nodes
     GetDevInfo = 11, // -> device information record
     Ping = 12,
+    SearchRecords = 13, // channel mask, start, end, kind mask -> record nodes
+    StartPlayback = 14, // playback id, channel mask, start, end
+    PlaybackCommand = 15, // playback id, command, value
+    StopPlayback = 16, // playback id
+    Download = 17, // download id, record -> total size; then DownloadData and DownloadEnd
+    CancelDownload = 18, // download id
+    GetIpcList = 19, // capacity -> camera list nodes
+    UpgradeIpc = 20, // phase (begin: channel mask, size; data: bytes; end) -> after the upgrade
+    ImportConfig = 21, // file bytes; the recorder restarts after its answer
 };
+
+// Bounds of the record, camera-list and transfer messages.
+constexpr uint32_t kMaxRecordNodes = 4096;
+constexpr uint32_t kMaxIpcListNodes = 256;
+constexpr uint32_t kTransferChunk = 256u * 1024u; // a piece of an upload
+constexpr uint32_t kDownloadChunk = 1024u * 1024u; // a piece of a download
+constexpr uint32_t kMaxConfigFile = 2u * 1024u * 1024u;
+constexpr uint64_t kMaxFirmwareFile = 256ull * 1024u * 1024u;
+
+enum class UpgradePhase : uint8_t { Begin = 0, Data = 1, End = 2 };
 
 // Status of a reply; the SDK's result codes travel as they are.
 constexpr int32_t kStatusOk = 0;

@@ -1,0 +1,190 @@
+// The recorder's camera list, camera upgrade and configuration import through
+// the library, with the restarts that follow them and the rediscovery of the
+// recorder once it is back.
+
+#include "tests/sdk/RecorderFixture.h"
+
+#include <arpa/inet.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace kovtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SdkRecorderMaintenanceTest : public SimulatorFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        char pattern[] = "/tmp/kov-maintenance-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        device(kRecorder).setRestartTime(std::chrono::milliseconds(400));
+        device(kRecorder).setUpgradeTime(std::chrono::milliseconds(100));
+    }
+    void TearDown() override
+    {
+        SimulatorFixture::TearDown();
+        fs::remove_all(m_folder);
+    }
+
+    std::string file(const std::string& name, size_t bytes)
+    {
+        const std::string path = m_folder + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        for (size_t i = 0; i < bytes; ++i)
+            out.put(char(i * 7));
+        return path;
+    }
+
+    // Channel state (connected) of one channel in the last channel-state event.
+    static int channelState(EventLog& log, int channel)
+    {
+        const auto payload = log.last(NVR_EVENT_CHANNEL_STATE);
+        if (payload.size() < sizeof(ConnectConfigList))
+            return -1;
+        ConnectConfigList list;
+        std::memcpy(&list, payload.data(), sizeof list);
+        return list.config[channel].state;
+    }
+
+    bool findsItself(TVX_HANDLE h)
+    {
+        SearchNode nodes[16];
+        std::memset(nodes, 0, sizeof nodes);
+        const int n = TARVEX_NVR_Discovery(h, nodes, 16);
+        for (int i = 0; i < std::min(n, 16); ++i) {
+            if (std::string(nodes[i].mac) == device(kRecorder).spec().mac)
+                return true;
+        }
+        return false;
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(SdkRecorderMaintenanceTest, CameraListAtAndAboveCapacity)
+{
+    const TVX_HANDLE h = loginRecorder(false);
+    IpcListNode list[128];
+    // Four bound cameras and two that no channel has yet.
+    for (int capacity : { 6, 128 }) {
+        int size = capacity;
+        ASSERT_TRUE(TARVEX_NVR_GetIPCList(h, list, &size)) << capacity;
+        EXPECT_EQ(size, 6) << capacity;
+    }
+    EXPECT_STREQ(list[0].name, "Hall");
+    EXPECT_STREQ(list[5].name, "Garage");
+    EXPECT_EQ(list[5].webPort, 80);
+    EXPECT_EQ(list[5].mediaPort, 554);
+    EXPECT_EQ(list[5].ip, htonl(0x7f0000ca));
+    EXPECT_EQ(std::string(list[5].serviceAddr).find("http://127.0.0.202"), 0u);
+    int size = 3;
+    ASSERT_TRUE(TARVEX_NVR_GetIPCList(h, list, &size));
+    EXPECT_EQ(size, 3);
+
+    // More cameras than the caller has room for: the list is cut at the capacity.
+    std::vector<IpcListNode> many(300, kov::devsim::networkCamera("Cam", "0012AA000000", "127.0.0.9"));
+    device(kRecorder).setNetworkCameras(many);
+    size = 128;
+    ASSERT_TRUE(TARVEX_NVR_GetIPCList(h, list, &size));
+    EXPECT_EQ(size, 128);
+    std::vector<IpcListNode> big(1000);
+    size = 1000;
+    ASSERT_TRUE(TARVEX_NVR_GetIPCList(h, big.data(), &size));
+    EXPECT_EQ(size, 256); // the most one answer carries
+
+    for (int bad : { 0, -4 }) {
+        size = bad;
+        EXPECT_FALSE(TARVEX_NVR_GetIPCList(h, list, &size)) << bad;
+        EXPECT_EQ(size, 0);
+    }
+    size = 4;
+    EXPECT_FALSE(TARVEX_NVR_GetIPCList(h, nullptr, &size));
+    EXPECT_FALSE(TARVEX_NVR_GetIPCList(h, list, nullptr));
+    TARVEX_NVR_Logout(h);
+}
+
+TEST_F(SdkRecorderMaintenanceTest, CameraUpgradeBlocksThenTheCameraRestarts)
+{
+    EventLog log;
+    const TVX_HANDLE h = loginRecorder();
+    TARVEX_NVR_SetEventCB(h, EventLog::recorder, &log);
+    ASSERT_TRUE(eventually([&] { return channelState(log, 1) == 1; }));
+    // Several pieces on the wire.
+    const std::string firmware = file("ipc.bin", 600 * 1024 + 5);
+    ASSERT_TRUE(TARVEX_NVR_UpgradeIPC(h, firmware.c_str(), 1 << 1));
+    const auto upgrades = device(kRecorder).upgrades();
+    ASSERT_EQ(upgrades.size(), 1u);
+    EXPECT_EQ(upgrades[0].channelMask, 1u << 1);
+    EXPECT_EQ(upgrades[0].bytes, 600u * 1024 + 5);
+    // Off after the upgrade, then back.
+    ASSERT_TRUE(eventually([&] { return channelState(log, 1) == 0; }));
+    ASSERT_TRUE(eventually([&] { return channelState(log, 1) == 1; }));
+
+    const struct {
+        const char* what;
+        std::string path;
+        int mask;
+    } refused[] = {
+        { "no channel", firmware, 0 },
+        { "a camera that is not connected", firmware, 1 << 3 },
+        { "a channel without a camera", firmware, 1 << 5 },
+        { "a channel the recorder does not have", firmware, 1 << 9 },
+        { "a missing file", m_folder + "/none.bin", 1 },
+        { "a folder", m_folder, 1 },
+        { "an empty file", file("empty.bin", 0), 1 },
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(TARVEX_NVR_UpgradeIPC(h, c.path.c_str(), c.mask)) << c.what;
+    EXPECT_FALSE(TARVEX_NVR_UpgradeIPC(h, nullptr, 1));
+    EXPECT_EQ(device(kRecorder).upgrades().size(), 1u);
+    TARVEX_NVR_Logout(h);
+}
+
+TEST_F(SdkRecorderMaintenanceTest, ImportRestartsTheRecorderAndDiscoveryFindsItAgain)
+{
+    EventLog log;
+    const TVX_HANDLE h = loginRecorder();
+    TARVEX_NVR_SetEventCB(h, EventLog::recorder, &log);
+    ASSERT_TRUE(findsItself(h));
+    const std::string config = file("config.bin", 3000);
+    ASSERT_TRUE(TARVEX_NVR_ImportConfig(h, config.c_str()));
+    ASSERT_EQ(device(kRecorder).imports().size(), 1u);
+    EXPECT_EQ(device(kRecorder).imports()[0].size(), 3000u);
+    EXPECT_EQ(device(kRecorder).restartCount(), 1);
+    // Offline while it restarts: every channel reported disconnected, no discovery answer.
+    ASSERT_TRUE(eventually([&] { return channelState(log, 0) == 0; }));
+    // Back with the same MAC address: the login comes back by itself.
+    ASSERT_TRUE(eventually([&] { return findsItself(h); }));
+    EXPECT_FALSE(device(kRecorder).isRestarting());
+    tagNvrDevInfo info;
+    EXPECT_TRUE(TARVEX_NVR_GetDevInfo(h, &info));
+    ASSERT_TRUE(eventually([&] { return channelState(log, 0) == 1; }));
+
+    const std::string tooLarge = file("large.bin", kov::wire::kMaxConfigFile + 1);
+    for (const std::string& bad : { m_folder + "/none.bin", file("empty.bin", 0), tooLarge, m_folder })
+        EXPECT_FALSE(TARVEX_NVR_ImportConfig(h, bad.c_str())) << bad;
+    EXPECT_FALSE(TARVEX_NVR_ImportConfig(h, nullptr));
+    EXPECT_EQ(device(kRecorder).restartCount(), 1);
+    TARVEX_NVR_Logout(h);
+}
+
+TEST_F(SdkRecorderMaintenanceTest, DiscoveryIsEmptyWhileTheRecorderRestarts)
+{
+    const TVX_HANDLE h = loginRecorder(false);
+    device(kRecorder).setRestartTime(std::chrono::milliseconds(1500));
+    device(kRecorder).restart();
+    ASSERT_TRUE(eventually([&] { return !findsItself(h); }));
+    SearchNode nodes[16];
+    EXPECT_EQ(TARVEX_NVR_Discovery(h, nodes, 16), 0);
+    ASSERT_TRUE(eventually([&] { return findsItself(h); }));
+    TARVEX_NVR_Logout(h);
+}
+
+} // namespace
