@@ -415,3 +415,22 @@ TEST_F(Relogin, FailedReopenKeepsTheCountAndTheNextStartReopens)
     EXPECT_EQ(fake().openStreams("10.0.0.2"), 1);
     EXPECT_EQ(loginCounts(*center, 7), std::vector<int> { 2 });
 }
+
+// An online test while a recorder waits for its relogin keeps no second standing login: the relogin
+// brings the first one back.
+TEST_F(Relogin, OnlineTestBeforeTheReloginKeepsOneStandingLogin)
+{
+    const auto device = onlineRecorder(7, 4, 0xf);
+    center->logoutDeviceNeedReset(device.get(), false);
+    drain(*center, 7);
+    testOnline(*device);
+    EXPECT_TRUE(center->findNode(7)->isOnline());
+    EXPECT_EQ(fake().liveLogins("10.0.0.2"), 0);
+
+    std::promise<bool> done;
+    center->reLoadDevice(device.get(), [&](bool ok) { done.set_value(ok); });
+    EXPECT_TRUE(done.get_future().get());
+    EXPECT_EQ(loginCounts(*center, 7), std::vector<int> { 1 });
+    EXPECT_EQ(fake().liveLogins("10.0.0.2"), 1);
+    EXPECT_EQ(fake().deadHandleCalls(), 0);
+}
