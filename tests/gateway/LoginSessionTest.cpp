@@ -140,6 +140,31 @@ TEST_F(LiveStreamStart, BadRequestsCompleteWithNo)
     EXPECT_EQ(fake().calls("netRealPlay"), loginsBefore);
 }
 
+// Completions of one device come in the order of its requests, the refused ones included.
+TEST_F(LiveStreamStart, CompletionsKeepTheOrderOfTheRequests)
+{
+    const auto device = camera(7);
+    testOnline(*device);
+    DispatchQueue completions(QStringLiteral("kov.test.completions"));
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    center->findNode(7)->queue().async([opened] { opened.wait(); }); // earlier work of the device
+    std::vector<std::pair<int, bool>> order; // touched on the serial completion queue only
+    std::promise<void> both;
+    const auto answer = [&](int request) {
+        return [&, request](bool ok) {
+            order.emplace_back(request, ok);
+            if (order.size() == 2)
+                both.set_value();
+        };
+    };
+    center->startRealTimeVideoFromDevice(device.get(), 0, NET_STREAM_MAIN, completions, answer(1));
+    center->startRealTimeVideoFromDevice(device.get(), 1, NET_STREAM_MAIN, completions, answer(2));
+    gate.set_value();
+    both.get_future().wait();
+    EXPECT_EQ(order, (std::vector<std::pair<int, bool>> { { 1, true }, { 2, false } }));
+}
+
 TEST_F(LiveStreamStart, StreamFailureOnNewCameraLoginLeavesNoLogin)
 {
     const auto device = camera(7);
