@@ -186,6 +186,8 @@ void DispatchCenter::releaseLogin(const DeviceSnapshot& device, DeviceNode& node
 
 void DispatchCenter::beginConfigDevice(const CDevice* device, DispatchQueue& queue, Completion completion)
 {
+    if (!completion)
+        completion = [](bool) {};
     if (!device || device->uniqueId < 0) {
         queue.async([completion] { completion(false); });
         return;

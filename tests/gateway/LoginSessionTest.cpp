@@ -314,6 +314,20 @@ TEST_F(ConfigReferences, BeginOnOfflineDeviceLogsInAnewAndEndsReleaseTheirOwnLog
     EXPECT_EQ(fake().openStreams("10.0.0.1"), 1);
 }
 
+// A caller that wants no answer may pass no completion; the reference is still taken and released.
+TEST_F(ConfigReferences, BeginWithoutACompletion)
+{
+    const auto device = camera(7);
+    DispatchQueue answers(QStringLiteral("kov.test.answers"));
+    center->beginConfigDevice(device.get(), answers, nullptr);
+    drain(*center, 7);
+    answers.sync([] {});
+    EXPECT_EQ(loginCounts(*center, 7), std::vector<int> { 1 });
+    center->endConfigDevice(device.get());
+    drain(*center, 7);
+    EXPECT_TRUE(loginCounts(*center, 7).empty());
+}
+
 TEST_F(ConfigReferences, BeginOfUnreachableDeviceFails)
 {
     const auto device = camera(7);
