@@ -170,8 +170,8 @@ void DeviceEventTranslator::onDeviceCruiseMapChangeWithId(long deviceId, const C
         return;
     int32_t count = 0;
     std::memcpy(&count, cruiseMap, sizeof(count));
-    if (count > TVX_CRUISE_MAP_MAX)
-        return;
+    if (count < 0 || count > TVX_CRUISE_MAP_MAX)
+        return; // observers index the map names by the count
     postPayload(deviceId, cruiseMap, sizeof(CruiseMapChange), kCruiseMapDidChange, kCuriseMap);
 }
 

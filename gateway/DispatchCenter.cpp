@@ -186,6 +186,8 @@ void DispatchCenter::releaseLogin(const DeviceSnapshot& device, DeviceNode& node
 
 void DispatchCenter::beginConfigDevice(const CDevice* device, DispatchQueue& queue, Completion completion)
 {
+    if (!completion)
+        completion = [](bool) {};
     if (!device || device->uniqueId < 0) {
         queue.async([completion] { completion(false); });
         return;
@@ -255,8 +257,9 @@ void DispatchCenter::doLoginTestWithDevice(
     const auto user = makeLogin(device, node);
     if (user) {
         if (device.type == DeviceTypeNVR) {
-            // The recorder's standing login, which keeps its events coming.
-            if (!node->firstLiveUser())
+            // The recorder's standing login, which keeps its events coming. Logins kept for a
+            // relogin count: the relogin brings the standing one back.
+            if (!node->hasUsers())
                 node->appendUser(user);
             else
                 logoutDeviceWithUserId(device, user->userId);

@@ -30,7 +30,12 @@ void DispatchCenter::startRealTimeVideoFromDevice(
         completion = [](bool) {};
     if (!device || device->uniqueId < 0 || channel < 0 || channel >= device->channelCount
         || !isStreamType(streamType)) {
-        queue.async([completion] { completion(false); });
+        const auto refuse = [&queue, completion] { queue.async([completion] { completion(false); }); };
+        // Behind the device's earlier requests: its completions keep the order of the requests.
+        if (const auto node = nodeOf(device))
+            node->queue().async(refuse);
+        else
+            refuse();
         return;
     }
     const DeviceSnapshot snapshot(*device);

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CameraPayloadEvent, ::testing::ValuesIn(kCameraC
 
 using DeviceEvents = GatewayFixture;
 
-TEST_F(DeviceEvents, CruiseMapWithinEightIsPostedAndAboveIsDropped)
+TEST_F(DeviceEvents, CruiseMapWithinEightIsPostedAndOtherCountsAreDropped)
 {
     const auto device = camera(7);
     testOnline(*device);
@@ -113,6 +113,9 @@ TEST_F(DeviceEvents, CruiseMapWithinEightIsPostedAndAboveIsDropped)
     change.count = 9;
     const auto tooMany = netEvent(NET_EVENT_CRUISE_MAP, bytesOf(change));
     center->ipcReceivedEvent(&tooMany, 7);
+    change.count = -1;
+    const auto negative = netEvent(NET_EVENT_CRUISE_MAP, bytesOf(change));
+    center->ipcReceivedEvent(&negative, 7);
     drain(*center, 7);
     const auto notes = log.named(kCruiseMapDidChange);
     ASSERT_EQ(notes.size(), 1u);

@@ -140,6 +140,31 @@ TEST_F(LiveStreamStart, BadRequestsCompleteWithNo)
     EXPECT_EQ(fake().calls("netRealPlay"), loginsBefore);
 }
 
+// Completions of one device come in the order of its requests, the refused ones included.
+TEST_F(LiveStreamStart, CompletionsKeepTheOrderOfTheRequests)
+{
+    const auto device = camera(7);
+    testOnline(*device);
+    DispatchQueue completions(QStringLiteral("kov.test.completions"));
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    center->findNode(7)->queue().async([opened] { opened.wait(); }); // earlier work of the device
+    std::vector<std::pair<int, bool>> order; // touched on the serial completion queue only
+    std::promise<void> both;
+    const auto answer = [&](int request) {
+        return [&, request](bool ok) {
+            order.emplace_back(request, ok);
+            if (order.size() == 2)
+                both.set_value();
+        };
+    };
+    center->startRealTimeVideoFromDevice(device.get(), 0, NET_STREAM_MAIN, completions, answer(1));
+    center->startRealTimeVideoFromDevice(device.get(), 1, NET_STREAM_MAIN, completions, answer(2));
+    gate.set_value();
+    both.get_future().wait();
+    EXPECT_EQ(order, (std::vector<std::pair<int, bool>> { { 1, true }, { 2, false } }));
+}
+
 TEST_F(LiveStreamStart, StreamFailureOnNewCameraLoginLeavesNoLogin)
 {
     const auto device = camera(7);
@@ -289,6 +314,20 @@ TEST_F(ConfigReferences, BeginOnOfflineDeviceLogsInAnewAndEndsReleaseTheirOwnLog
     EXPECT_EQ(fake().openStreams("10.0.0.1"), 1);
 }
 
+// A caller that wants no answer may pass no completion; the reference is still taken and released.
+TEST_F(ConfigReferences, BeginWithoutACompletion)
+{
+    const auto device = camera(7);
+    DispatchQueue answers(QStringLiteral("kov.test.answers"));
+    center->beginConfigDevice(device.get(), answers, nullptr);
+    drain(*center, 7);
+    answers.sync([] {});
+    EXPECT_EQ(loginCounts(*center, 7), std::vector<int> { 1 });
+    center->endConfigDevice(device.get());
+    drain(*center, 7);
+    EXPECT_TRUE(loginCounts(*center, 7).empty());
+}
+
 TEST_F(ConfigReferences, BeginOfUnreachableDeviceFails)
 {
     const auto device = camera(7);
@@ -414,4 +453,23 @@ TEST_F(Relogin, FailedReopenKeepsTheCountAndTheNextStartReopens)
     EXPECT_EQ(fake().liveLogins("10.0.0.2"), 1);
     EXPECT_EQ(fake().openStreams("10.0.0.2"), 1);
     EXPECT_EQ(loginCounts(*center, 7), std::vector<int> { 2 });
+}
+
+// An online test while a recorder waits for its relogin keeps no second standing login: the relogin
+// brings the first one back.
+TEST_F(Relogin, OnlineTestBeforeTheReloginKeepsOneStandingLogin)
+{
+    const auto device = onlineRecorder(7, 4, 0xf);
+    center->logoutDeviceNeedReset(device.get(), false);
+    drain(*center, 7);
+    testOnline(*device);
+    EXPECT_TRUE(center->findNode(7)->isOnline());
+    EXPECT_EQ(fake().liveLogins("10.0.0.2"), 0);
+
+    std::promise<bool> done;
+    center->reLoadDevice(device.get(), [&](bool ok) { done.set_value(ok); });
+    EXPECT_TRUE(done.get_future().get());
+    EXPECT_EQ(loginCounts(*center, 7), std::vector<int> { 1 });
+    EXPECT_EQ(fake().liveLogins("10.0.0.2"), 1);
+    EXPECT_EQ(fake().deadHandleCalls(), 0);
 }

@@ -67,9 +67,12 @@ protected:
     void recorderOnline()
     {
         testOnline(*nvr);
+        const auto node = center->findNode(nvr->uniqueId);
         ASSERT_TRUE(eventually([&] {
-            drain(*center, nvr->uniqueId);
-            return center->findNode(nvr->uniqueId)->chnEnable == 0xfu;
+            // The mask belongs to the device queue, where the recorder's events keep arriving.
+            uint32_t enabled = 0;
+            node->queue().sync([&] { enabled = node->chnEnable; });
+            return enabled == 0xfu;
         }));
     }
 
