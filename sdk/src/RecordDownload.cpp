@@ -57,7 +57,10 @@ bool RecordDownload::open()
 {
     if (m_partialPath.empty() || m_fd >= 0)
         return false;
-    m_fd = ::open(m_partialPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A file left under the partial name (or a link there) is replaced, never written through.
+    if (::unlink(m_partialPath.c_str()) != 0 && errno != ENOENT)
+        return false;
+    m_fd = ::open(m_partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     m_created = m_fd >= 0;
     return m_created;
 }

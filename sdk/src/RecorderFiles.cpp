@@ -115,8 +115,12 @@ bool RecorderFiles::searchRecords(const std::shared_ptr<DeviceLink>& link, uint3
     if (!r.ok() || found > wire::kMaxRecordNodes || r.remaining() != size_t(found) * sizeof(NvrRecordNode))
         return false;
     std::vector<NvrRecordNode> nodes(found);
-    for (auto& node : nodes)
+    for (auto& node : nodes) {
         r.raw(&node, sizeof node);
+        // A record of a channel the recorder lacks, or one that ends before it starts, is garbage.
+        if (node.channel < 0 || uint32_t(node.channel) >= m_channelCount || node.end < node.start)
+            return false;
+    }
     std::lock_guard lock(m_mutex);
     m_records = std::move(nodes);
     count = int(m_records.size());

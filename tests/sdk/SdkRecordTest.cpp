@@ -233,6 +233,30 @@ TEST_F(SdkRecordTest, ADownloadToAFilePath)
     EXPECT_EQ(fs::file_size(target), record.size);
 }
 
+TEST_F(SdkRecordTest, ALinkUnderThePartialNameIsReplacedNotWrittenThrough)
+{
+    const NvrRecordNode record = alarmRecord();
+    const std::string target = m_folder + "/clip.h264";
+    const std::string other = m_folder + "/other";
+    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, target.c_str()));
+    size_t downloads = 0;
+    for (const bool hard : { true, false }) {
+        std::ofstream(other, std::ios::binary) << "keep";
+        fs::remove(target);
+        if (hard)
+            fs::create_hard_link(other, target + ".part");
+        else
+            fs::create_symlink(other, target + ".part");
+        ASSERT_TRUE(TARVEX_NVR_DownloadRecord(m_login, &record, 1)) << hard;
+        ++downloads;
+        ASSERT_TRUE(eventually([&] { return progressEnded(downloads); })) << hard;
+        EXPECT_EQ(progress().back(), 100.0f) << hard;
+        EXPECT_EQ(fs::file_size(target), record.size) << hard;
+        EXPECT_EQ(fs::file_size(other), 4u) << hard;
+        EXPECT_EQ(files(), (std::vector<std::string> { "clip.h264", "other" })) << hard;
+    }
+}
+
 TEST_F(SdkRecordTest, AFailedDownloadLeavesNoFile)
 {
     const NvrRecordNode record = alarmRecord();

@@ -95,13 +95,14 @@ protected:
     }
 };
 
-std::vector<uint8_t> nodes(uint32_t announced, size_t sent)
+std::vector<uint8_t> nodes(uint32_t announced, size_t sent, int8_t channel = 0, uint32_t end = 200)
 {
     wire::WireWriter w;
     w.u32(announced);
     NvrRecordNode node {};
+    node.channel = channel;
     node.start = 100;
-    node.end = 200;
+    node.end = end;
     node.type = 1;
     for (size_t i = 0; i < sent; ++i)
         w.raw(&node, sizeof node);
@@ -124,6 +125,9 @@ TEST_F(SdkRecorderBrokenPeerTest, SearchAnswersThatDoNotAddUpAreRefused)
                 return b;
             }() },
         { "no count", {} },
+        { "a node of a channel the recorder lacks", nodes(1, 1, 4) },
+        { "a node of a negative channel", nodes(1, 1, -1) },
+        { "a node that ends before it starts", nodes(1, 1, 0, 99) },
     };
     for (const auto& c : cases) {
         FakeRecorder fake([&](wire::Operation, uint32_t sequence, wire::WireSocket& socket) {
