@@ -3,7 +3,9 @@
 JOBS      ?= $(shell nproc)
 DEBUG_DIR ?= build/debug
 RELEASE_DIR ?= build/release
-XVFB      := xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX +render -noreset"
+# A random first display number, so that two runs started at once (two
+# checkouts on one machine) do not both take the same free display.
+XVFB      := xvfb-run -a -n $(shell shuf -i 100-899 -n 1) -s "-screen 0 1920x1080x24 +extension GLX +render -noreset"
 
 .PHONY: all deps build test bench run clean format
 
