@@ -43,14 +43,14 @@ constexpr size_t kCopyChunk = 1024 * 1024; // the size of the library's download
 
 kov::devsim::DeviceSet recorderSet()
 {
-    kov::devsim::DeviceSpec nvr;
+    kov::devsim::DeviceProfile nvr;
     nvr.kind = kov::devsim::DeviceKind::Recorder;
     nvr.name = "bench";
     nvr.modelName = "QR4420XB";
     nvr.mac = "0012BE000001";
     nvr.channelCount = 4;
     for (int c = 0; c < 4; ++c) {
-        kov::devsim::ChannelSpec ch;
+        kov::devsim::ChannelProfile ch;
         ch.index = c;
         ch.enabled = true;
         ch.connected = true;

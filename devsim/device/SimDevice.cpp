@@ -72,22 +72,22 @@ IpcListNode networkCamera(const std::string& name, const std::string& mac, const
     return n;
 }
 
-SimDevice::SimDevice(DeviceSpec spec)
-    : m_spec(std::move(spec))
-    , m_accounts(m_spec.accounts)
-    , m_cameraConfig(m_spec)
-    , m_recorderConfig(m_spec)
-    , m_sdCard(m_spec.kind == DeviceKind::Camera && m_spec.capabilities.sd,
+SimDevice::SimDevice(DeviceProfile spec)
+    : m_profile(std::move(spec))
+    , m_accounts(m_profile.accounts)
+    , m_cameraConfig(m_profile)
+    , m_recorderConfig(m_profile)
+    , m_sdCard(m_profile.kind == DeviceKind::Camera && m_profile.capabilities.sd,
           std::chrono::duration_cast<std::chrono::seconds>(
               std::chrono::system_clock::now().time_since_epoch())
               .count())
 {
-    const int channels = isRecorder() ? m_spec.channelCount : 1;
+    const int channels = isRecorder() ? m_profile.channelCount : 1;
     m_ptz.resize(size_t(channels));
     m_channelEnabled.assign(size_t(channels), !isRecorder());
     m_channelConnected.assign(size_t(channels), !isRecorder());
     std::vector<int> recorded;
-    for (const ChannelSpec& ch : m_spec.channels) {
+    for (const ChannelProfile& ch : m_profile.channels) {
         if (ch.index >= 0 && ch.index < channels) {
             m_channelEnabled[size_t(ch.index)] = ch.enabled;
             m_channelConnected[size_t(ch.index)] = ch.enabled && ch.connected;
@@ -113,7 +113,7 @@ bool SimDevice::start()
 {
     {
         std::lock_guard lock(m_listenerMutex);
-        if (!m_listener.listen(m_spec.address, m_spec.port))
+        if (!m_listener.listen(m_profile.address, m_profile.port))
             return false;
         m_port = m_listener.port();
     }
@@ -198,7 +198,7 @@ void SimDevice::setOnline(bool online)
         return;
     }
     std::lock_guard lock(m_listenerMutex);
-    if (m_listener.listen(m_spec.address, m_port.load()))
+    if (m_listener.listen(m_profile.address, m_port.load()))
         m_online = true;
 }
 
@@ -244,7 +244,7 @@ void SimDevice::restartChannelCameras(uint32_t channelMask)
 {
     background([this, channelMask] {
         auto each = [&](bool connected) {
-            for (int ch = 0; ch < m_spec.channelCount && ch < NVR_MAX_CHANNEL; ++ch) {
+            for (int ch = 0; ch < m_profile.channelCount && ch < NVR_MAX_CHANNEL; ++ch) {
                 if (channelMask & (1u << ch))
                     setChannelState(ch, true, connected);
             }
@@ -399,8 +399,8 @@ std::vector<uint8_t> SimDevice::channelStates()
         if (i < m_channelEnabled.size()) {
             c.isEnable = m_channelEnabled[i] ? 1 : 0;
             c.state = m_channelConnected[i] ? 1 : 0;
-            if (i < m_spec.channels.size()) {
-                const ChannelSpec& ch = m_spec.channels[i];
+            if (i < m_profile.channels.size()) {
+                const ChannelProfile& ch = m_profile.channels[i];
                 std::strncpy(c.name, ch.name.c_str(), sizeof c.name - 1);
                 in_addr a {};
                 if (inet_pton(AF_INET, ch.cameraAddress.c_str(), &a) == 1)
@@ -421,7 +421,7 @@ std::vector<DeviceEvent> SimDevice::loginEvents()
     std::lock_guard lock(m_stateMutex);
     // Channel states first, then the capabilities of every bound channel.
     events.push_back(DeviceEvent { NVR_EVENT_CHANNEL_STATE, channelStates() });
-    for (const ChannelSpec& ch : m_spec.channels) {
+    for (const ChannelProfile& ch : m_profile.channels) {
         if (size_t(ch.index) < m_channelEnabled.size() && m_channelEnabled[size_t(ch.index)])
             events.push_back(eventOf(NVR_EVENT_CHANNEL_ABILITY, abilityOf(ch.index, ch.capabilities)));
     }
@@ -430,7 +430,7 @@ std::vector<DeviceEvent> SimDevice::loginEvents()
 
 void SimDevice::setChannelState(int channel, bool enabled, bool connected)
 {
-    if (!isRecorder() || channel < 0 || channel >= m_spec.channelCount)
+    if (!isRecorder() || channel < 0 || channel >= m_profile.channelCount)
         return;
     DeviceEvent states;
     std::optional<DeviceEvent> ability;
@@ -441,7 +441,7 @@ void SimDevice::setChannelState(int channel, bool enabled, bool connected)
         states = DeviceEvent { NVR_EVENT_CHANNEL_STATE, channelStates() };
         if (enabled)
             ability = eventOf(
-                NVR_EVENT_CHANNEL_ABILITY, abilityOf(channel, m_spec.channels[size_t(channel)].capabilities));
+                NVR_EVENT_CHANNEL_ABILITY, abilityOf(channel, m_profile.channels[size_t(channel)].capabilities));
     }
     broadcast(states);
     if (ability)

@@ -6,7 +6,7 @@
 // for tests and the control interface; all members are thread-safe.
 
 #include "devsim/model/CameraConfigStore.h"
-#include "devsim/model/DeviceSpec.h"
+#include "devsim/model/DeviceProfile.h"
 #include "devsim/model/PtzState.h"
 #include "devsim/model/RecorderConfigStore.h"
 #include "devsim/model/RecordingLibrary.h"
@@ -58,7 +58,7 @@ struct ReceivedUpgrade {
 
 class SimDevice {
 public:
-    explicit SimDevice(DeviceSpec spec);
+    explicit SimDevice(DeviceProfile spec);
     ~SimDevice();
     SimDevice(const SimDevice&) = delete;
     SimDevice& operator=(const SimDevice&) = delete;
@@ -66,8 +66,8 @@ public:
     bool start();
     void stop();
     uint16_t port() const { return m_port.load(); }
-    const DeviceSpec& spec() const { return m_spec; }
-    bool isRecorder() const { return m_spec.kind == DeviceKind::Recorder; }
+    const DeviceProfile& profile() const { return m_profile; }
+    bool isRecorder() const { return m_profile.kind == DeviceKind::Recorder; }
 
     // --- steering ---
     // Off the network: the listener closes and every connection drops.
@@ -168,7 +168,7 @@ private:
     // Waits, or returns false at once when the device stops.
     bool pause(std::chrono::milliseconds duration);
 
-    DeviceSpec m_spec;
+    DeviceProfile m_profile;
     std::atomic<uint16_t> m_port { 0 };
     std::atomic<bool> m_online { true };
     std::atomic<bool> m_running { false };

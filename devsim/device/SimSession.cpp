@@ -156,7 +156,7 @@ bool SimSession::handshake()
     wire::WireWriter hello;
     hello.u32(wire::kProtocolVersion);
     hello.u8(m_device.isRecorder() ? uint8_t(wire::DeviceKind::Recorder) : uint8_t(wire::DeviceKind::Camera));
-    hello.u32(uint32_t(m_device.isRecorder() ? m_device.spec().channelCount : 1));
+    hello.u32(uint32_t(m_device.isRecorder() ? m_device.profile().channelCount : 1));
     hello.raw(nonce.data(), nonce.size());
     if (!m_socket.send(wire::MessageType::Hello, 0, hello.bytes()))
         return false;
@@ -257,7 +257,7 @@ void SimSession::sendFrames()
             m_device.frameSent();
         }
         ++s.index;
-        if (AudioTone::enabledFor(m_device.spec(), s.channel)) {
+        if (AudioTone::enabledFor(m_device.profile(), s.channel)) {
             const auto& block = AudioTone::block(s.index);
             head[4] = NET_FRAME_AUDIO;
             m_socket.send(wire::MessageType::Frame, 0, head, sizeof head, block.data(), block.size());
@@ -311,7 +311,7 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
     }
     case wire::Operation::OpenTalk:
     case wire::Operation::CloseTalk:
-        if (recorder || !m_device.spec().capabilities.talk)
+        if (recorder || !m_device.profile().capabilities.talk)
             return reply(sequence, NET_RET_UNSUPPORTED);
         m_talkOpen = op == wire::Operation::OpenTalk;
         return reply(sequence, NET_RET_SUCCESS);
@@ -335,7 +335,7 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
         cmd.name = r.text(wire::kMaxNameLength);
         if (!r.ok() || !r.atEnd())
             return false;
-        if (cmd.channel < 0 || cmd.channel >= (recorder ? m_device.spec().channelCount : 1))
+        if (cmd.channel < 0 || cmd.channel >= (recorder ? m_device.profile().channelCount : 1))
             return reply(sequence, NET_RET_PARAMETER_ERROR);
         m_device.recordPtz(cmd);
         bool presetsChanged = false;
@@ -454,7 +454,7 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
         if (!recorder)
             return reply(sequence, NET_RET_UNSUPPORTED);
         std::vector<SearchNode> nodes;
-        for (const ChannelSpec& ch : m_device.spec().channels) {
+        for (const ChannelProfile& ch : m_device.profile().channels) {
             if (!ch.enabled || nodes.size() >= capacity)
                 continue;
             SearchNode n {};
@@ -467,7 +467,7 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
         }
         // The recorder finds itself too: that is how a client sees it back after a restart.
         if (nodes.size() < capacity) {
-            const DeviceSpec& spec = m_device.spec();
+            const DeviceProfile& spec = m_device.profile();
             SearchNode self {};
             std::strncpy(self.mac, spec.mac.c_str(), sizeof self.mac - 1);
             std::strncpy(self.name, spec.name.c_str(), sizeof self.name - 1);
@@ -491,9 +491,9 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
         if (!recorder)
             return reply(sequence, NET_RET_UNSUPPORTED);
         tagNvrDevInfo info {};
-        std::strncpy(info.model, m_device.spec().modelName.c_str(), sizeof info.model - 1);
-        std::snprintf(info.version, sizeof info.version, "HW V1.0 SN %s", m_device.spec().serial.c_str());
-        std::strncpy(info.firmware, m_device.spec().firmware.c_str(), sizeof info.firmware - 1);
+        std::strncpy(info.model, m_device.profile().modelName.c_str(), sizeof info.model - 1);
+        std::snprintf(info.version, sizeof info.version, "HW V1.0 SN %s", m_device.profile().serial.c_str());
+        std::strncpy(info.firmware, m_device.profile().firmware.c_str(), sizeof info.firmware - 1);
         wire::WireWriter w;
         w.raw(&info, sizeof info);
         return reply(sequence, NET_RET_SUCCESS, w.bytes());
@@ -585,7 +585,7 @@ bool SimSession::handleRecorderRequest(
 {
     handled = true;
     const bool recorder = m_device.isRecorder();
-    const int channels = m_device.spec().channelCount;
+    const int channels = m_device.profile().channelCount;
     const uint32_t allChannels = channels >= 32 ? 0xffffffffu : ((1u << channels) - 1);
     switch (op) {
     case wire::Operation::SearchRecords: {

@@ -20,7 +20,7 @@ bool Simulator::start(bool discovery, std::string& error)
         error = "the H.264 encoder is not available";
         return false;
     }
-    for (const DeviceSpec& spec : m_set.devices) {
+    for (const DeviceProfile& spec : m_set.devices) {
         auto device = std::make_unique<SimDevice>(spec);
         if (!device->start()) {
             error = "cannot listen on " + spec.address + ":" + std::to_string(spec.port) + " for \""
@@ -34,7 +34,7 @@ bool Simulator::start(bool discovery, std::string& error)
         return true;
     std::vector<wire::DiscoveredDevice> found;
     for (const auto& d : m_devices) {
-        const DeviceSpec& s = d->spec();
+        const DeviceProfile& s = d->profile();
         wire::DiscoveredDevice f;
         f.mac = s.mac;
         f.name = s.name;
@@ -67,7 +67,7 @@ void Simulator::stop()
 SimDevice* Simulator::deviceNamed(const std::string& name)
 {
     for (auto& d : m_devices) {
-        if (d->spec().name == name)
+        if (d->profile().name == name)
             return d.get();
     }
     return nullptr;

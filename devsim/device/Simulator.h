@@ -7,7 +7,7 @@
 
 #include "devsim/device/DiscoveryResponder.h"
 #include "devsim/device/SimDevice.h"
-#include "devsim/model/DeviceSpec.h"
+#include "devsim/model/DeviceProfile.h"
 
 #include <memory>
 #include <string>

@@ -30,7 +30,7 @@ const std::vector<uint8_t>& AudioTone::block(size_t index)
     return blocks[index % blocks.size()];
 }
 
-bool AudioTone::enabledFor(const DeviceSpec& spec, int channel)
+bool AudioTone::enabledFor(const DeviceProfile& spec, int channel)
 {
     if (spec.kind == DeviceKind::Camera)
         return spec.capabilities.audio;

@@ -79,7 +79,7 @@ namespace {
 
 } // namespace
 
-CameraConfigStore::CameraConfigStore(const DeviceSpec& spec)
+CameraConfigStore::CameraConfigStore(const DeviceProfile& spec)
 {
     // Every binary code starts zero-filled at its documented size.
     for (int code : wire::ConfigShapes::cameraCodes()) {

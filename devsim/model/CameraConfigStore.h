@@ -6,7 +6,7 @@
 // what the next read returns and may raise the change event the panes observe.
 // Not thread-safe: the owning device locks.
 
-#include "devsim/model/DeviceSpec.h"
+#include "devsim/model/DeviceProfile.h"
 #include "devsim/model/FlatXml.h"
 #include "devsim/model/PtzState.h"
 
@@ -24,7 +24,7 @@ struct DeviceEvent {
 
 class CameraConfigStore {
 public:
-    explicit CameraConfigStore(const DeviceSpec& spec);
+    explicit CameraConfigStore(const DeviceProfile& spec);
 
     // `slots` are the request's flattened slots; `answer` gets one blob per slot,
     // none longer than its request slot. False: unknown code or direction.

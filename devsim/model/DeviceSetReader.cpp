@@ -109,10 +109,10 @@ namespace {
         return true;
     }
 
-    std::optional<DeviceSpec> readDevice(const QJsonObject& o, int index, std::string& error)
+    std::optional<DeviceProfile> readDevice(const QJsonObject& o, int index, std::string& error)
     {
         const std::string where = "device " + std::to_string(index);
-        DeviceSpec d;
+        DeviceProfile d;
         const QString kind = o.value(QLatin1String("kind")).toString();
         if (kind == QLatin1String("camera"))
             d.kind = DeviceKind::Camera;
@@ -157,7 +157,7 @@ namespace {
             if (!number(o, "channels", 1, DeviceSetReader::kMaxChannels, d.channelCount, error, where))
                 return std::nullopt;
             for (int c = 0; c < d.channelCount; ++c) {
-                ChannelSpec ch;
+                ChannelProfile ch;
                 ch.index = c;
                 ch.name = "CH" + std::to_string(c + 1);
                 d.channels.push_back(ch);
@@ -171,7 +171,7 @@ namespace {
                         error = where + ": a camera without a valid \"channel\"";
                     return std::nullopt;
                 }
-                ChannelSpec& ch = d.channels[size_t(channel)];
+                ChannelProfile& ch = d.channels[size_t(channel)];
                 ch.enabled = true;
                 ch.connected = cam.value(QLatin1String("connected")).toBool(true);
                 if (!text(cam, "name", kMaxName, ch.name, error, where)

@@ -4,7 +4,7 @@
 // the limits of the records it ends up in; a set with any bad entry is refused
 // as a whole, with the reason in `error`.
 
-#include "devsim/model/DeviceSpec.h"
+#include "devsim/model/DeviceProfile.h"
 
 #include <optional>
 #include <string>

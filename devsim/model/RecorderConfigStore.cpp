@@ -73,7 +73,7 @@ bool RecorderConfigStore::perChannel(int code)
     }
 }
 
-RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
+RecorderConfigStore::RecorderConfigStore(const DeviceProfile& spec)
     : m_channels(spec.channelCount)
 {
     map(NVR_CFG_AUTO_MAINTENANCE, 0)
@@ -115,7 +115,7 @@ RecorderConfigStore::RecorderConfigStore(const DeviceSpec& spec)
         { "server", "0" }, { "factoryddns", "" } };
     map(NVR_CFG_AUTO_ADD_IPC, 0) = { { "isEnabledAdd", "0" } };
     map(NVR_CFG_EXPORT_CONFIG, 0) = { { "fileName", "config.bin" } };
-    for (const ChannelSpec& ch : spec.channels) {
+    for (const ChannelProfile& ch : spec.channels) {
         const int c = ch.index;
         map(NVR_CFG_CHANNEL_INFO, c) = { { "chnnl", n(c) }, { "isEnable", ch.enabled ? "1" : "0" },
             { "status", ch.connected ? "1" : "0" }, { "ptcls", ch.enabled ? "1" : "-1" },

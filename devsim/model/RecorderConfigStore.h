@@ -6,7 +6,7 @@
 // Not thread-safe: the owning device locks.
 
 #include "devsim/model/CameraConfigStore.h"
-#include "devsim/model/DeviceSpec.h"
+#include "devsim/model/DeviceProfile.h"
 #include "devsim/model/FlatXml.h"
 #include "devsim/model/PtzState.h"
 
@@ -18,7 +18,7 @@ namespace kov::devsim {
 
 class RecorderConfigStore {
 public:
-    explicit RecorderConfigStore(const DeviceSpec& spec);
+    explicit RecorderConfigStore(const DeviceProfile& spec);
 
     // Returns the reply text, or false for an unknown code or direction.
     bool read(int code, const std::string& input, std::string& reply, const std::vector<PtzState>& ptz);

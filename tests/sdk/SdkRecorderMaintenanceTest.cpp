@@ -59,7 +59,7 @@ protected:
         std::memset(nodes, 0, sizeof nodes);
         const int n = TARVEX_NVR_Discovery(h, nodes, 16);
         for (int i = 0; i < std::min(n, 16); ++i) {
-            if (std::string(nodes[i].mac) == device(kRecorder).spec().mac)
+            if (std::string(nodes[i].mac) == device(kRecorder).profile().mac)
                 return true;
         }
         return false;

@@ -39,7 +39,7 @@ struct Account {
 };
 
 // One channel of a recorder and the camera bound to it (none when disabled).
-struct ChannelSpec {
+struct ChannelProfile {
     int index = 0;
     bool enabled = false;
     bool connected = false;
@@ -48,7 +48,7 @@ struct ChannelSpec {
     Capabilities capabilities;
 };
 
-struct DeviceSpec {
+struct DeviceProfile {
     DeviceKind kind = DeviceKind::Camera;
     std::string modelName;
     std::string name;
@@ -61,13 +61,13 @@ struct DeviceSpec {
     std::vector<Account> accounts { Account { "admin", "" } };
     Capabilities capabilities; // a camera's own
     int channelCount = 1; // a recorder's: 1..32
-    std::vector<ChannelSpec> channels; // a recorder's, one per channel index
+    std::vector<ChannelProfile> channels; // a recorder's, one per channel index
 };
 
 struct DeviceSet {
     std::string discoveryAddress = "127.0.0.1";
     uint16_t discoveryPort = 0; // 0: no discovery responder
-    std::vector<DeviceSpec> devices;
+    std::vector<DeviceProfile> devices;
 };
 
 } // namespace kov::devsim
