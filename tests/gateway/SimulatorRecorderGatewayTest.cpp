@@ -297,3 +297,29 @@ TEST_F(RecorderOverSimulator, ImportRestartsTheRecorderAndItsChannelsComeBack)
     EXPECT_FALSE(center->importConfig(QString::fromStdString(file("config.bin", 10)), ptzCamera.get()));
     EXPECT_EQ(device(kRecorder).restartCount(), 1);
 }
+
+// A logout ends the recorder's playback with its session: no frame arrives after it, and after the
+// relogin a new playback starts on the new login.
+TEST_F(RecorderOverSimulator, PlaybackEndsAtLogoutAndStartsAgainAfterRelogin)
+{
+    FrameRecorder played;
+    center->addPBObserver(&played);
+    const uint32_t start = uint32_t(nowSeconds() - 5 * 3600);
+    ASSERT_TRUE(center->startPlaybackVideoFromDevice(nvr.get(), 0b1, start, start + 3600));
+    ASSERT_TRUE(eventually([&] { return played.count() >= 3; }));
+    center->logoutDeviceNeedReset(nvr.get(), false);
+    drain(*center, 13);
+    const size_t frames = played.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(played.count(), frames);
+    EXPECT_FALSE(center->startPlaybackVideoFromDevice(nvr.get(), 0b1, start, start + 3600)); // no live login
+
+    std::promise<bool> done;
+    center->reLoadDevice(nvr.get(), [&](bool ok) { done.set_value(ok); });
+    ASSERT_TRUE(done.get_future().get());
+    ASSERT_TRUE(center->startPlaybackVideoFromDevice(nvr.get(), 0b10, start, start + 3600));
+    EXPECT_TRUE(eventually([&] { return !played.since(frames, 1301).empty(); }));
+    center->stopPlaybackVideoFromDevice(nvr.get());
+    drain(*center, 13);
+    center->removePBObserver(&played);
+}
