@@ -323,3 +323,39 @@ TEST_F(RecorderOverSimulator, PlaybackEndsAtLogoutAndStartsAgainAfterRelogin)
     drain(*center, 13);
     center->removePBObserver(&played);
 }
+
+// A recorder that restarts ends its playback: the end arrives as the playback notification, no frame
+// follows, and once the recorder is back a stop and a new start play again.
+TEST_F(RecorderOverSimulator, PlaybackEndsWhenTheRecorderRestarts)
+{
+    FrameRecorder played;
+    center->addPBObserver(&played);
+    NotificationLog log;
+    const uint32_t start = uint32_t(nowSeconds() - 5 * 3600);
+    ASSERT_TRUE(center->startPlaybackVideoFromDevice(nvr.get(), 0b1, start, start + 3600));
+    ASSERT_TRUE(eventually([&] { return played.count() >= 3; }));
+    device(kRecorder).setRestartTime(std::chrono::milliseconds(400));
+    device(kRecorder).restart();
+    ASSERT_TRUE(eventually([&] {
+        drain(*center, 13);
+        return channelState(log, 0) == 0;
+    }));
+    ASSERT_TRUE(eventually([&] {
+        drain(*center, 13);
+        return channelState(log, 0) == 1;
+    }));
+    const auto ends = log.named(kPlayback);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].userInfo.value(kEventType).toInt(), NVR_PB_EVENT_END);
+    const size_t frames = played.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(played.count(), frames);
+
+    center->stopPlaybackVideoFromDevice(nvr.get());
+    drain(*center, 13);
+    ASSERT_TRUE(center->startPlaybackVideoFromDevice(nvr.get(), 0b1, start, start + 3600));
+    EXPECT_TRUE(eventually([&] { return played.count() >= frames + 3; }));
+    center->stopPlaybackVideoFromDevice(nvr.get());
+    drain(*center, 13);
+    center->removePBObserver(&played);
+}
