@@ -4,8 +4,7 @@
 
 #include "core/helpers/XMLHelper.h"
 #include "gateway/GatewayNotifications.h"
-#include "tests/gateway/GatewayTestSupport.h"
-#include "tests/sdk/SimulatorFixture.h"
+#include "tests/gateway/SimulatorGatewayFixture.h"
 
 #include <QtEndian>
 
@@ -34,52 +33,6 @@ struct FrameCounter : DispatchProtocal {
 };
 
 } // namespace
-
-class GatewayOverSimulator : public kovtest::SimulatorFixture {
-protected:
-    void SetUp() override
-    {
-        SimulatorFixture::SetUp();
-        center = std::make_unique<DispatchCenter>(TarvexApi::real(), clock);
-        ptzCamera = record(11, kPtzCamera, DeviceTypeIPC, 1);
-        wifiCamera = record(12, kWifiCamera, DeviceTypeIPC, 1);
-        wifiCamera->userPsw = QStringLiteral("s3cret");
-        nvr = record(13, kRecorder, DeviceTypeNVR, 8);
-    }
-    void TearDown() override
-    {
-        center.reset();
-        SimulatorFixture::TearDown();
-    }
-
-    std::shared_ptr<CDevice> record(int id, size_t index, DeviceType type, int channels)
-    {
-        auto device = makeDevice(id, type, QStringLiteral("127.0.0.1"), channels, this->device(index).port());
-        device->userPsw.clear();
-        return device;
-    }
-    void testOnline(const CDevice& device)
-    {
-        center->testOnlineUseDevice(&device);
-        drain(*center, device.uniqueId);
-    }
-    // The recorder online with its standing login and its channel states applied.
-    void recorderOnline()
-    {
-        testOnline(*nvr);
-        const auto node = center->findNode(nvr->uniqueId);
-        ASSERT_TRUE(eventually([&] {
-            // The mask belongs to the device queue, where the recorder's events keep arriving.
-            uint32_t enabled = 0;
-            node->queue().sync([&] { enabled = node->chnEnable; });
-            return enabled == 0xfu;
-        }));
-    }
-
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::unique_ptr<DispatchCenter> center;
-    std::shared_ptr<CDevice> ptzCamera, wifiCamera, nvr;
-};
 
 TEST_F(GatewayOverSimulator, CameraOnlineTestReadsCapabilitiesAndKeepsNoLogin)
 {
@@ -337,23 +290,22 @@ TEST_F(GatewayOverSimulator, LoginHelpersAgainstRealDevices)
     EXPECT_TRUE(eventually([&] { return device(kWifiCamera).connectionCount() == 0; }));
 }
 
-// Recorder playback, record search and downloads through the real library: the library does not
-// offer them yet, so the gateway must report failure cleanly.
+// A short smoke pass over the recorder's playback and record calls; SimulatorRecorderGatewayTest.cpp
+// covers playback frames and events, record reads, downloads, the camera list and the import.
 TEST_F(GatewayOverSimulator, RecorderPlaybackCallsReportTheLibrarysAnswer)
 {
     recorderOnline();
-    const bool started = center->startPlaybackVideoFromDevice(nvr.get(), 0x1, 1000, 2000);
+    const int64_t now = int64_t(std::time(nullptr));
+    EXPECT_TRUE(center->startPlaybackVideoFromDevice(
+        nvr.get(), 0x1, uint32_t(now - 5 * 3600), uint32_t(now - 3 * 3600)));
     center->stopPlaybackVideoFromDevice(nvr.get());
     drain(*center, 13);
-    const int found = center->searchRecordFilesWithStartTime(0, 2000000000, NVR_RECTYPE_ALL, 0xff, nvr.get());
-    EXPECT_GE(found, 0);
+    EXPECT_GT(
+        center->searchRecordFilesWithStartTime(now - 86400, now - 60, NVR_RECTYPE_ALL, 0x1, nvr.get()), 0);
     NvrRecordNode node {};
     node.fileId = 77;
-    if (found == 0) {
-        EXPECT_FALSE(center->getRecordNodeInfo(&node, 0, nvr.get()));
-        EXPECT_EQ(node.fileId, 77u);
-    }
-    (void)started;
+    EXPECT_FALSE(center->getRecordNodeInfo(&node, 100000, nvr.get()));
+    EXPECT_EQ(node.fileId, 77u);
 }
 
 TEST_F(GatewayOverSimulator, CameraEventsArriveAsNotificationsWithTheirRecords)
