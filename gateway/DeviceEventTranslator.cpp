@@ -1,4 +1,5 @@
 #include "gateway/DeviceEventTranslator.h"
+#include "core/SLog/libSLog.h"
 
 #include "gateway/DeviceNode.h"
 #include "gateway/DispatchCenter.h"
@@ -375,10 +376,10 @@ void DeviceEventTranslator::onNvrCruiseChange(int deviceId, const NvrCruiseChang
     if (!curise)
         return;
     const auto change = readRecord<NvrCruiseChange>(reinterpret_cast<const char*>(curise));
-    qDebug("onNvrCruiseChange %d", deviceId);
+    SLog_Log(0, __FILE__, __LINE__, "onNvrCruiseChange %d", deviceId);
     const int count = std::min<int>(change.count, TVX_CRUISE_MAP_MAX);
     for (int i = 0; i < count; ++i) {
-        qDebug("cruise channel = %d count=%d %s %s", change.channel, count,
+        SLog_Log(0, __FILE__, __LINE__, "cruise channel = %d count=%d %s %s", change.channel, count,
             fieldText(change.mapName[i], TVX_PTZ_NAME_LEN).constData(),
             fieldText(change.reserved, sizeof(change.reserved)).constData());
     }
@@ -392,7 +393,7 @@ void DeviceEventTranslator::onNvrPresetChange(int deviceId, const NvrPresetChang
     const auto change = readRecord<NvrPresetChange>(reinterpret_cast<const char*>(preset));
     const int count = std::min<int>(change.count, TVX_PRESET_POINT_MAX);
     for (int i = 0; i < count; ++i) {
-        qDebug("preset channel=%d count=%d %s %s", change.channel, count,
+        SLog_Log(0, __FILE__, __LINE__, "preset channel=%d count=%d %s %s", change.channel, count,
             fieldText(change.presetName[i], TVX_PTZ_NAME_LEN).constData(),
             fieldText(change.reserved, sizeof(change.reserved)).constData());
     }
@@ -403,7 +404,8 @@ void DeviceEventTranslator::onDownloadProgress(int deviceId, const NvrDownloadPr
     if (deviceId < 0 || !progress)
         return;
     const auto copy = readRecord<NvrDownloadProgress>(reinterpret_cast<const char*>(progress));
-    qInfo("DOWNLOAD index=%d process=%f", copy.index, static_cast<double>(copy.progress));
+    SLog_Log(0, __FILE__, __LINE__, "DOWNLOAD index=%d process=%f", copy.index,
+        static_cast<double>(copy.progress));
     NotificationCenter::defaultCenter().post(kRecordFileDownloadProgress, &m_center,
         { { kDeviceId, deviceId }, { kProgress, copy.progress }, { kIndex, copy.index } });
 }

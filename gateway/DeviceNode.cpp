@@ -1,4 +1,5 @@
 #include "gateway/DeviceNode.h"
+#include "core/SLog/libSLog.h"
 
 #include "gateway/GatewayNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -89,7 +90,7 @@ void DeviceNode::setAbility(int channelIndex, const TvxAbility& ability)
 
 void DeviceNode::setOnline(bool value)
 {
-    qInfo("setOnline %d", value ? 1 : 0);
+    SLog_Log(0, __FILE__, __LINE__, "setOnline %d", value ? 1 : 0);
     if (online.exchange(value) == value)
         return;
     NotificationCenter::defaultCenter().post(
