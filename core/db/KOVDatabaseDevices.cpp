@@ -15,6 +15,23 @@ namespace {
 
 const char kDevicePasswordContext[] = "t_device.user_psw";
 
+// Parameters 1 to 11 of the device insertion and update, in t_device's column order.
+DatabaseStatement& bindDeviceColumns(
+    DatabaseStatement& statement, const CDevice& device, const QString& password)
+{
+    return statement.bind(1, device.ip)
+        .bind(2, device.port)
+        .bind(3, device.userName)
+        .bind(4, password)
+        .bind(5, int(device.type))
+        .bind(6, device.rtspPort)
+        .bind(7, device.macAddress)
+        .bind(8, device.serialNumber)
+        .bind(9, device.decoderType)
+        .bind(10, device.channelCount)
+        .bind(11, device.name);
+}
+
 // A device reports its channel count: anything above this is not a device of ours.
 constexpr int kMaxChannelsPerDevice = 256;
 constexpr int kDaysPerWeek = 7;
@@ -167,17 +184,7 @@ int KOVDatabase::insertDevice(const CDevice& device)
     DatabaseStatement statement = m_connection.prepare(
         "insert into t_device (ip, port, user_name, user_psw, type, rtsp_port, mac_address, serial_number, "
         "decoder_type, channel_count, device_name) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    statement.bind(1, device.ip)
-        .bind(2, device.port)
-        .bind(3, device.userName)
-        .bind(4, password)
-        .bind(5, int(device.type))
-        .bind(6, device.rtspPort)
-        .bind(7, device.macAddress)
-        .bind(8, device.serialNumber)
-        .bind(9, device.decoderType)
-        .bind(10, device.channelCount)
-        .bind(11, device.name);
+    bindDeviceColumns(statement, device, password);
     return insertRow(statement);
 }
 
@@ -192,17 +199,7 @@ bool KOVDatabase::updateDevice(const CDevice& device)
         "update t_device set ip = ?1, port = ?2, user_name = ?3, user_psw = ?4, type = ?5, rtsp_port = ?6, "
         "mac_address = ?7, serial_number = ?8, decoder_type = ?9, channel_count = ?10, device_name = ?11, "
         "group_id = ?12 where id = ?13");
-    statement.bind(1, device.ip)
-        .bind(2, device.port)
-        .bind(3, device.userName)
-        .bind(4, password)
-        .bind(5, int(device.type))
-        .bind(6, device.rtspPort)
-        .bind(7, device.macAddress)
-        .bind(8, device.serialNumber)
-        .bind(9, device.decoderType)
-        .bind(10, device.channelCount)
-        .bind(11, device.name)
+    bindDeviceColumns(statement, device, password)
         .bind(12, group ? group->uniqueId : -1)
         .bind(13, device.uniqueId);
     return completeUpdate(statement);

@@ -16,15 +16,6 @@ namespace {
 
     constexpr auto kAcceptPoll = 100ms;
 
-    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
-    {
-        DeviceEvent e;
-        e.type = type;
-        e.payload.resize(sizeof payload);
-        std::memcpy(e.payload.data(), &payload, sizeof payload);
-        return e;
-    }
-
     NvrChannelAbility abilityOf(int channel, const Capabilities& c)
     {
         NvrChannelAbility a {};
@@ -440,8 +431,8 @@ void SimDevice::setChannelState(int channel, bool enabled, bool connected)
         m_channelConnected[size_t(channel)] = enabled && connected;
         states = DeviceEvent { NVR_EVENT_CHANNEL_STATE, channelStates() };
         if (enabled)
-            ability = eventOf(
-                NVR_EVENT_CHANNEL_ABILITY, abilityOf(channel, m_profile.channels[size_t(channel)].capabilities));
+            ability = eventOf(NVR_EVENT_CHANNEL_ABILITY,
+                abilityOf(channel, m_profile.channels[size_t(channel)].capabilities));
     }
     broadcast(states);
     if (ability)

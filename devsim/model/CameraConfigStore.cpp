@@ -68,15 +68,6 @@ namespace {
         return blob;
     }
 
-    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
-    {
-        DeviceEvent e;
-        e.type = type;
-        e.payload.resize(sizeof payload);
-        std::memcpy(e.payload.data(), &payload, sizeof payload);
-        return e;
-    }
-
 } // namespace
 
 CameraConfigStore::CameraConfigStore(const DeviceProfile& spec)

@@ -11,6 +11,7 @@
 #include "devsim/model/PtzState.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,16 @@ struct DeviceEvent {
     uint32_t type = 0;
     std::vector<uint8_t> payload;
 };
+
+// An event whose payload is the bytes of one record.
+template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
+{
+    DeviceEvent e;
+    e.type = type;
+    e.payload.resize(sizeof payload);
+    std::memcpy(e.payload.data(), &payload, sizeof payload);
+    return e;
+}
 
 class CameraConfigStore {
 public:

@@ -30,15 +30,6 @@ namespace {
 
     std::string n(int32_t v) { return std::to_string(v); }
 
-    template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
-    {
-        DeviceEvent e;
-        e.type = type;
-        e.payload.resize(sizeof payload);
-        std::memcpy(e.payload.data(), &payload, sizeof payload);
-        return e;
-    }
-
     // The encoding of a recorder channel is kept per channel and stream.
     int streamKey(int channel, int stream) { return channel * 2 + (stream == NET_STREAM_SUB ? 1 : 0); }
 
