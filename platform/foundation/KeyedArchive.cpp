@@ -24,7 +24,8 @@ QByteArray KeyedArchive::archivedData(const QString& className, const QVariantMa
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(VariantCodec::kStreamVersion);
     out << kMagic << kFormatVersion << className;
-    VariantCodec::encode(out, QVariant(values));
+    if (!VariantCodec::encode(out, QVariant(values)))
+        return {};
     return bytes;
 }
 

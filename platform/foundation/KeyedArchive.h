@@ -19,6 +19,7 @@ struct ArchivedObject {
 
 class KeyedArchive {
 public:
+    // Empty when a value is of a type VariantCodec does not store, or nests too deep.
     static QByteArray archivedData(const ArchivedObject& object);
     static QByteArray archivedData(const QString& className, const QVariantMap& values);
 

@@ -3,12 +3,13 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QStringList>
+#include <QtEndian>
 
 #include <limits>
 
 namespace {
 
-// Tags of the stored form; never renumber them.
+// Tags of the stored form; never renumber or reuse them.
 enum Tag : quint8 {
     TagInvalid = 0,
     TagBool = 1,
@@ -20,28 +21,155 @@ enum Tag : quint8 {
     TagList = 7,
     TagMap = 8,
     TagStringList = 9,
-    TagDateTime = 10,
-    TagOther = 11, // any other type, as Qt's own QVariant stream inside a byte array
+    // 10 and 11 held a date-time and any other type in Qt's own stream form, which bounds no
+    // count or nesting and names time-zone files from its input. Nothing stored them; they
+    // are refused.
+    TagRetiredQtDateTime = 10,
+    TagRetiredQtVariant = 11,
+    TagDateTime = 12,
 };
 
-bool countFits(QDataStream& in, quint32 count)
+// The kinds of a stored date-time, each followed by its milliseconds since the epoch
+// (and the offset from UTC, in seconds, for KindOffset).
+enum DateTimeKind : quint8 {
+    KindInvalid = 0,
+    KindLocal = 1,
+    KindUtc = 2,
+    KindOffset = 3,
+};
+
+// Years 1 to 9999: what a stored date-time may be.
+constexpr qint64 kMinMSecs = -62135596800000LL;
+constexpr qint64 kMaxMSecs = 253402300799999LL;
+constexpr qint32 kMaxOffsetSeconds = 24 * 3600 - 1;
+
+// The length written for a null text or byte array.
+constexpr quint32 kNullLength = 0xffffffffu;
+
+qint64 bytesLeft(const QDataStream& in)
 {
-    // Each element takes at least one byte, so a larger count is damage.
     const QIODevice* device = in.device();
-    return device && qint64(count) <= device->bytesAvailable();
+    return device ? device->bytesAvailable() : 0;
+}
+
+// True when `count` elements of at least `minBytes` bytes each can still follow.
+bool countFits(const QDataStream& in, quint32 count, qint64 minBytes)
+{
+    return in.status() == QDataStream::Ok && qint64(count) * minBytes <= bytesLeft(in);
+}
+
+bool readString(QDataStream& in, QString& text)
+{
+    quint32 length = 0;
+    in >> length;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    if (length == kNullLength) {
+        text = QString();
+        return true;
+    }
+    // UTF-16, two bytes a unit, in the stream's (big-endian) order.
+    if (length % 2 != 0 || length > quint32(std::numeric_limits<int>::max())
+        || qint64(length) > bytesLeft(in))
+        return false;
+    QByteArray raw(qsizetype(length), Qt::Uninitialized);
+    if (in.readRawData(raw.data(), int(length)) != int(length))
+        return false;
+    text.resize(qsizetype(length / 2));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromBigEndian<quint16>(raw.constData() + 2 * i));
+    return true;
+}
+
+bool readBytes(QDataStream& in, QByteArray& bytes)
+{
+    quint32 length = 0;
+    in >> length;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    if (length == kNullLength) {
+        bytes = QByteArray();
+        return true;
+    }
+    if (length > quint32(std::numeric_limits<int>::max()) || qint64(length) > bytesLeft(in))
+        return false;
+    bytes.resize(qsizetype(length));
+    return in.readRawData(bytes.data(), int(length)) == int(length);
+}
+
+bool encodeDateTime(QDataStream& out, const QDateTime& dateTime)
+{
+    out << quint8(TagDateTime);
+    if (!dateTime.isValid()) {
+        out << quint8(KindInvalid);
+        return true;
+    }
+    const qint64 msecs = dateTime.toMSecsSinceEpoch();
+    if (msecs < kMinMSecs || msecs > kMaxMSecs)
+        return false;
+    switch (dateTime.timeSpec()) {
+    case Qt::LocalTime:
+        out << quint8(KindLocal) << msecs;
+        return true;
+    case Qt::UTC:
+        out << quint8(KindUtc) << msecs;
+        return true;
+    case Qt::OffsetFromUTC:
+        out << quint8(KindOffset) << msecs << qint32(dateTime.offsetFromUtc());
+        return true;
+    case Qt::TimeZone:
+        break; // a named zone: nothing the system stores
+    }
+    return false;
+}
+
+bool decodeDateTime(QDataStream& in, QVariant& value)
+{
+    quint8 kind = 0;
+    in >> kind;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    if (kind == KindInvalid) {
+        value = QDateTime();
+        return true;
+    }
+    qint64 msecs = 0;
+    in >> msecs;
+    if (in.status() != QDataStream::Ok || msecs < kMinMSecs || msecs > kMaxMSecs)
+        return false;
+    switch (kind) {
+    case KindLocal:
+        value = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+        return true;
+    case KindUtc:
+        value = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+        return true;
+    case KindOffset: {
+        qint32 offset = 0;
+        in >> offset;
+        if (in.status() != QDataStream::Ok || offset < -kMaxOffsetSeconds || offset > kMaxOffsetSeconds)
+            return false;
+        value = QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offset);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
-void VariantCodec::encode(QDataStream& out, const QVariant& value)
+bool VariantCodec::encode(QDataStream& out, const QVariant& value, int depth)
 {
+    if (depth > kMaxDepth)
+        return false;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         out << quint8(TagInvalid);
-        return;
+        return true;
     case QMetaType::Bool:
         out << quint8(TagBool) << value.toBool();
-        return;
+        return true;
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
@@ -49,58 +177,54 @@ void VariantCodec::encode(QDataStream& out, const QVariant& value)
     case QMetaType::Char:
     case QMetaType::SChar:
         out << quint8(TagInt) << qint64(value.toLongLong());
-        return;
+        return true;
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
     case QMetaType::UChar:
         out << quint8(TagUInt) << quint64(value.toULongLong());
-        return;
+        return true;
     case QMetaType::Double:
     case QMetaType::Float:
         out << quint8(TagDouble) << value.toDouble();
-        return;
+        return true;
     case QMetaType::QString:
         out << quint8(TagString) << value.toString();
-        return;
+        return true;
     case QMetaType::QByteArray:
         out << quint8(TagBytes) << value.toByteArray();
-        return;
+        return true;
     case QMetaType::QVariantList: {
         const QVariantList list = value.toList();
         out << quint8(TagList) << quint32(list.size());
-        for (const QVariant& item : list)
-            encode(out, item);
-        return;
+        for (const QVariant& item : list) {
+            if (!encode(out, item, depth + 1))
+                return false;
+        }
+        return true;
     }
     case QMetaType::QVariantMap: {
         const QVariantMap map = value.toMap();
         out << quint8(TagMap) << quint32(map.size());
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             out << it.key();
-            encode(out, it.value());
+            if (!encode(out, it.value(), depth + 1))
+                return false;
         }
-        return;
+        return true;
     }
     case QMetaType::QStringList: {
         const QStringList list = value.toStringList();
         out << quint8(TagStringList) << quint32(list.size());
         for (const QString& item : list)
             out << item;
-        return;
+        return true;
     }
     case QMetaType::QDateTime:
-        out << quint8(TagDateTime) << value.toDateTime();
-        return;
-    default: {
-        QByteArray bytes;
-        QDataStream inner(&bytes, QIODevice::WriteOnly);
-        inner.setVersion(kStreamVersion);
-        inner << value;
-        out << quint8(TagOther) << bytes;
-        return;
-    }
+        return encodeDateTime(out, value.toDateTime());
+    default:
+        return false;
     }
 }
 
@@ -149,20 +273,22 @@ bool VariantCodec::decode(QDataStream& in, QVariant& value, int depth)
     }
     case TagString: {
         QString s;
-        in >> s;
+        if (!readString(in, s))
+            return false;
         value = s;
         break;
     }
     case TagBytes: {
         QByteArray b;
-        in >> b;
+        if (!readBytes(in, b))
+            return false;
         value = b;
         break;
     }
     case TagList: {
         quint32 count = 0;
         in >> count;
-        if (in.status() != QDataStream::Ok || !countFits(in, count))
+        if (!countFits(in, count, 1)) // a tag at least
             return false;
         QVariantList list;
         for (quint32 i = 0; i < count; ++i) {
@@ -177,14 +303,13 @@ bool VariantCodec::decode(QDataStream& in, QVariant& value, int depth)
     case TagMap: {
         quint32 count = 0;
         in >> count;
-        if (in.status() != QDataStream::Ok || !countFits(in, count))
+        if (!countFits(in, count, 5)) // a key's length and a tag at least
             return false;
         QVariantMap map;
         for (quint32 i = 0; i < count; ++i) {
             QString key;
-            in >> key;
             QVariant item;
-            if (in.status() != QDataStream::Ok || !decode(in, item, depth + 1))
+            if (!readString(in, key) || !decode(in, item, depth + 1))
                 return false;
             map.insert(key, item);
         }
@@ -194,38 +319,23 @@ bool VariantCodec::decode(QDataStream& in, QVariant& value, int depth)
     case TagStringList: {
         quint32 count = 0;
         in >> count;
-        if (in.status() != QDataStream::Ok || !countFits(in, count))
+        if (!countFits(in, count, 4)) // a length at least
             return false;
         QStringList list;
-        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        for (quint32 i = 0; i < count; ++i) {
             QString item;
-            in >> item;
+            if (!readString(in, item))
+                return false;
             list.append(item);
         }
         value = list;
         break;
     }
-    case TagDateTime: {
-        QDateTime dt;
-        in >> dt;
-        value = dt;
-        break;
-    }
-    case TagOther: {
-        QByteArray bytes;
-        in >> bytes;
-        if (in.status() != QDataStream::Ok)
+    case TagDateTime:
+        if (!decodeDateTime(in, value))
             return false;
-        QDataStream inner(bytes);
-        inner.setVersion(kStreamVersion);
-        QVariant other;
-        inner >> other;
-        if (inner.status() != QDataStream::Ok || !inner.atEnd())
-            return false;
-        value = other;
         break;
-    }
-    default:
+    default: // retired and unknown tags
         return false;
     }
     return in.status() == QDataStream::Ok;
@@ -236,7 +346,8 @@ QByteArray VariantCodec::toBytes(const QVariant& value)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
-    encode(out, value);
+    if (!encode(out, value))
+        return {};
     return bytes;
 }
 
