@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/DefaultsFileFormat.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/VariantCodec.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // Every value is kept in the encoding of VariantCodec, so that numbers,
 // booleans and maps come back with the type they were stored with (QSettings'
-// own text form turns them all into strings).
+// own text form turns them all into strings), in the file form of DefaultsFileFormat.
 
 // QSettings reads "/" and "\" in a key as group separators; keys here are flat
 // (one of them is a folder path), so both are escaped, together with "%".
@@ -44,7 +45,7 @@ QVariant decodeValue(const QVariant& stored)
 
 struct UserDefaults::Impl {
     explicit Impl(const QString& filePath)
-        : settings(filePath, QSettings::IniFormat)
+        : settings(filePath, DefaultsFileFormat::format())
     {
     }
     mutable std::mutex mutex;
@@ -100,14 +101,20 @@ bool UserDefaults::contains(const QString& key) const
     return d->settings.contains(settingsKey(key));
 }
 
-void UserDefaults::setObject(const QVariant& value, const QString& key)
+bool UserDefaults::setObject(const QVariant& value, const QString& key)
 {
     if (!value.isValid()) {
         removeObjectForKey(key);
-        return;
+        return true;
+    }
+    const QByteArray bytes = VariantCodec::toBytes(value);
+    if (bytes.isEmpty()) {
+        qWarning("UserDefaults: a value of type %s is not stored", value.typeName());
+        return false;
     }
     std::lock_guard lock(d->mutex);
-    d->settings.setValue(settingsKey(key), VariantCodec::toBytes(value));
+    d->settings.setValue(settingsKey(key), bytes);
+    return true;
 }
 
 void UserDefaults::removeObjectForKey(const QString& key)

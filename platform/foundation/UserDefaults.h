@@ -1,6 +1,7 @@
 #pragma once
 
-// The per-user defaults store (small values kept between runs), over QSettings.
+// The per-user defaults store (small values kept between runs), over QSettings in the
+// file form of DefaultsFileFormat.
 // The file lies in the user's configuration folder (Paths::configuration()/defaults.ini);
 // values keep their types (VariantCodec), keys may hold "/" and "%". Thread-safe.
 
@@ -25,7 +26,8 @@ public:
     long long integerForKey(const QString& key) const;
     bool contains(const QString& key) const;
 
-    void setObject(const QVariant& value, const QString& key);
+    // False, leaving the stored value as it was, for a value VariantCodec does not store.
+    bool setObject(const QVariant& value, const QString& key);
     void removeObjectForKey(const QString& key);
 
     // Writes pending changes to the file; false when the file cannot be written.
