@@ -12,26 +12,41 @@ std::optional<QHash<QString, QString>> flatten(QXmlStreamReader& reader, QString
         return std::nullopt;
     };
 
+    // One pass over the tokens, no recursion: the root is level 1, its children level 2, and
+    // the text of a child gathers that of every element below it.
     QHash<QString, QString> map;
     bool seenRoot = false;
+    int depth = 0;
+    QString childName;
+    QString childText;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::DTD)
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
             return fail(QStringLiteral("document type declarations are not accepted"));
-        if (token == QXmlStreamReader::EntityReference)
+        case QXmlStreamReader::EntityReference:
             return fail(QStringLiteral("entity references are not accepted"));
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (seenRoot) // A second top-level element: the reader reports it below.
-            continue;
-        seenRoot = true;
-        // The root's direct children; the text of each includes that of its descendants.
-        while (reader.readNextStartElement()) {
-            const QString name = reader.name().toString();
-            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (reader.hasError())
-                break;
-            map.insert(name, text);
+        case QXmlStreamReader::StartElement:
+            if (++depth > XMLHelper::kMaxDepth)
+                return fail(
+                    QStringLiteral("elements nested deeper than %1 levels").arg(XMLHelper::kMaxDepth));
+            if (depth == 1) {
+                seenRoot = true; // a second top-level element: the reader reports it
+            } else if (depth == 2) {
+                childName = reader.name().toString();
+                childText.clear();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                map.insert(childName, childText);
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth >= 2)
+                childText += reader.text();
+            break;
+        default:
+            break;
         }
     }
     if (reader.hasError())

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <memory>
+
 TEST(XMLHelperTest, FlattensTheRootsChildren)
 {
     QString error;
@@ -89,4 +93,49 @@ TEST(XMLHelperTest, OversizedRepliesAreRefusedBeforeParsing)
 
     big = head + QByteArray(XMLHelper::kMaxReplySize - head.size() - tail.size(), 'x') + tail;
     EXPECT_TRUE(XMLHelper::parserCGIXml(big, nullptr).has_value());
+}
+
+namespace {
+
+// A reply whose root holds `levels - 1` elements, each inside the one before, around "v".
+QByteArray nestedReply(int levels)
+{
+    QByteArray open;
+    QByteArray close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<e>";
+        close += "</e>";
+    }
+    return open + "v" + close;
+}
+
+} // namespace
+
+TEST(XMLHelperTest, DocumentsNestedDeeperThanTheLimitAreRefusedWithoutRecursion)
+{
+    const struct {
+        int levels;
+        bool accepted;
+    } cases[] = {
+        { XMLHelper::kMaxDepth, true }, { XMLHelper::kMaxDepth + 1, false },
+        { 100000, false }, // 700 KB, under the size limit: once past an 8 MiB stack
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const auto map = XMLHelper::parserCGIXml(nestedReply(c.levels), &error);
+        EXPECT_EQ(map.has_value(), c.accepted) << c.levels;
+        if (c.accepted)
+            EXPECT_EQ(map->value(QStringLiteral("e")), QStringLiteral("v")) << c.levels;
+        else
+            EXPECT_FALSE(error.isEmpty()) << c.levels;
+    }
+
+    // Replies are read on worker threads too, whose stacks are smaller.
+    std::optional<QHash<QString, QString>> onThread = QHash<QString, QString>();
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { onThread = XMLHelper::parserCGIXml(nestedReply(4000), nullptr); }));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    EXPECT_FALSE(onThread.has_value());
 }
