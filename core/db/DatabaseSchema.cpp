@@ -108,6 +108,10 @@ bool isOwnIndex(const QString& name)
 
 } // namespace
 
+const DatabaseSchema::PasswordColumn DatabaseSchema::kUserPassword { "t_user", "psw", "t_user.psw" };
+const DatabaseSchema::PasswordColumn DatabaseSchema::kDevicePassword { "t_device", "user_psw",
+    "t_device.user_psw" };
+
 const std::vector<DatabaseSchema::Table>& DatabaseSchema::tables() { return kTables; }
 
 const char* DatabaseSchema::tableName(const QString& name)

@@ -20,6 +20,16 @@ public:
         const char* createStatement;
     };
 
+    // A column that holds sealed passwords, and what each of its values is bound to (its
+    // "table.column"), so that one column's value never opens as another's.
+    struct PasswordColumn {
+        const char* table;
+        const char* column;
+        const char* context;
+    };
+    static const PasswordColumn kUserPassword;
+    static const PasswordColumn kDevicePassword;
+
     // The tables in creation order: t_device, t_channel, t_group, t_poll, t_alarm_link,
     // t_alarm_plan, t_rec_plan, t_user_group, t_user, t_log.
     static const std::vector<Table>& tables();

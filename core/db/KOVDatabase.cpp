@@ -11,9 +11,12 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 // Lifetime of the database, its default rows and migration, the users, user
 // groups and the operation log. Devices, channels, groups and polling entries
@@ -21,9 +24,10 @@
 
 namespace {
 
-// What each sealed password is bound to, so that one column's value never opens as another's.
-const char kUserPasswordContext[] = "t_user.psw";
 const char kRootUserName[] = "admin";
+// The user_version of a database whose passwords are all sealed; earlier versions left 0 and
+// passwords in clear, which the first opening by this version seals.
+constexpr int kPasswordsSealedVersion = 1;
 const char kLogDateFormat[] = "yyyy-MM-dd HH:mm:ss";
 
 // Start-up diagnostics go to standard error (the console log). Never pass a secret.
@@ -34,13 +38,77 @@ void logDiagnostic(const QString& line)
     std::fflush(stderr);
 }
 
+// A password that does not open (damage) is never handed out: it reads as empty.
 KOVUser userFromRow(const DatabaseStatement& row, const SecretBox& secrets)
 {
     return KOVUser(row.columnInt(0), row.columnText(1),
-        secrets.reveal(row.columnText(2), kUserPasswordContext), row.columnText(3), row.columnInt(4));
+        secrets.reveal(row.columnText(2), DatabaseSchema::kUserPassword.context).value_or(QString()),
+        row.columnText(3), row.columnInt(4));
 }
 
 const char kUserColumns[] = "select id, user_name, psw, remark, group_id from t_user";
+
+// One stored password, as the opening finds it.
+struct StoredPassword {
+    const DatabaseSchema::PasswordColumn* column;
+    int id;
+    QString value;
+};
+
+bool tableExists(DatabaseConnection& connection, const char* table)
+{
+    DatabaseStatement statement
+        = connection.prepare("select count(*) from sqlite_master where type = 'table' and name = ?1");
+    statement.bind(1, QLatin1String(table));
+    return statement.nextRow() && statement.columnInt(0) > 0;
+}
+
+// Every stored password of the tables the file has; false when they cannot be read.
+bool readStoredPasswords(DatabaseConnection& connection, std::vector<StoredPassword>& passwords)
+{
+    for (const auto* column : { &DatabaseSchema::kUserPassword, &DatabaseSchema::kDevicePassword }) {
+        if (!tableExists(connection, column->table))
+            continue;
+        DatabaseStatement rows
+            = connection.prepare(std::string("select id, ") + column->column + " from " + column->table);
+        int rc = 0;
+        while ((rc = rows.step()) == SQLITE_ROW)
+            passwords.push_back({ column, rows.columnInt(0), rows.columnText(1) });
+        if (rc != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+// The file's user_version; -1 when it cannot be read.
+int formatVersion(DatabaseConnection& connection)
+{
+    DatabaseStatement statement = connection.prepare("pragma user_version");
+    return statement.nextRow() ? statement.columnInt(0) : -1;
+}
+
+// Seals the given clear values and marks the file as having all its passwords sealed.
+bool sealClearPasswords(
+    DatabaseConnection& connection, const SecretBox& secrets, const std::vector<const StoredPassword*>& clear)
+{
+    for (const StoredPassword* stored : clear) {
+        QString sealedValue;
+        if (!secrets.protect(stored->value, stored->column->context, &sealedValue)) {
+            // Too long to seal: it can be no password of ours, and reads as damage from now on.
+            logDiagnostic(
+                QStringLiteral("The stored password of %1 row %2 is too long to seal: it is refused")
+                    .arg(QLatin1String(stored->column->table))
+                    .arg(stored->id));
+            continue;
+        }
+        DatabaseStatement update = connection.prepare(std::string("update ") + stored->column->table + " set "
+            + stored->column->column + " = ?1 where id = ?2");
+        update.bind(1, sealedValue).bind(2, stored->id);
+        if (!update.execute())
+            return false;
+    }
+    return connection.execute(("pragma user_version = " + std::to_string(kPasswordsSealedVersion)).c_str());
+}
 
 } // namespace
 
@@ -82,6 +150,9 @@ bool KOVDatabase::openLocked(const QString& databasePath)
         logDiagnostic(line);
         m_connection.close();
         m_secrets.forget();
+        // A file this opening made (empty: nothing was written) does not stay behind.
+        if (!existed && QFileInfo(databasePath).size() == 0)
+            QFile::remove(databasePath);
         return false;
     };
     if (!m_connection.open(databasePath, &error))
@@ -89,7 +160,9 @@ bool KOVDatabase::openLocked(const QString& databasePath)
             QStringLiteral("Failed to create connection to database: %1 (%2)").arg(error, databasePath));
     if (!existed)
         ::chmod(QFile::encodeName(databasePath).constData(), S_IRUSR | S_IWUSR);
-    // Another program's file, or no database at all, is refused before anything is written to it.
+
+    // Every check runs before the first write: a refused file stays byte for byte as it was.
+    // Another program's file, or no database at all, is refused.
     if (!DatabaseSchema::verifyExisting(m_connection, &error))
         return fail(
             QStringLiteral("Failed to create connection to database: %1 (%2)").arg(error, databasePath));
@@ -103,32 +176,57 @@ bool KOVDatabase::openLocked(const QString& databasePath)
             return fail(
                 QStringLiteral("Failed to create connection to database: foreign keys cannot be enforced"));
     }
-    if (!DatabaseSchema::create(m_connection, &error))
-        return fail(QStringLiteral("Err occured when create table:%1").arg(error));
+    const int version = formatVersion(m_connection);
+    std::vector<StoredPassword> passwords;
+    if (version < 0 || !readStoredPasswords(m_connection, passwords))
+        return fail(
+            QStringLiteral("Failed to create connection to database: %1").arg(m_connection.errorMessage()));
+    const bool anyLooksSealed = std::any_of(passwords.cbegin(), passwords.cend(),
+        [](const StoredPassword& stored) { return SecretBox::looksSealed(stored.value); });
 
+    // A new key would leave every sealed password unreadable: refuse instead.
     const QString keyPath = SecretBox::keyPathForDatabase(databasePath);
-    bool mayCreateKey = true;
-    if (!SecretBox::keyFileExists(keyPath)) {
-        // A new key would leave every sealed password unreadable: refuse instead.
-        DatabaseStatement stored
-            = m_connection.prepare("select psw from t_user union all select user_psw from t_device");
-        int rc = 0;
-        while (mayCreateKey && (rc = stored.step()) == SQLITE_ROW)
-            mayCreateKey = !SecretBox::looksSealed(stored.columnText(0));
-        if (mayCreateKey && rc != SQLITE_DONE)
-            return fail(QStringLiteral("Failed to create connection to database: %1")
-                            .arg(m_connection.errorMessage()));
-    }
-    if (!m_secrets.loadKey(keyPath, mayCreateKey, &error)) {
+    if (!m_secrets.loadKey(keyPath, !anyLooksSealed, &error)) {
         return fail(
             QStringLiteral("Failed to create connection to database: the password key cannot be used: %1")
                 .arg(error));
     }
-    // Another installation's key: the sealed text would be handed out as passwords and
-    // sealed over them at the next write, losing them for good.
-    if (!userPasswordsOpenLocked() || !devicePasswordsOpenLocked())
+    // Before the passwords are all sealed, a value not in the sealed form is a clear one of an
+    // older version; after that, any value that does not open is damage.
+    const bool allSealed = version >= kPasswordsSealedVersion;
+    std::vector<const StoredPassword*> clear;
+    std::vector<const StoredPassword*> damaged;
+    bool anyOpens = false;
+    for (const StoredPassword& stored : passwords) {
+        if (m_secrets.opens(stored.value, stored.column->context))
+            anyOpens = true;
+        else if (!allSealed && !SecretBox::looksSealed(stored.value))
+            clear.push_back(&stored);
+        else
+            damaged.push_back(&stored);
+    }
+    // Another installation's key opens none of them: the sealed text would be lost for good
+    // once passwords are set again.
+    if (anyLooksSealed && !anyOpens)
         return fail(QStringLiteral(
             "Failed to create connection to database: the password key does not open the stored passwords"));
+
+    {
+        DatabaseTransaction transaction(m_connection);
+        if (!transaction.isActive() || !DatabaseSchema::create(m_connection, &error))
+            return fail(QStringLiteral("Err occured when create table:%1").arg(error));
+        if (!allSealed && !sealClearPasswords(m_connection, m_secrets, clear))
+            return fail(
+                QStringLiteral("Failed to create connection to database: the passwords cannot be sealed: %1")
+                    .arg(m_connection.errorMessage()));
+        if (!transaction.commit())
+            return fail(QStringLiteral("Err occured when create table:%1").arg(m_connection.errorMessage()));
+    }
+    for (const StoredPassword* stored : damaged) {
+        logDiagnostic(QStringLiteral("The stored password of %1 row %2 does not open: it is refused")
+                          .arg(QLatin1String(stored->column->table))
+                          .arg(stored->id));
+    }
     addDefaultRows();
     return true;
 }
@@ -218,16 +316,24 @@ bool KOVDatabase::sealed(const QString& clearText, const char* context, QString*
     return m_secrets.protect(clearText, context, stored);
 }
 
-bool KOVDatabase::userPasswordsOpenLocked()
+bool KOVDatabase::passwordToStore(
+    const QString& clearText, const DatabaseSchema::PasswordColumn& column, int id, QString* stored)
 {
-    DatabaseStatement stored = m_connection.prepare("select psw from t_user");
-    int rc = 0;
-    while ((rc = stored.step()) == SQLITE_ROW) {
-        const QString value = stored.columnText(0);
-        if (SecretBox::looksSealed(value) && !m_secrets.opens(value, kUserPasswordContext))
-            return false;
+    // A damaged value was read as an empty password: handed back so by an update of the row's
+    // other fields, it stays as it is instead of becoming an empty password.
+    if (clearText.isEmpty()) {
+        DatabaseStatement current = m_connection.prepare(
+            std::string("select ") + column.column + " from " + column.table + " where id = ?1");
+        current.bind(1, id);
+        if (current.nextRow()) {
+            const QString value = current.columnText(0);
+            if (!m_secrets.opens(value, column.context)) {
+                *stored = value;
+                return true;
+            }
+        }
     }
-    return rc == SQLITE_DONE;
+    return sealed(clearText, column.context, stored);
 }
 
 // User groups.
@@ -333,11 +439,17 @@ std::optional<KOVUser> KOVDatabase::fetchUserWithUserNamePassword(
     statement.bind(1, userName);
     const QByteArray given = password.toUtf8();
     while (statement.nextRow()) {
-        KOVUser user = userFromRow(statement, m_secrets);
-        const QByteArray stored = user.password.toUtf8();
+        const std::optional<QString> clear
+            = m_secrets.reveal(statement.columnText(2), DatabaseSchema::kUserPassword.context);
+        if (!clear) {
+            logDiagnostic(QStringLiteral("The stored password of user %1 does not open: the login is refused")
+                              .arg(statement.columnInt(0)));
+            continue;
+        }
+        const QByteArray stored = clear->toUtf8();
         if (stored.size() == given.size()
             && sodium_memcmp(stored.constData(), given.constData(), std::size_t(given.size())) == 0)
-            return user;
+            return userFromRow(statement, m_secrets);
     }
     return std::nullopt;
 }
@@ -361,7 +473,7 @@ int KOVDatabase::insertUser(const KOVUser& user)
     if (user.userName == QLatin1String(kRootUserName) && fetchRootId() > 0)
         return -1;
     QString password;
-    if (!sealed(user.password, kUserPasswordContext, &password))
+    if (!sealed(user.password, DatabaseSchema::kUserPassword.context, &password))
         return -1;
     DatabaseStatement statement = m_connection.prepare(
         "insert into t_user (user_name, psw, remark, group_id) values (?1, ?2, ?3, ?4)");
@@ -373,7 +485,8 @@ bool KOVDatabase::updateUser(const KOVUser& user)
 {
     std::lock_guard lock(m_mutex);
     QString password;
-    if (!connected() || !sealed(user.password, kUserPasswordContext, &password))
+    if (!connected()
+        || !passwordToStore(user.password, DatabaseSchema::kUserPassword, user.uniqueId, &password))
         return false;
     DatabaseStatement statement = m_connection.prepare(
         "update t_user set user_name = ?1, psw = ?2, remark = ?3, group_id = ?4 where id = ?5");

@@ -13,9 +13,12 @@
 // every operation answers its failure value. Every value is bound as a
 // parameter; table and column names given by callers must be names of the
 // schema, otherwise the operation fails. Stored passwords are sealed (see
-// SecretBox) and come back in clear.
+// SecretBox) and come back in clear; one that does not open (damage) comes back
+// empty, never matches a login, and is kept as it is by an update that hands
+// that empty password back.
 
 #include "core/db/DatabaseConnection.h"
+#include "core/db/DatabaseSchema.h"
 #include "core/db/SecretBox.h"
 #include "core/model/AlarmLink.h"
 #include "core/model/CDevice.h"
@@ -51,10 +54,13 @@ public:
 
     // Opening at the default path (see sharedKOVDatabase); nothing when connected.
     void initDatabase();
-    // Opens the database file at `databasePath` (closing any open one): checks
-    // that the file is ours, makes missing tables, loads or makes the key file
-    // beside it and adds the default rows. False, with the reason logged and the
-    // file untouched, when it cannot. Tests use it with a temporary folder.
+    // Opens the database file at `databasePath` (closing any open one). First,
+    // writing nothing: checks that the file is ours, loads or makes the key file
+    // beside it and checks it against the stored passwords. Then, in one
+    // transaction, makes missing tables and seals the passwords an older version
+    // left in clear (once: from then on a value that does not open is damage,
+    // logged and refused); last, adds the default rows. False, with the reason
+    // logged and the file untouched, when it cannot. Tests use it with a temporary folder.
     bool openAtPath(const QString& databasePath);
     // Gives user groups 2 and 3 the names that match their levels (databases written before V0.0.5).
     void migration();
@@ -178,9 +184,10 @@ private:
     bool deleteAllLocked(const char* table);
     int insertChannelLocked(const Channel& channel, int deviceId);
     bool sealed(const QString& clearText, const char* context, QString* stored) const;
-    // False when a stored password has the sealed form but does not open under the loaded key.
-    bool userPasswordsOpenLocked();
-    bool devicePasswordsOpenLocked();
+    // What an update stores for the password of row `id`: the clear text sealed, or the
+    // stored value as it is when that value does not open and the update hands back empty text.
+    bool passwordToStore(
+        const QString& clearText, const DatabaseSchema::PasswordColumn& column, int id, QString* stored);
 
     mutable std::recursive_mutex m_mutex;
     DatabaseConnection m_connection;

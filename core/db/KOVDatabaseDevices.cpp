@@ -13,8 +13,6 @@
 
 namespace {
 
-const char kDevicePasswordContext[] = "t_device.user_psw";
-
 // Parameters 1 to 11 of the device insertion and update, in t_device's column order.
 DatabaseStatement& bindDeviceColumns(
     DatabaseStatement& statement, const CDevice& device, const QString& password)
@@ -49,7 +47,9 @@ void fillDevice(CDevice& device, const DatabaseStatement& row, const SecretBox& 
     device.ip = row.columnText(skip + 3);
     device.port = row.columnInt(skip + 4);
     device.userName = row.columnText(skip + 5);
-    device.userPsw = secrets.reveal(row.columnText(skip + 6), kDevicePasswordContext);
+    // A password that does not open (damage) is never handed out: the device's login fails.
+    device.userPsw = secrets.reveal(row.columnText(skip + 6), DatabaseSchema::kDevicePassword.context)
+                         .value_or(QString());
     device.rtspPort = row.columnInt(skip + 7);
     device.macAddress = row.columnText(skip + 8);
     device.serialNumber = row.columnText(skip + 9);
@@ -80,18 +80,6 @@ struct DeviceWithGroup {
 } // namespace
 
 // Devices.
-
-bool KOVDatabase::devicePasswordsOpenLocked()
-{
-    DatabaseStatement stored = m_connection.prepare("select user_psw from t_device");
-    int rc = 0;
-    while ((rc = stored.step()) == SQLITE_ROW) {
-        const QString value = stored.columnText(0);
-        if (SecretBox::looksSealed(value) && !m_secrets.opens(value, kDevicePasswordContext))
-            return false;
-    }
-    return rc == SQLITE_DONE;
-}
 
 QList<std::shared_ptr<CDevice>> KOVDatabase::fetchDevices()
 {
@@ -179,7 +167,7 @@ int KOVDatabase::insertDevice(const CDevice& device)
 {
     std::lock_guard lock(m_mutex);
     QString password;
-    if (!connected() || !sealed(device.userPsw, kDevicePasswordContext, &password))
+    if (!connected() || !sealed(device.userPsw, DatabaseSchema::kDevicePassword.context, &password))
         return -1;
     DatabaseStatement statement = m_connection.prepare(
         "insert into t_device (ip, port, user_name, user_psw, type, rtsp_port, mac_address, serial_number, "
@@ -192,7 +180,8 @@ bool KOVDatabase::updateDevice(const CDevice& device)
 {
     std::lock_guard lock(m_mutex);
     QString password;
-    if (!connected() || !sealed(device.userPsw, kDevicePasswordContext, &password))
+    if (!connected()
+        || !passwordToStore(device.userPsw, DatabaseSchema::kDevicePassword, device.uniqueId, &password))
         return false;
     const std::shared_ptr<Group> group = device.group.lock();
     DatabaseStatement statement = m_connection.prepare(

@@ -232,30 +232,27 @@ bool SecretBox::protect(const QString& clearText, const char* context, QString* 
         return false;
     box.truncate(qsizetype(kNonceBytes + boxLength));
     QString result = QLatin1String(kSealedPrefix) + QString::fromLatin1(box.toBase64());
-    // reveal() leaves longer values as they are: one this long would never open again.
+    // reveal() refuses longer values: one this long would never open again.
     if (result.size() > kMaxSealedChars)
         return false;
     *sealed = std::move(result);
     return true;
 }
 
-QString SecretBox::reveal(const QString& stored, const char* context) const
+std::optional<QString> SecretBox::reveal(const QString& stored, const char* context) const
 {
-    if (!m_ready || !looksSealed(stored) || stored.size() > kMaxSealedChars)
-        return stored;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        stored.mid(qsizetype(sizeof(kSealedPrefix) - 1)).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < qsizetype(kNonceBytes + kTagBytes))
-        return stored;
-    const auto* in = reinterpret_cast<const unsigned char*>(decoded.decoded.constData());
-    const std::size_t boxLength = std::size_t(decoded.decoded.size()) - kNonceBytes;
+    QByteArray box;
+    if (!m_ready || !decodeSealed(stored, &box))
+        return std::nullopt;
+    const auto* in = reinterpret_cast<const unsigned char*>(box.constData());
+    const std::size_t boxLength = std::size_t(box.size()) - kNonceBytes;
     QByteArray message(qsizetype(boxLength - kTagBytes), Qt::Uninitialized);
     unsigned long long messageLength = 0;
     const int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(
         reinterpret_cast<unsigned char*>(message.data()), &messageLength, nullptr, in + kNonceBytes,
         boxLength, reinterpret_cast<const unsigned char*>(context), std::strlen(context), in, m_key.data());
     if (rc != 0)
-        return stored; // not sealed by us: a clear value that happens to look sealed
+        return std::nullopt;
     QString clearText = QString::fromUtf8(message.constData(), qsizetype(messageLength));
     sodium_memzero(message.data(), std::size_t(message.size()));
     return clearText;
@@ -263,8 +260,7 @@ QString SecretBox::reveal(const QString& stored, const char* context) const
 
 bool SecretBox::opens(const QString& stored, const char* context) const
 {
-    // A sealed value is always longer than its clear text: it opened when reveal() changed it.
-    return m_ready && looksSealed(stored) && reveal(stored, context) != stored;
+    return reveal(stored, context).has_value();
 }
 
 bool SecretBox::looksSealed(const QString& stored)

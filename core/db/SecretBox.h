@@ -3,15 +3,16 @@
 // Protects the stored passwords (t_user.psw, t_device.user_psw): each value is
 // sealed with authenticated encryption under a random key made once per
 // installation and kept in its own file, readable by the user alone (0600),
-// beside the database. A stored value that is not a sealed one that opens
-// under this key, as written in clear by earlier versions, reads as the clear
-// text it is. The key never leaves this object and is wiped when it is
-// forgotten. Used under the database's mutex.
+// beside the database. A stored value that does not open under this key is
+// never taken for a password (the database seals the clear values of earlier
+// versions once, when it opens them). The key never leaves this object and is
+// wiped when it is forgotten. Used under the database's mutex.
 
 #include <QString>
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 class SecretBox {
 public:
@@ -36,8 +37,9 @@ public:
     // The sealed form of `clearText`, bound to `context` (the table and column),
     // or false when no key is loaded or the text is too long to seal (about 3,000 bytes).
     bool protect(const QString& clearText, const char* context, QString* sealed) const;
-    // The clear text of a stored value; values that are not sealed under this key come back unchanged.
-    QString reveal(const QString& stored, const char* context) const;
+    // The clear text of a stored value sealed under this key for `context`; nothing for any
+    // other value (damaged, sealed elsewhere, not sealed at all) or when no key is loaded.
+    std::optional<QString> reveal(const QString& stored, const char* context) const;
     // True when the value has the sealed form (it may still not open under this key).
     static bool looksSealed(const QString& stored);
     // True when the value is sealed and opens under this key for `context`.

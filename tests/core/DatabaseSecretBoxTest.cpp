@@ -40,13 +40,13 @@ TEST_F(DatabaseSecretBoxTest, SealedValuesOpenOnlyUnderTheirKeyAndColumn)
             EXPECT_FALSE(first.contains(value));
         }
         EXPECT_EQ(m_box.reveal(first, "t_user.psw"), value);
-        // Moved to another column, or changed, it no longer opens: it reads as the stored text.
-        EXPECT_EQ(m_box.reveal(first, "t_device.user_psw"), first);
+        // Moved to another column, or changed, it no longer opens, and nothing is handed out.
+        EXPECT_EQ(m_box.reveal(first, "t_device.user_psw"), std::nullopt);
         // A character inside the nonce (a full base64 group, so the decoded bytes change).
         QString tampered = first;
         const qsizetype inside = 5 + 8;
         tampered[inside] = tampered[inside] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-        EXPECT_EQ(m_box.reveal(tampered, "t_user.psw"), tampered);
+        EXPECT_EQ(m_box.reveal(tampered, "t_user.psw"), std::nullopt);
     }
 
     // The same key file gives the same key; another installation's key does not open the value.
@@ -58,19 +58,20 @@ TEST_F(DatabaseSecretBoxTest, SealedValuesOpenOnlyUnderTheirKeyAndColumn)
     QTemporaryDir elsewhere;
     SecretBox stranger;
     ASSERT_TRUE(stranger.loadKey(elsewhere.path() + QStringLiteral("/kov.key"), true, nullptr));
-    EXPECT_EQ(stranger.reveal(sealed, "t_user.psw"), sealed);
+    EXPECT_EQ(stranger.reveal(sealed, "t_user.psw"), std::nullopt);
 
-    // Without a key nothing is sealed, and stored values come back as they are.
+    // Without a key nothing is sealed or opened.
     m_box.forget();
     EXPECT_FALSE(m_box.protect(QStringLiteral("x"), "t_user.psw", &sealed));
-    EXPECT_EQ(m_box.reveal(sealed, "t_user.psw"), sealed);
+    EXPECT_EQ(m_box.reveal(sealed, "t_user.psw"), std::nullopt);
 }
 
-TEST_F(DatabaseSecretBoxTest, ClearValuesOfOlderVersionsAreNotTakenForSealedOnes)
+TEST_F(DatabaseSecretBoxTest, ClearValuesOfOlderVersionsAreNotTakenForSealedOnesNorHandedOut)
 {
+    // The database seals such values when it opens them; the box never takes them for passwords.
     for (const char* clear : { "", "admin", "kov1:", "kov1:abc", "kov1:not base64!", "KOV1:AAAA" }) {
         EXPECT_FALSE(SecretBox::looksSealed(QString::fromLatin1(clear))) << clear;
-        EXPECT_EQ(m_box.reveal(QString::fromLatin1(clear), "t_user.psw"), QString::fromLatin1(clear));
+        EXPECT_EQ(m_box.reveal(QString::fromLatin1(clear), "t_user.psw"), std::nullopt) << clear;
     }
 }
 

@@ -1,10 +1,12 @@
 // Opening kov.db: first and second start, the default rows, the migration of
 // databases written before V0.0.5, passwords left in clear by older versions,
-// files that are not ours, the key file, and the state after disconnect.
+// damaged passwords, files that are not ours, the key file, refused openings,
+// and the state after disconnect.
 
 #include "tests/core/DatabaseTestSupport.h"
 
 #include "core/db/DatabaseSchema.h"
+#include "core/db/SecretBox.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -163,28 +165,168 @@ TEST_F(DatabaseOldVersionTest, MigrationNamesTheGroupsAfterTheirLevels)
     EXPECT_EQ(count("t_user"), 2);
 }
 
-TEST_F(DatabaseOldVersionTest, ClearPasswordsStayUsableAndAreSealedWhenTheRowIsNextWritten)
+TEST_F(DatabaseOldVersionTest, ClearPasswordsAreSealedOnceAtOpeningAndStayUsable)
 {
-    // Clear values, including one that only looks sealed, read as they are.
+    // All of them at the first opening, including one that only looks sealed.
+    const QString storedUser = raw().text("select psw from t_user where id = 1");
+    const QString storedOps = raw().text("select psw from t_user where id = 2");
+    const QString storedDevice = raw().text("select user_psw from t_device where id = 1");
+    for (const QString& stored : { storedUser, storedOps, storedDevice })
+        EXPECT_TRUE(SecretBox::looksSealed(stored)) << stored.toStdString();
+    EXPECT_FALSE(storedUser.contains(QLatin1String("secret")));
+    EXPECT_EQ(raw().number("pragma user_version"), 1);
+    EXPECT_EQ(fileMode(keyPath()), 0600);
+
     EXPECT_TRUE(db().fetchUserWithUserNamePassword(QStringLiteral("admin"), QStringLiteral("old'secret")));
     EXPECT_TRUE(db().fetchUserWithUserNamePassword(QStringLiteral("ops"), QStringLiteral("kov1:not-sealed")));
     auto device = db().fetchDeviceWithEntity(QStringLiteral("mac_address"), QStringLiteral("AA"));
     ASSERT_TRUE(device);
     EXPECT_EQ(device->userPsw, QStringLiteral("cam pw"));
-    EXPECT_EQ(fileMode(keyPath()), 0600);
 
-    KOVUser admin = *db().fetchUserWithUniqueId(1);
-    ASSERT_TRUE(db().updateUser(admin));
-    ASSERT_TRUE(db().updateDevice(*device));
-    const QString storedUser = raw().text("select psw from t_user where id = 1");
-    const QString storedDevice = raw().text("select user_psw from t_device where id = 1");
-    EXPECT_TRUE(storedUser.startsWith(QLatin1String("kov1:")));
-    EXPECT_FALSE(storedUser.contains(QLatin1String("secret")));
-    EXPECT_TRUE(storedDevice.startsWith(QLatin1String("kov1:")));
+    // Once: a later opening leaves the sealed values as they are.
+    db().disconnect();
+    ASSERT_TRUE(db().openAtPath(databasePath()));
+    EXPECT_EQ(raw().text("select psw from t_user where id = 1"), storedUser);
+    EXPECT_EQ(raw().text("select user_psw from t_device where id = 1"), storedDevice);
     EXPECT_TRUE(db().fetchUserWithUserNamePassword(QStringLiteral("admin"), QStringLiteral("old'secret")));
-    EXPECT_EQ(db().fetchDevices().value(0)->userPsw, QStringLiteral("cam pw"));
 }
 
+TEST_F(DatabaseTest, ADamagedPasswordIsRefusedNeverHandedOutNorRewritten)
+{
+    ASSERT_TRUE(db().updateUser(KOVUser(1, QStringLiteral("admin"), QStringLiteral("pw"), QString(), 1)));
+    ASSERT_GT(db().insertUser(KOVUser(-1, QStringLiteral("ops"), QStringLiteral("ops-pw"), QString(), 2)), 0);
+    addDevice(QStringLiteral("cam"), 1);
+    db().disconnect();
+    const QString userSealed = raw().text("select psw from t_user where id = 1");
+    const QString deviceSealed = raw().text("select user_psw from t_device where id = 1");
+
+    // A character inside the sealed bytes (a full base64 group, so the decoded bytes change).
+    auto bodyChanged = [](QString sealed) {
+        sealed[13] = sealed[13] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        return sealed;
+    };
+    const struct {
+        const char* name;
+        std::function<QString(const QString& sealed)> damage;
+    } damages[] = {
+        { "prefix changed", [](const QString& sealed) { return QStringLiteral("kov2:") + sealed.mid(5); } },
+        { "base64 broken",
+            [](QString sealed) {
+                sealed[10] = QLatin1Char('!');
+                return sealed;
+            } },
+        { "sealed bytes changed", bodyChanged },
+        { "cut short", [](const QString& sealed) { return sealed.left(sealed.size() - 4); } },
+        { "emptied", [](const QString&) { return QString(); } },
+        { "another column's value",
+            [&](const QString& sealed) { return sealed == userSealed ? deviceSealed : userSealed; } },
+    };
+    const struct {
+        const char* name;
+        const char* table;
+        const char* column;
+        QString sealed;
+    } columns[] = {
+        { "user", "t_user", "psw", userSealed },
+        { "device", "t_device", "user_psw", deviceSealed },
+    };
+    for (const auto& column : columns) {
+        const std::string select
+            = std::string("select ") + column.column + " from " + column.table + " where id = 1";
+        auto store = [&](const QString& value) {
+            QString quoted = value;
+            quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+            ASSERT_TRUE(raw().exec(std::string("update ") + column.table + " set " + column.column + " = '"
+                + quoted.toStdString() + "' where id = 1"));
+        };
+        for (const auto& d : damages) {
+            SCOPED_TRACE(std::string(column.name) + ": " + d.name);
+            const QString damaged = d.damage(column.sealed);
+            store(damaged);
+            ASSERT_TRUE(db().openAtPath(databasePath()));
+
+            if (column.table == std::string("t_user")) {
+                for (const QString& given : { QStringLiteral("pw"), damaged, QString() })
+                    EXPECT_FALSE(db().fetchUserWithUserNamePassword(QStringLiteral("admin"), given));
+                KOVUser admin = *db().fetchUserWithUniqueId(1);
+                EXPECT_EQ(admin.password, QString());
+                admin.remark = QStringLiteral("edited");
+                ASSERT_TRUE(db().updateUser(admin));
+            } else {
+                auto device = db().fetchDevices().value(0);
+                ASSERT_TRUE(device);
+                EXPECT_EQ(device->userPsw, QString()); // its login fails
+                device->name = QStringLiteral("renamed");
+                ASSERT_TRUE(db().updateDevice(*device));
+            }
+            // The others are as they were.
+            EXPECT_TRUE(db().fetchUserWithUserNamePassword(QStringLiteral("ops"), QStringLiteral("ops-pw")));
+            // Neither the update nor the next opening rewrites the damaged value.
+            EXPECT_EQ(raw().text(select), damaged);
+            db().disconnect();
+            ASSERT_TRUE(db().openAtPath(databasePath()));
+            EXPECT_EQ(raw().text(select), damaged);
+            db().disconnect();
+            store(column.sealed);
+        }
+    }
+
+    // A new password mends the damage.
+    ASSERT_TRUE(raw().exec("update t_user set psw = 'kov2:damaged' where id = 1"));
+    ASSERT_TRUE(db().openAtPath(databasePath()));
+    ASSERT_TRUE(db().updateUser(KOVUser(1, QStringLiteral("admin"), QStringLiteral("new"), QString(), 1)));
+    EXPECT_TRUE(db().fetchUserWithUserNamePassword(QStringLiteral("admin"), QStringLiteral("new")));
+    EXPECT_TRUE(SecretBox::looksSealed(raw().text("select psw from t_user where id = 1")));
+}
+
+TEST_F(DatabaseTest, ARefusedOpeningLeavesTheFileByteForByteAsItWas)
+{
+    db().disconnect();
+    QTemporaryDir other; // another installation, for its key
+    ASSERT_TRUE(db().openAtPath(other.path() + QStringLiteral("/kov.db")));
+    db().disconnect();
+    const QString otherKey = other.path() + QStringLiteral("/kov.key");
+
+    const struct {
+        const char* name;
+        const char* schemaChange;
+        std::function<bool(const QString& keyPath)> keyChange;
+    } cases[] = {
+        { "another installation's key, an index missing", "drop index kov_rec_plan_channel",
+            [&](const QString& key) { return QFile::remove(key) && QFile::copy(otherKey, key); } },
+        { "another installation's key, a table missing", "drop table t_log",
+            [&](const QString& key) { return QFile::remove(key) && QFile::copy(otherKey, key); } },
+        { "key file missing, a table missing", "drop table t_log",
+            [](const QString& key) { return QFile::remove(key); } },
+        { "key file damaged, an index missing", "drop index kov_channel_device",
+            [](const QString& key) { return writeFile(key, QByteArray("short")); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.path() + QStringLiteral("/kov.db");
+        const QString key = folder.path() + QStringLiteral("/kov.key");
+        ASSERT_TRUE(db().openAtPath(path));
+        ASSERT_TRUE(db().updateUser(KOVUser(1, QStringLiteral("admin"), QStringLiteral("pw"), QString(), 1)));
+        db().disconnect();
+        {
+            RawDatabase file(path);
+            ASSERT_TRUE(file.exec(c.schemaChange));
+        }
+        ASSERT_TRUE(c.keyChange(key));
+        const QByteArray before = fileDigest(path);
+        const QByteArray keyBefore = fileDigest(key);
+        EXPECT_FALSE(db().openAtPath(path));
+        EXPECT_EQ(fileDigest(path), before);
+        EXPECT_EQ(fileDigest(key), keyBefore);
+    }
+
+    // No file at all and a key that cannot be used: no database is left behind.
+    QTemporaryDir empty;
+    ASSERT_TRUE(writeFile(empty.path() + QStringLiteral("/kov.key"), QByteArray("short")));
+    EXPECT_FALSE(db().openAtPath(empty.path() + QStringLiteral("/kov.db")));
+    EXPECT_FALSE(QFileInfo::exists(empty.path() + QStringLiteral("/kov.db")));
+}
 TEST_F(DatabaseTest, SealedPasswordsNeedTheirKey)
 {
     ASSERT_TRUE(db().updateUser(KOVUser(1, QStringLiteral("admin"), QStringLiteral("pw"), QString(), 1)));
