@@ -1,6 +1,8 @@
 #include "core/INI/inifile.h"
 
+#include <QByteArrayView>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <climits>
@@ -16,24 +18,24 @@ bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The file's text as the reader sees it: at most kIniMaxFileBytes bytes, up to the
-// first 0xFF byte (or NUL, which ends a C text). `tooLarge` tells the writer that
-// the file holds more than that, so that a rewrite would lose the rest.
-bool loadText(const char* file, std::string& text, bool* tooLarge = nullptr)
+// first 0xFF byte (or NUL, which ends a C text). `whole` tells the writer whether that is
+// all the file holds, so that a rewrite from the text would lose nothing.
+bool loadText(const char* file, std::string& text, bool* whole = nullptr)
 {
     text.clear();
-    if (tooLarge)
-        *tooLarge = false;
+    if (whole)
+        *whole = false;
     QFile f(QFile::decodeName(file));
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = f.read(kIniMaxFileBytes + 1);
-    if (bytes.size() > kIniMaxFileBytes && tooLarge)
-        *tooLarge = true;
     const qsizetype length = std::min<qsizetype>(bytes.size(), kIniMaxFileBytes);
     qsizetype end = 0;
     while (end < length && bytes[end] != char(0xFF) && bytes[end] != '\0')
         ++end;
     text.assign(bytes.constData(), size_t(end));
+    if (whole)
+        *whole = end == bytes.size() && f.error() == QFileDevice::NoError;
     return true;
 }
 
@@ -66,15 +68,18 @@ Location locate(const std::string& text, const char* section, const char* key)
             ++i;
             continue;
         }
+        // The name ends at "]" on the header's line; a line without one (a file cut short
+        // inside a header) is no header.
         const size_t nameStart = i + 1;
         size_t nameEnd = nameStart;
-        while (nameEnd < n && text[nameEnd] != ']')
+        while (nameEnd < n && text[nameEnd] != ']' && !isLineEnd(text[nameEnd]))
             ++nameEnd;
-        if (!prefixMatches(std::string_view(text).substr(nameStart, nameEnd - nameStart), section)) {
+        if (nameEnd == n || text[nameEnd] != ']'
+            || !prefixMatches(std::string_view(text).substr(nameStart, nameEnd - nameStart), section)) {
             i = nameStart;
             continue;
         }
-        i = nameEnd < n ? nameEnd + 1 : n;
+        i = nameEnd + 1;
         while (i < n && isBlank(text[i]))
             ++i;
         if (!where.sectionFound())
@@ -109,6 +114,19 @@ void copyCut(char* buffer, int size, const char* text, size_t length)
 }
 
 bool hasLineEnd(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+
+// Text the file can hold and give back: UTF-8 (so no 0xFF, where reading stops) without line ends.
+bool isLineText(const char* text) { return QByteArrayView(text).isValidUtf8() && !hasLineEnd(text); }
+
+// Whether an entry written with these names could be found again: a line end would add lines
+// of its own, "]" and "=" would end a name early, and a key line that starts with a blank
+// (skipped at the body's start), ";" (a comment) or "[" (a header) is never taken for the key.
+bool canBeFoundAgain(const char* section, const char* key, const char* value)
+{
+    return *section && *key && isLineText(section) && isLineText(key) && isLineText(value)
+        && !std::strchr(section, ']') && !std::strchr(key, '=') && !isBlank(key[0]) && key[0] != ';'
+        && key[0] != '[';
+}
 
 // As the C library's atoi on this platform: a long (saturated), then its low 32 bits.
 int toNumber(const char* text)
@@ -164,12 +182,7 @@ int read_profile_int(const char* section, const char* key, int defaultValue, con
 
 int write_profile_string(const char* section, const char* key, const char* value, const char* file)
 {
-    if (!section || !key || !value || !file || !*section || !*key)
-        return 0;
-    // A line end in any part would add lines of its own to the file; "]" and "="
-    // would end the name early, so the entry could not be found again.
-    if (hasLineEnd(value) || hasLineEnd(section) || hasLineEnd(key) || std::strchr(section, ']')
-        || std::strchr(key, '='))
+    if (!section || !key || !value || !file || !canBeFoundAgain(section, key, value))
         return 0;
 
     // Writers in this process take turns, so that two threads writing different
@@ -177,11 +190,17 @@ int write_profile_string(const char* section, const char* key, const char* value
     static std::mutex writeMutex;
     std::lock_guard lock(writeMutex);
 
+    // The new text is made from the old one: a file that cannot be read whole (larger than the
+    // limit, holding a NUL or 0xFF byte, or there but unreadable) is refused, not rewritten
+    // without what was not read. A missing file counts as empty.
     std::string old;
-    bool tooLarge = false;
-    loadText(file, old, &tooLarge); // a file that cannot be read counts as empty
-    if (tooLarge)
+    bool whole = false;
+    if (!loadText(file, old, &whole)) {
+        if (QFileInfo::exists(QFile::decodeName(file)))
+            return 0;
+    } else if (!whole) {
         return 0;
+    }
 
     const Location where = locate(old, section, key);
     std::string text;

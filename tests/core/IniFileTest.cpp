@@ -207,6 +207,16 @@ TEST_F(IniFileTest, RefusedWritesLeaveTheFileAsItWas)
         { "= in key", "S", "K=L", "2" },
         { "] in section", "S]", "K", "2" },
         { "empty key", "S", "", "2" },
+        // Keys whose line would not be taken for them, and bytes that are not text.
+        { "blank before key", "S", " K", "2" },
+        { "tab before key", "S", "\tK", "2" },
+        { "comment mark before key", "S", ";K", "2" },
+        { "header mark before key", "S", "[K", "2" },
+        { "0xFF in value", "S", "K", "a\xff" },
+        { "0xFF in key", "S", "K\xff", "2" },
+        { "0xFF in section", "S\xff", "K", "2" },
+        { "cut UTF-8 in section", "S\xc3", "K", "2" },
+        { "cut UTF-8 in value", "S", "K", "\xe5\xbd" },
     };
     for (const auto& c : refused) {
         EXPECT_EQ(write_profile_string(c.section, c.key, c.value, file.c_str()), 0) << c.name;
@@ -279,6 +289,39 @@ TEST_F(IniFileTest, WritersOnSeveralThreadsLoseNoKey)
             const std::string key
                 = "K" + std::to_string(t) + "_" + std::to_string(100 + i); // no key a prefix of another
             EXPECT_TRUE(content().contains(QByteArray::fromStdString("\n" + key + "=1\n"))) << key;
+        }
+    }
+}
+
+// What a write could not read whole, it leaves alone; what it reports written, reads back.
+TEST_F(IniFileTest, WritesNeverDropWhatTheyDidNotReadNorLandWhereTheyCannotBeFound)
+{
+    const QByteArray tail
+        = "\n[RECORD_DISK]\nSIZE=64\nTIME=30\nCOUNT=2\nDISK_PATH_0=/home/op/Movies/kov/records\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool written; // else refused, the file as it was
+        QByteArray after;
+    } cases[] = {
+        // Cut short inside a header: "[RECORD_D" is no header (it once matched by prefix and took
+        // the entry on its own line).
+        { "file cut inside a header", "[NORMAL_SET]\nPOLL_TIME=5\n[RECORD_D", true,
+            "[NORMAL_SET]\nPOLL_TIME=5\n[RECORD_D\n[RECORD_DISK]\nENABLE=1\n" },
+        { "header without ] before the line end", "[RECORD_DISK\nSIZE=64]\n", true,
+            "[RECORD_DISK\nSIZE=64]\n\n[RECORD_DISK]\nENABLE=1\n" },
+        // Reading stops at these bytes: a rewrite from what was read once shrank 88 bytes to 8.
+        { "NUL inside", QByteArray("[S]\nK=1\n\0", 9) + tail, false, {} },
+        { "0xFF inside", "[S]\nK=1\n\xff" + tail, false, {} },
+        { "NUL in the last byte", "[RECORD_DISK]\nSIZE=64\n" + QByteArray(1, '\0'), false, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        give(c.file);
+        EXPECT_EQ(write_profile_string("RECORD_DISK", "ENABLE", "1", path().c_str()), c.written ? 1 : 0);
+        EXPECT_EQ(content(), c.written ? c.after : c.file);
+        if (c.written) {
+            EXPECT_EQ(find("RECORD_DISK", "ENABLE"), "1");
         }
     }
 }
