@@ -58,19 +58,28 @@ bool countFits(const QDataStream& in, quint32 count, qint64 minBytes)
     return in.status() == QDataStream::Ok && qint64(count) * minBytes <= bytesLeft(in);
 }
 
-bool readString(QDataStream& in, QString& text)
+// The length before a text or byte array: false when it cannot be read or is more than what
+// is left; `isNull` for the length of a null one.
+bool readLength(QDataStream& in, quint32& length, bool& isNull)
 {
-    quint32 length = 0;
     in >> length;
     if (in.status() != QDataStream::Ok)
         return false;
-    if (length == kNullLength) {
-        text = QString();
+    isNull = length == kNullLength;
+    return isNull || (length <= quint32(std::numeric_limits<int>::max()) && qint64(length) <= bytesLeft(in));
+}
+
+bool readString(QDataStream& in, QString& text)
+{
+    quint32 length = 0;
+    bool isNull = false;
+    if (!readLength(in, length, isNull))
+        return false;
+    text = QString();
+    if (isNull)
         return true;
-    }
     // UTF-16, two bytes a unit, in the stream's (big-endian) order.
-    if (length % 2 != 0 || length > quint32(std::numeric_limits<int>::max())
-        || qint64(length) > bytesLeft(in))
+    if (length % 2 != 0)
         return false;
     QByteArray raw(qsizetype(length), Qt::Uninitialized);
     if (in.readRawData(raw.data(), int(length)) != int(length))
@@ -84,15 +93,12 @@ bool readString(QDataStream& in, QString& text)
 bool readBytes(QDataStream& in, QByteArray& bytes)
 {
     quint32 length = 0;
-    in >> length;
-    if (in.status() != QDataStream::Ok)
+    bool isNull = false;
+    if (!readLength(in, length, isNull))
         return false;
-    if (length == kNullLength) {
-        bytes = QByteArray();
+    bytes = QByteArray();
+    if (isNull)
         return true;
-    }
-    if (length > quint32(std::numeric_limits<int>::max()) || qint64(length) > bytesLeft(in))
-        return false;
     bytes.resize(qsizetype(length));
     return in.readRawData(bytes.data(), int(length)) == int(length);
 }
