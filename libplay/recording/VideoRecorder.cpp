@@ -313,7 +313,7 @@ void VideoRecorder::finishBlock(VideoBuffer& buffer, std::uint64_t length, int t
     head.DataType = static_cast<std::int8_t>(type);
     head.TimeStamp = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now - m_bootMSecs));
     head.DataLen = static_cast<std::int32_t>(length);
-    RecordFileLayout::encodeBlockHead(head, buffer.tail());
+    RecordFileLayout::encodeBlockHead(head, buffer.tail(), buffer.freeSpace());
     buffer.commit(kRecordFileBlockHeadSize + length);
 }
 

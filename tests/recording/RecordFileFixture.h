@@ -45,7 +45,7 @@ inline QByteArray packBlocks(const std::vector<Block>& blocks)
         unsigned char head[kRecordFileBlockHeadSize];
         RecordFileLayout::encodeBlockHead(
             { static_cast<std::int8_t>(b.type), b.timeStamp, static_cast<std::int32_t>(b.payload.size()) },
-            head);
+            head, sizeof head);
         out.append(reinterpret_cast<const char*>(head), sizeof head);
         out.append(b.payload);
     }

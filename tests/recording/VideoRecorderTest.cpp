@@ -235,9 +235,10 @@ TEST_F(VideoRecorderTest, BlocksCarryTheirPackingMomentSinceBoot)
     qsizetype at = qsizetype(kRecordFileDataOffset);
     for (qint64 moment : moments) {
         const auto head = RecordFileLayout::decodeBlockHead(
-            reinterpret_cast<const unsigned char*>(bytes.constData() + at));
-        EXPECT_EQ(head.TimeStamp, std::uint32_t(std::uint64_t(moment - boot)));
-        at += qsizetype(kRecordFileBlockHeadSize) + head.DataLen;
+            reinterpret_cast<const unsigned char*>(bytes.constData() + at), std::size_t(bytes.size() - at));
+        ASSERT_TRUE(head.has_value());
+        EXPECT_EQ(head->TimeStamp, std::uint32_t(std::uint64_t(moment - boot)));
+        at += qsizetype(kRecordFileBlockHeadSize) + head->DataLen;
     }
     // The index entry of each buffer has the moment of the buffer's first block.
     EXPECT_EQ(recordfiletest::u32At(bytes, 294), std::uint32_t(std::uint64_t(moments[0] - boot)));

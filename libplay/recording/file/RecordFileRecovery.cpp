@@ -47,12 +47,12 @@ Scan scanBlocks(std::FILE* file, std::uint64_t fileLength)
         if (::fseeko(file, static_cast<off_t>(pos), SEEK_SET) != 0
             || std::fread(raw, 1, sizeof raw, file) != sizeof raw)
             break;
-        const RECORD_FILE_BLOCK_HEAD block = RecordFileLayout::decodeBlockHead(raw);
-        if (block.DataLen <= 0 || (block.DataType != FILE_FRAME_AUDIO && block.DataType != FILE_FRAME_VIDEO))
+        const auto head = RecordFileLayout::decodeBlockHead(raw, sizeof raw);
+        // A torn last block (or bytes that are no block) ends the scan.
+        if (!head || !RecordFileLayout::isWholeBlock(*head, fileLength - pos - kRecordFileBlockHeadSize))
             break;
+        const RECORD_FILE_BLOCK_HEAD& block = *head;
         const std::uint64_t payload = static_cast<std::uint32_t>(block.DataLen);
-        if (fileLength - pos - kRecordFileBlockHeadSize < payload)
-            break; // torn last block
         const bool newEntry
             = !scan.any || std::uint32_t(block.TimeStamp - lastEntryStamp) >= kRebuiltEntrySpacingMs;
         if (newEntry && scan.index.Count < RECORD_FILE_INDEX_LEN && pos <= UINT32_MAX) {
@@ -102,9 +102,10 @@ RecordFileRecovery::Outcome RecordFileRecovery::freePlaceholder(const QString& p
     unsigned char rawHead[kRecordFileHeadSize];
     if (std::fread(rawHead, 1, sizeof rawHead, file.get()) != sizeof rawHead)
         return moveAside(placeholderPath);
-    RECORD_FILE_HEAD_INFO head = RecordFileLayout::decodeHead(rawHead);
-    if (head.Ver != kRecordFileVersion)
+    const auto decoded = RecordFileLayout::decodeHead(rawHead, sizeof rawHead);
+    if (!decoded || decoded->Ver != kRecordFileVersion)
         return moveAside(placeholderPath);
+    RECORD_FILE_HEAD_INFO head = *decoded;
     const Scan scan = scanBlocks(file.get(), fileLength);
     if (!scan.any)
         return moveAside(placeholderPath);

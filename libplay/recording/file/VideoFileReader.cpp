@@ -36,11 +36,15 @@ bool VideoFileReader::open()
     const bool whole = ::fstat(::fileno(m_file), &st) == 0 && S_ISREG(st.st_mode)
         && static_cast<std::uint64_t>(st.st_size) >= kRecordFileDataOffset
         && std::fread(raw.data(), 1, raw.size(), m_file) == raw.size();
-    if (whole) {
-        m_head = RecordFileLayout::decodeHead(raw.data());
-        m_index = RecordFileLayout::decodeIndex(raw.data() + kRecordFileIndexOffset);
+    const auto head = whole ? RecordFileLayout::decodeHead(raw.data(), raw.size()) : std::nullopt;
+    const auto index = whole ? RecordFileLayout::decodeIndex(
+                           raw.data() + kRecordFileIndexOffset, raw.size() - kRecordFileIndexOffset)
+                             : std::nullopt;
+    if (head && index) {
+        m_head = *head;
+        m_index = *index;
     }
-    if (!whole || m_index.Size != RECORD_FILE_INDEX_LEN || m_index.Count < 0
+    if (!head || !index || m_index.Size != RECORD_FILE_INDEX_LEN || m_index.Count < 0
         || m_index.Count > RECORD_FILE_INDEX_LEN) {
         qWarning() << "Not a recording file" << m_path;
         close();
@@ -128,7 +132,10 @@ bool VideoFileReader::readBlockHead(RECORD_FILE_BLOCK_HEAD* block)
     if (std::fread(raw, 1, sizeof raw, m_file) != sizeof raw)
         return false;
     m_position += kRecordFileBlockHeadSize;
-    *block = RecordFileLayout::decodeBlockHead(raw);
+    const auto head = RecordFileLayout::decodeBlockHead(raw, sizeof raw);
+    if (!head)
+        return false;
+    *block = *head;
     // A payload must be present and lie wholly inside the file.
     return block->DataLen > 0 && static_cast<std::uint64_t>(block->DataLen) <= m_fileLength - m_position;
 }
@@ -167,7 +174,7 @@ std::uint64_t VideoFileReader::read(void* buffer, std::uint64_t size)
     if (length > size - kRecordFileBlockHeadSize)
         return 0;
     auto* out = static_cast<unsigned char*>(buffer);
-    RecordFileLayout::encodeBlockHead(block, out);
+    RecordFileLayout::encodeBlockHead(block, out, kRecordFileBlockHeadSize);
     if (!readPayload(out + kRecordFileBlockHeadSize, length))
         return 0;
     return length + kRecordFileBlockHeadSize;
