@@ -99,6 +99,31 @@ struct RecordCenter::Shared {
     RecordCenter* centre = nullptr; // cleared, under the lock, when the centre goes away
 };
 
+// Recorders raise the notice from their writer threads with their own locks
+// held, so it takes no lock of the centre and lives as long as any of them.
+struct RecordCenter::DiskNotice {
+    std::function<QDateTime()> now;
+    std::function<void(const QString& title, const QString& text)> show;
+    std::mutex lock;
+    QDateTime last;
+
+    void deliver()
+    {
+        {
+            std::lock_guard guard(lock);
+            const QDateTime present = now ? now() : QDateTime::currentDateTime();
+            if (last.isValid()) {
+                const qint64 since = last.secsTo(present);
+                if (since >= 0 && since < kDiskNoticeIntervalSeconds)
+                    return;
+            }
+            last = present;
+        }
+        show(QStringLiteral("系统磁盘空间不足，录像功能将受限"),
+            QStringLiteral("系统设置里面开启循环录像功能"));
+    }
+};
+
 void RecordCenter::setSharedEnvironment(const Environment& environment)
 {
     std::lock_guard guard(sharedEnvironmentLock());
@@ -145,7 +170,10 @@ RecordCenter::RecordCenter(const Environment& environment)
     , m_shared(std::make_shared<Shared>())
     , m_lock(m_shared->lock)
     , m_settings(m_env.settingsPath)
+    , m_diskNotice(std::make_shared<DiskNotice>())
 {
+    m_diskNotice->now = m_env.now;
+    m_diskNotice->show = m_env.notice;
     {
         std::lock_guard guard(m_lock);
         m_shared->centre = this;
@@ -234,6 +262,7 @@ std::shared_ptr<RecordingState> RecordCenter::makeState(const std::shared_ptr<Ch
     if (m_env.now)
         state->recorder->setClock(m_env.now);
     state->recorder->setDiskUsageProbe(m_env.diskUsage);
+    state->recorder->setDiskFullHandler([notice = m_diskNotice] { notice->deliver(); });
     return state;
 }
 
@@ -560,21 +589,7 @@ qint64 RecordCenter::excuteLoopRecordTrickWithRecordSetting(const KOVRecordSetti
     return freed;
 }
 
-void RecordCenter::deliverDiskSpaceNotEnoughNotification()
-{
-    {
-        std::lock_guard guard(m_noticeLock);
-        const QDateTime present = now();
-        if (m_lastNotice.isValid()) {
-            const qint64 since = m_lastNotice.secsTo(present);
-            if (since >= 0 && since < kDiskNoticeIntervalSeconds)
-                return;
-        }
-        m_lastNotice = present;
-    }
-    m_env.notice(
-        QStringLiteral("系统磁盘空间不足，录像功能将受限"), QStringLiteral("系统设置里面开启循环录像功能"));
-}
+void RecordCenter::deliverDiskSpaceNotEnoughNotification() { m_diskNotice->deliver(); }
 
 void RecordCenter::handleRecordingSettingChanged(const Notification& notification)
 {

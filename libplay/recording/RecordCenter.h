@@ -96,6 +96,8 @@ public:
     // names and end in ".kov"; links, hidden entries and folders whose names begin
     // with "_" are passed over and never followed.
     static QList<RFile> videoFilesInPath(const QString& folder);
+    // The disk-full notice, at most once every kDiskNoticeIntervalSeconds; also
+    // raised by a recorder whose file could not be made or written.
     void deliverDiskSpaceNotEnoughNotification();
 
     void loadScheduledTasks();
@@ -138,8 +140,8 @@ private:
     int m_weekday = 0;
     bool m_shutDown = false;
 
-    std::mutex m_noticeLock;
-    QDateTime m_lastNotice;
+    struct DiskNotice; // the disk-full notice at most every half hour; recorders share it
+    std::shared_ptr<DiskNotice> m_diskNotice;
     std::atomic<bool> m_loopRunning { false };
     std::atomic<bool> m_loopIneffective { false }; // deleting did not lower the usage
 
