@@ -3,9 +3,9 @@
 // Reads a recording file block by block and seeks in it by date. Files are
 // outside input: the header's Size and Count, the file length and every block
 // length are checked before anything is read, and a bad block reads as the
-// end of the file. The reader's position is always the start of a whole block
-// (or the end of the last one): every read is made at that position, and only a
-// block read whole moves it. No lock: one reader belongs to one thread.
+// end of the file. The reader's position is where the next read is made: the
+// start of a block, or where the readable blocks end; only a block read whole
+// moves it. No lock: one reader belongs to one thread.
 
 #include "libplay/recording/file/RecordFileFormat.h"
 
