@@ -187,6 +187,7 @@ void CAVDShow::stopVideoThread()
         m_running = false;
     }
     m_wake.notify_all();
+    m_videoRing.abort();
     if (m_videoThread) {
         SDL_WaitThread(m_videoThread, nullptr);
         m_videoThread = nullptr;
@@ -210,6 +211,7 @@ void CAVDShow::listenOff()
     if (!m_listening)
         return;
     m_audioRunning = false;
+    m_audioRing.abort();
     if (m_audioThread) {
         SDL_WaitThread(m_audioThread, nullptr);
         m_audioThread = nullptr;
@@ -350,7 +352,8 @@ void CAVDShow::ShowVideo()
     while (m_running) {
         const uint64_t waiting = m_videoRing.count();
         if (waiting < 1) {
-            videoSleep(clock, kVideoIdleSleep);
+            // Until a frame is queued or the port stops.
+            m_videoRing.waitForRecord();
             pacer.Idle();
             continue;
         }
@@ -419,7 +422,7 @@ void CAVDShow::PlayAudio()
         return;
     while (m_audioRunning) {
         if (m_audioRing.count() == 0) {
-            SDL_Delay(kAudioIdleMs);
+            m_audioRing.waitForRecord();
             continue;
         }
         double ts = 0;
