@@ -403,8 +403,15 @@ void CAVDShow::ShowVideo()
             }
             ++m_videoTaken;
             const double work = clock.GetCurrentTimeInSec() - t0;
-            const double sleep
-                = pacer.FrameDone(ts, interval, work, waiting, m_playType == AVPLAY_PLAYTYPE_REALTIME);
+            const bool realtime = m_playType == AVPLAY_PLAYTYPE_REALTIME;
+            const double sleep = pacer.FrameDone(ts, interval, work, waiting, realtime);
+            if (realtime && m_videoRing.count() == 0) {
+                // Live play with nothing behind this frame: the next one is shown
+                // as it arrives. The pacer's sleep would hold it back by as much
+                // as this one came late, and carry that delay on frame by frame.
+                pacer.Idle();
+                break;
+            }
             pacer.Slept(videoSleep(clock, sleep));
         }
     }
