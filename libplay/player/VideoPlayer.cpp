@@ -16,8 +16,6 @@
 namespace {
 // One frame of a recording file is read into a buffer of this size; larger blocks end the file.
 constexpr std::size_t kFrameBufferSize = 1024 * 1024;
-// Channels waiting for each other look again after this long.
-constexpr auto kSyncPollInterval = std::chrono::milliseconds(5);
 // A time stamp gap above this (seconds) starts a new time reference instead of a wait.
 constexpr double kMaxFrameGapSeconds = 100.0;
 
@@ -163,6 +161,7 @@ bool VideoPlayer::play()
             std::lock_guard guard(m_timestampLock);
             states[i]->hasThread = false;
             states[i]->endFiles = true; // nothing plays for it; the others do not wait for it
+            m_syncSignal.notify_all();
         }
     }
     return true;
@@ -185,10 +184,14 @@ bool VideoPlayer::existPausingChannel() const
 void VideoPlayer::pause()
 {
     // Each thread pauses after its current frame; one waiting for its next
-    // frame's due time (up to 100 s / speed) is woken to do so at once.
-    std::lock_guard guard(m_frameLock);
-    m_shouldPausePlaying = true;
-    m_frameSignal.notify_all();
+    // frame's due time (up to 100 s / speed) or for the other channels is woken
+    // to do so at once.
+    {
+        std::lock_guard guard(m_frameLock);
+        m_shouldPausePlaying = true;
+        m_frameSignal.notify_all();
+    }
+    wakeSyncingChannels();
 }
 
 void VideoPlayer::resume()
@@ -208,6 +211,7 @@ void VideoPlayer::nextFrame()
         m_shouldPausePlaying = true;
     }
     m_frameSignal.notify_all();
+    m_syncSignal.notify_all();
 }
 
 void VideoPlayer::slow()
@@ -285,6 +289,7 @@ void VideoPlayer::setSeekDate(const QDateTime& date)
         }
     }
     m_frameSignal.notify_all();
+    m_syncSignal.notify_all();
 }
 
 QDateTime VideoPlayer::progressDate() const
@@ -327,6 +332,7 @@ void VideoPlayer::stop()
         m_shouldPausePlaying = false;
     }
     m_frameSignal.notify_all();
+    wakeSyncingChannels();
     std::vector<std::thread> threads;
     {
         std::lock_guard control(m_controlLock);
@@ -417,8 +423,10 @@ void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QLis
             std::lock_guard timestamps(m_timestampLock);
             std::lock_guard guard(m_frameLock);
             seekPending = rs.seek;
-            if (!seekPending)
+            if (!seekPending) {
                 rs.endFiles = true;
+                m_syncSignal.notify_all(); // the others no longer wait for this channel
+            }
         }
         if (!seekPending)
             postNotification(kVideoPlayerAllFileAreCompletedNotification);
@@ -492,6 +500,7 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
                     {
                         std::lock_guard guard(m_timestampLock);
                         rs.curTimeStamp = stamp;
+                        m_syncSignal.notify_all();
                     }
                     if (!syncChannels(rs)) {
                         keepFrame = true;
@@ -580,40 +589,45 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
     return result;
 }
 
+void VideoPlayer::wakeSyncingChannels()
+{
+    {
+        // Taken once after the change: a channel between its look at the flags
+        // and its wait holds this lock, so it cannot miss the signal.
+        std::lock_guard guard(m_timestampLock);
+    }
+    m_syncSignal.notify_all();
+}
+
 bool VideoPlayer::syncChannels(const RunState& rs)
 {
+    std::unique_lock timestamps(m_timestampLock);
     for (;;) {
-        bool seek = false;
-        {
-            // Read again on every poll: a seek that comes while this channel
-            // waits for the others must end the wait.
-            std::lock_guard guard(m_frameLock);
-            seek = rs.seek;
-        }
-        {
-            std::lock_guard guard(m_timestampLock);
-            const RunState* candidate = nullptr;
-            bool ready = true;
-            for (const auto& state : m_playerRunArgcs) {
-                if (state->endFiles)
-                    continue;
-                if (!state->curTimeStamp) {
-                    ready = false;
-                    break;
-                }
-                if (!candidate || *state->curTimeStamp < *candidate->curTimeStamp)
-                    candidate = state.get();
+        const RunState* candidate = nullptr;
+        bool ready = true;
+        for (const auto& state : m_playerRunArgcs) {
+            if (state->endFiles)
+                continue;
+            if (!state->curTimeStamp) {
+                ready = false;
+                break;
             }
-            if (ready && candidate == &rs)
-                return true;
+            if (!candidate || *state->curTimeStamp < *candidate->curTimeStamp)
+                candidate = state.get();
         }
+        if (ready && candidate == &rs)
+            return true;
+        bool seek = false;
         bool pausing = false;
         {
+            // Looked at on every wake: a seek or pause that comes while this
+            // channel waits for the others ends the wait.
             std::lock_guard guard(m_frameLock);
+            seek = rs.seek;
             pausing = m_shouldPausePlaying;
         }
         if (seek || pausing || m_shouldStopPlaying.load())
             return false;
-        std::this_thread::sleep_for(kSyncPollInterval);
+        m_syncSignal.wait(timestamps);
     }
 }

@@ -103,6 +103,9 @@ private:
     void playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files);
     PlayResult playFile(RunState& state, const VideoFileInfo& file, double speed);
     bool syncChannels(const RunState& state);
+    // Wakes the channels waiting in syncChannels() after a change made under
+    // m_frameLock alone (a pause, a stop).
+    void wakeSyncingChannels();
     // Until no channel thread but the calling one runs.
     void waitForEndedThreads();
     void broadcastFrame(const void* data, unsigned long length, int type, double timestamp, int channelId);
@@ -126,7 +129,10 @@ private:
     std::atomic<bool> m_shouldStopPlaying { true };
 
     // Guards the run states' time stamps, end flags, speed and file, and the list itself.
+    // Channels waiting for each other wait on m_syncSignal, which every change of
+    // a time stamp or end flag and every seek, pause and stop announce.
     mutable std::mutex m_timestampLock;
+    std::condition_variable m_syncSignal;
     std::vector<std::shared_ptr<RunState>> m_playerRunArgcs;
 
     // Guards the play sources and the thread handles: the controlling thread
