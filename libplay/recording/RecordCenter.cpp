@@ -21,8 +21,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -203,8 +201,10 @@ RecordCenter::~RecordCenter()
     m_observers.clear();
     shutdown();
     scanQueue().sync([] {}); // the scans still queued run; they switch nothing on any more
-    while (m_loopRunning.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        std::unique_lock loop(m_loopLock);
+        m_loopEnded.wait(loop, [this] { return !m_loopRunning; });
+    }
     std::lock_guard guard(m_lock);
     m_shared->centre = nullptr;
     m_recordingMap.clear();
@@ -510,11 +510,18 @@ void RecordCenter::shutdown()
 
 void RecordCenter::loopRecord()
 {
-    if (m_loopRunning.exchange(true))
-        return; // the previous pass is still at work
+    {
+        std::lock_guard loop(m_loopLock);
+        if (m_loopRunning)
+            return; // the previous pass is still at work
+        m_loopRunning = true;
+    }
     DispatchQueue::global().async([this] {
         runDiskCheck();
-        m_loopRunning.store(false);
+        std::lock_guard loop(m_loopLock);
+        m_loopRunning = false;
+        // Under the lock: the destructor may go on as soon as it is let go.
+        m_loopEnded.notify_all();
     });
 }
 

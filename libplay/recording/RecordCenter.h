@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -142,7 +143,10 @@ private:
 
     struct DiskNotice; // the disk-full notice at most every half hour; recorders share it
     std::shared_ptr<DiskNotice> m_diskNotice;
-    std::atomic<bool> m_loopRunning { false };
+    // A queued disk check is at work; its end is announced on m_loopEnded.
+    std::mutex m_loopLock;
+    std::condition_variable m_loopEnded;
+    bool m_loopRunning = false;
     std::atomic<bool> m_loopIneffective { false }; // deleting did not lower the usage
 
     std::vector<NotificationObserver> m_observers;
