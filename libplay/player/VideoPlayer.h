@@ -101,7 +101,25 @@ private:
     enum PlayResult { PlayEnded = 0, PlaySeek = 1, PlayStop = 2 };
 
     void playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files);
+    // The time reference of one file's frames: wall time and stamp of the frame
+    // that started it, and the stamp delivered last.
+    struct PlayClock {
+        bool newReference = true;
+        double previousStamp = 0.0;
+        double referenceWall = 0.0;
+        double referenceStamp = 0.0;
+    };
+
     PlayResult playFile(RunState& state, const VideoFileInfo& file, double speed);
+    // Seconds until the frame after the video frame `stamp`, delivered just now,
+    // may follow at `speed`; a jump in the stamps starts a new reference instead.
+    double frameDelay(PlayClock& clock, double stamp, double speed, int channelId) const;
+    // What the controls ask of a channel between two frames: a stop or seek ends
+    // the file (returned); a speed change, step or pause is taken in; otherwise
+    // the channel waits `delay` seconds, woken early by any of them. `recheck`
+    // is set when what woke it is to be looked at before another frame is read.
+    std::optional<PlayResult> controlStep(
+        RunState& state, double& speed, double delay, PlayClock& clock, bool& recheck);
     bool syncChannels(const RunState& state);
     // Wakes the channels waiting in syncChannels() after a change made under
     // m_frameLock alone (a pause, a stop).
