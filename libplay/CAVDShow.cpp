@@ -5,10 +5,6 @@
 
 #include <SDL2/SDL.h>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -90,14 +86,13 @@ CAVDShow::~CAVDShow()
 {
     Stop();
     listen(false);
-    av_frame_free(&m_shown);
 }
 
 void CAVDShow::dropPicture()
 {
     m_picture.freeYUV();
     if (m_shown)
-        av_frame_unref(m_shown);
+        av_frame_unref(m_shown.get());
 }
 
 bool CAVDShow::Start(
@@ -392,9 +387,9 @@ void CAVDShow::ShowVideo()
                         if (format != -1 && lastResult > 0 && w > 0 && h > 0) {
                             m_picture.initYUV(m_playWindow, w, h, format, m_user);
                             if (m_picture.isSetUp() && m_shown) {
-                                av_frame_unref(m_shown);
-                                if (av_frame_ref(m_shown, picture) == 0 && m_picture.render(m_shown, w, h)
-                                    && m_decodeCallback)
+                                av_frame_unref(m_shown.get());
+                                if (av_frame_ref(m_shown.get(), picture) == 0
+                                    && m_picture.render(m_shown.get(), w, h) && m_decodeCallback)
                                     m_decodeCallback(m_channel, m_user);
                             }
                         }
