@@ -452,69 +452,39 @@ bool DispatchCenter::modifyDeviceLoginInfo(
 
 QString DispatchCenter::tarvexReturnMessage(int code)
 {
+    // The text of each result code; any other code (NET_RET_UNDEFINED included) is an unknown error.
+    static constexpr struct {
+        int code;
+        const char* key;
+    } kMessages[] = {
+        { NET_RET_SUCCESS, "KOV_Success" },
+        { NET_RET_FAILED, "Failed" },
+        { NET_RET_USER_OR_PASSWORD_INCORRECT, "KOVLoginPanel_Userorpasswordincorrect" },
+        { NET_RET_PASSWORD_INCORRECT, "KOVLoginPanel_Userorpasswordincorrect" },
+        { NET_RET_USERS_EXCEEDED, "DispatchCenter_usersexceeded" },
+        { NET_RET_NO_PERMISSION, "DispatchCenter_nopermition" },
+        { NET_RET_UNSUPPORTED, "DispatchCenter_unsupport" },
+        { NET_RET_NOT_IMPLEMENTED, "DispatchCenter_unsupport" },
+        { NET_RET_PARAMETER_ERROR, "DispatchCenter_parametererror" },
+        { NET_RET_NOT_LOGGED_IN, "DispatchCenter_nologin" },
+        { NET_RET_DEVICE_OFFLINE, "DispatchCenter_deviceoffline" },
+        { NET_RET_ACCESS_DENIED, "DispatchCenter_accessdeny" },
+        { NET_RET_DATA_ERROR, "DispatchCenter_dataerror" },
+        { NET_RET_USER_NOT_EXIST, "DispatchCenter_usernotexist" },
+        { NET_RET_SYSTEM_BUSY, "DispatchCenter_systembusy" },
+        { NET_RET_NEED_SET_PASSWORD, "DispatchCenter_needsetpassword" },
+        { NET_RET_LOCKED, "DispatchCenter_locked" },
+        { NET_RET_HANDLE_ERROR, "DispatchCenter_handleerror" },
+        { NET_RET_API_TIMEOUT, "DispatchCenter_apitimeout" },
+        { NET_RET_USER_CANCEL, "DispatchCenter_usercancel" },
+        { NET_RET_TIMEOUT, "KOV_TimeOut" },
+    };
     const char* key = "KOV_Unknowerror";
-    switch (code) {
-    case 0:
-        key = "KOV_Success";
-        break;
-    case 1:
-        key = "Failed";
-        break;
-    case 2:
-    case 15:
-        key = "KOVLoginPanel_Userorpasswordincorrect";
-        break;
-    case 3:
-        key = "DispatchCenter_usersexceeded";
-        break;
-    case 4:
-        key = "DispatchCenter_nopermition";
-        break;
-    case 5:
-    case 6:
-        key = "DispatchCenter_unsupport";
-        break;
-    case 7:
-        key = "DispatchCenter_parametererror";
-        break;
-    case 9:
-        key = "DispatchCenter_nologin";
-        break;
-    case 10:
-        key = "DispatchCenter_deviceoffline";
-        break;
-    case 11:
-        key = "DispatchCenter_accessdeny";
-        break;
-    case 12:
-        key = "DispatchCenter_dataerror";
-        break;
-    case 13:
-        key = "DispatchCenter_usernotexist";
-        break;
-    case 14:
-        key = "DispatchCenter_systembusy";
-        break;
-    case 16:
-        key = "DispatchCenter_needsetpassword";
-        break;
-    case 17:
-        key = "DispatchCenter_locked";
-        break;
-    case 0xf000000:
-        key = "DispatchCenter_handleerror";
-        break;
-    case 0xfd00000:
-        key = "DispatchCenter_apitimeout";
-        break;
-    case 0xfe00000:
-        key = "DispatchCenter_usercancel";
-        break;
-    case 0xff00000:
-        key = "KOV_TimeOut";
-        break;
-    default:
-        break;
+    for (const auto& message : kMessages) {
+        if (message.code == code) {
+            key = message.key;
+            break;
+        }
     }
     return KOVLocalizedString(QString::fromLatin1(key));
 }
