@@ -8,6 +8,7 @@
 #include "platform/ffmpeg/FFmpegPtr.h"
 #include "tests/libplay/fixtures/MediaClips.h"
 #include "tests/libplay/fixtures/PortEvents.h"
+#include "tests/libplay/fixtures/PortFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,6 @@ using namespace mediaclips;
 using namespace std::chrono_literals;
 
 namespace {
-
-const H264Clip& clip()
-{
-    static const H264Clip c = makeH264Clip();
-    return c;
-}
 
 int pixelNear(int actual, int expected, int tolerance) { return std::abs(actual - expected) <= tolerance; }
 
@@ -168,26 +163,7 @@ TEST(CSDLDrawYUV, ConvertsOnDemandAndFollowsSizeChanges)
     EXPECT_EQ(converter.getRGBFrame(), nullptr);
 }
 
-class PortDecoding : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(clip().frames.empty());
-        ASSERT_TRUE(AVPLAY_Init());
-        ASSERT_TRUE(AVPLAY_SetPlayType(kPort, AVPLAY_PLAYTYPE_REALTIME));
-        ASSERT_TRUE(AVPLAY_Play(kPort, nullptr, &PortEvents::onListen, &PortEvents::onDecode, &events));
-    }
-    void TearDown() override { AVPLAY_Cleanup(); }
-
-    void feed(size_t from, size_t to)
-    {
-        for (size_t i = from; i < to; ++i)
-            ASSERT_TRUE(AVPLAY_InputVideoData(kPort, clip().frames[i].data(), clip().frames[i].size(), 0));
-    }
-
-    static constexpr int kPort = 12;
-    PortEvents events;
-};
+using PortDecoding = PortFixture;
 
 TEST_F(PortDecoding, ShowsEveryFrameAsAPictureOfTheRightSize)
 {
