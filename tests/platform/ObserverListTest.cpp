@@ -3,15 +3,14 @@
 
 #include "platform/foundation/ObserverList.h"
 
+#include "tests/support/Gate.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,34 +43,7 @@ Calls deliver(ObserverList<Observer>& list)
     return calls;
 }
 
-// Held shut until opened; `entered` tells that someone waits at it.
-class Gate {
-public:
-    void pass()
-    {
-        std::unique_lock lock(m_mutex);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_open; });
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool entered()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_entered;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_open = false;
-};
+using kovtest::Gate;
 
 } // namespace
 
@@ -125,7 +97,7 @@ TEST(ObserverList, ARemovalWaitsForADeliveryOnAnotherThreadButNotForItsOwn)
     // Blocks inside its first call, on the first delivering thread.
     Observer blocker { "blocker", [&](Observer& self) {
                           if (self.calls == 1) {
-                              gate.pass();
+                              gate.wait();
                               blockerDone = true;
                           }
                       } };
@@ -142,7 +114,7 @@ TEST(ObserverList, ARemovalWaitsForADeliveryOnAnotherThreadButNotForItsOwn)
 
     Calls firstCalls;
     std::thread first([&] { firstCalls = deliver(list); });
-    ASSERT_TRUE(kovtest::waitUntil([&] { return gate.entered(); }));
+    ASSERT_TRUE(kovtest::waitUntil([&] { return gate.reached(); }));
     std::thread second([&] { deliver(list); });
     // The removal runs inside the second thread's delivery and waits for the first's.
     ASSERT_TRUE(kovtest::waitUntil([&] { return DeliveryTracker::waitingChanges() > 0 || removalReturned; }));
@@ -163,7 +135,7 @@ TEST(ObserverList, AChangeWaitsOnlyForDeliveriesOfItsOwnList)
     ObserverList<Observer> inner;
     ObserverList<Observer> other;
     Gate gate;
-    Observer blocked { "blocked", [&](Observer&) { gate.pass(); } };
+    Observer blocked { "blocked", [&](Observer&) { gate.wait(); } };
     Observer relay { "relay", [&](Observer&) { deliver(inner); } };
     Observer bystander { "bystander" };
     outer.add(&relay);
@@ -172,7 +144,7 @@ TEST(ObserverList, AChangeWaitsOnlyForDeliveriesOfItsOwnList)
 
     // Blocked inside a delivery of `inner`, nested in one of `outer`.
     std::thread delivering([&] { deliver(outer); });
-    ASSERT_TRUE(kovtest::waitUntil([&] { return gate.entered(); }));
+    ASSERT_TRUE(kovtest::waitUntil([&] { return gate.reached(); }));
     std::atomic<bool> otherChanged { false };
     std::thread changing([&] {
         other.remove(&bystander);
@@ -235,13 +207,13 @@ TEST(ObserverList, DeliveriesNestedDeeperThanTrackedStillHoldRemovalsBack)
                               deliver(list); // one level deeper
                           } else if (self.calls == kDepth) {
                               list.remove(&other); // the thread's own deliveries are not waited for
-                              gate.pass();
+                              gate.wait();
                           }
                       } };
     list.add(&nesting);
     list.add(&other);
     std::thread delivering([&] { deliver(list); });
-    ASSERT_TRUE(kovtest::waitUntil([&] { return gate.entered(); }));
+    ASSERT_TRUE(kovtest::waitUntil([&] { return gate.reached(); }));
     std::thread removing([&] {
         list.remove(&nesting);
         removalReturned = true;
