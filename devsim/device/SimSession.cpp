@@ -259,7 +259,7 @@ void SimSession::sendFrames()
             m_device.frameSent();
         }
         ++s.index;
-        if (AudioTone::enabledFor(m_device.profile(), s.channel)) {
+        if (m_device.profile().carriesAudio(s.channel)) {
             const auto& block = AudioTone::block(s.index);
             head[4] = NET_FRAME_AUDIO;
             m_socket.send(wire::MessageType::Frame, 0, head, sizeof head, block.data(), block.size());
