@@ -19,3 +19,11 @@ CDevice::CDevice(int uniqueId, const QString& name, DeviceType type, const QStri
     , group(group)
 {
 }
+
+std::shared_ptr<CDevice> CDevice::copy() const
+{
+    auto made = std::make_shared<CDevice>(uniqueId, name, type, ip, port, userName, userPsw, rtspPort,
+        macAddress, serialNumber, decoderType, channelCount, group.lock());
+    made->online = online;
+    return made;
+}
