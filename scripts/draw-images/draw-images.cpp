@@ -161,6 +161,71 @@ void bell(QPainter& p, const QColor& c)
     p.drawEllipse(QPointF(16, 23), 2, 2);
 }
 
+// The device tree's rows (shown at 16 points).
+const QColor kOnline(0x2e, 0x9d, 0x52);
+
+void recorderBox(QPainter& p, const QColor& c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(7.5, 11, 17, 10), 1.5, 1.5);
+    p.setBrush(QColor(0, 0, 0, 110));
+    p.drawRect(QRectF(10, 15, 8, 2));
+    p.setBrush(c == kGlyph ? QColor(0x7c, 0xff, 0x8a) : QColor(0xdc, 0xe0, 0xe4));
+    p.drawEllipse(QPointF(21, 16), 1.4, 1.4);
+}
+
+void crossedCamera(QPainter& p, const QColor& c)
+{
+    camera(p, c);
+    p.setPen(QPen(QColor(0xe5, 0x39, 0x35), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(9, 23), QPointF(23, 9));
+}
+
+void folder(QPainter& p, const QColor& c)
+{
+    QPainterPath path;
+    path.moveTo(8, 11);
+    path.lineTo(13.5, 11);
+    path.lineTo(15.5, 13);
+    path.lineTo(24, 13);
+    path.lineTo(24, 22);
+    path.lineTo(8, 22);
+    path.closeSubpath();
+    p.fillPath(path, c);
+}
+
+void cycle(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(9.5, 9.5, 13, 13), 30 * 16, 150 * 16);
+    p.drawArc(QRectF(9.5, 9.5, 13, 13), 210 * 16, 150 * 16);
+    p.setPen(Qt::NoPen);
+    QPainterPath head;
+    head.moveTo(22.8, 10.5);
+    head.lineTo(23.4, 16.2);
+    head.lineTo(18.6, 14.4);
+    head.closeSubpath();
+    head.moveTo(9.2, 21.5);
+    head.lineTo(8.6, 15.8);
+    head.lineTo(13.4, 17.6);
+    head.closeSubpath();
+    p.fillPath(head, c);
+}
+
+void monitors(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(8, 9, 16, 11), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRect(QRectF(14.5, 20, 3, 2.5));
+    p.drawRoundedRect(QRectF(11, 22.5, 10, 1.8), 0.9, 0.9);
+    p.drawEllipse(QPointF(16, 14.5), 2.6, 2.6);
+}
+
 QImage dot(const QColor& colour)
 {
     return single(kNormal, kGlyph, [colour](QPainter& p, const QColor&) {
@@ -215,6 +280,14 @@ int main(int argc, char** argv)
         { "Video Alarm", single(QColor(0xe5, 0x39, 0x35), kGlyph, bell) },
         { "Recording On", dot(QColor(0xe5, 0x39, 0x35)) },
         { "Recording Off", dot(kDisabled) },
+        // The device tree's rows.
+        { "INPUT", single(kNormal, kGlyph, monitors) },
+        { "NormalGroup", single(kNormal, kGlyph, folder) },
+        { "PatrolGroup", single(kNormal, kGlyph, cycle) },
+        { "ChannelConnected", single(kOnline, kGlyph, camera) },
+        { "ChannelDisconnected", single(kDisabled, kGlyphDisabled, crossedCamera) },
+        { "NVR_Online", single(kOnline, kGlyph, recorderBox) },
+        { "NVR_Offline", single(kDisabled, kGlyphDisabled, recorderBox) },
     };
     for (const auto& [name, image] : images) {
         const QString path = dir.filePath(name + QStringLiteral(".png"));
