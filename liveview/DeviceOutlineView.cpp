@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QDrag>
+#include <QIcon>
 #include <QMimeData>
 
 DeviceOutlineView::DeviceOutlineView(QWidget* parent)
@@ -22,9 +23,9 @@ void DeviceOutlineView::startDrag(Qt::DropActions supportedActions)
         return;
     QDrag drag(this);
     drag.setMimeData(data);
-    const QVariant icon = rows.first().data(Qt::DecorationRole);
-    if (icon.canConvert<QPixmap>())
-        drag.setPixmap(icon.value<QPixmap>());
+    const QIcon icon = rows.first().data(Qt::DecorationRole).value<QIcon>();
+    if (!icon.isNull())
+        drag.setPixmap(icon.pixmap(iconSize()));
     if (draggingSessionWillBegin)
         draggingSessionWillBegin(rows);
     const Qt::DropAction operation = execDrag(drag, supportedActions);

@@ -7,6 +7,7 @@
 #include "core/model/Group.h"
 #include "core/widgets/KOVImages.h"
 
+#include <QIcon>
 #include <QMimeData>
 
 DeviceTreeModel::DeviceTreeModel(DeviceTreeDataSource& source, QObject* parent)
@@ -199,7 +200,8 @@ QVariant DeviceTreeModel::data(const QModelIndex& index, int role) const
         const QString name = imageNameOfNode(*node);
         if (name.isEmpty())
             return {};
-        return KOVImages::imageNamed(name);
+        // An icon is drawn at the view's icon size.
+        return QIcon(KOVImages::imageNamed(name));
     }
     default:
         return {};
