@@ -65,8 +65,8 @@ void LiveViewEnvironment::alert(const QString& message, std::function<void()> di
     AdminDialogs::Alert shown;
     shown.message = message;
     AppDelegate* app = AppDelegate::shared();
-    AdminDialogs::shared().alert(app ? app->window() : nullptr, shown,
-        [dismissed = std::move(dismissed)](int) {
+    AdminDialogs::shared().alert(
+        app ? app->window() : nullptr, shown, [dismissed = std::move(dismissed)](int) {
             if (dismissed)
                 dismissed();
         });

@@ -19,7 +19,8 @@ std::shared_ptr<LiveViewTimer> LiveViewTimer::scheduledTimer(
     return timer;
 }
 
-LiveViewTimer::LiveViewTimer(std::chrono::milliseconds interval, Action action, std::shared_ptr<TreeNode> userInfo)
+LiveViewTimer::LiveViewTimer(
+    std::chrono::milliseconds interval, Action action, std::shared_ptr<TreeNode> userInfo)
     : m_interval(interval)
     , m_action(std::move(action))
     , m_userInfo(std::move(userInfo))

@@ -39,7 +39,8 @@ std::shared_ptr<PreviewObjState> PreviewObjState::unarchive(const QByteArray& da
         return nullptr;
     const qlonglong cell = viewId.toLongLong();
     // A cell number out of int's range is no cell; the caller bounds it to its grid.
-    state->viewId = cell < std::numeric_limits<int>::min() || cell > std::numeric_limits<int>::max() ? -1 : int(cell);
+    state->viewId
+        = cell < std::numeric_limits<int>::min() || cell > std::numeric_limits<int>::max() ? -1 : int(cell);
     state->play = play.toLongLong() != 0;
     return state;
 }

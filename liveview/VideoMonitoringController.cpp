@@ -117,7 +117,8 @@ void VideoMonitoringController::buildView()
     m_ptzPanel->setObjectName(QStringLiteral("ptzPanel"));
     auto* ptzLayout = new QVBoxLayout(m_ptzPanel);
     ptzLayout->setContentsMargins(6, 6, 6, 6);
-    ptzLayout->addWidget(new QLabel(KOVLocalizedString(QStringLiteral("VideoMonitoring_Cruise_List")), m_ptzPanel));
+    ptzLayout->addWidget(
+        new QLabel(KOVLocalizedString(QStringLiteral("VideoMonitoring_Cruise_List")), m_ptzPanel));
     m_cruiseMapListBtn = new QComboBox(m_ptzPanel);
     m_cruiseMapListBtn->setObjectName(QStringLiteral("cruiseMapListBtn"));
     ptzLayout->addWidget(m_cruiseMapListBtn);
@@ -140,7 +141,8 @@ void VideoMonitoringController::buildView()
     connect(m_outlineView, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex& index) { doubleClick(m_treeModel->nodeOfIndex(index)); });
     m_outlineView->draggingSessionWillBegin = [this](const QModelIndexList& rows) {
-        outlineViewDraggingSessionWillBegin(rows.isEmpty() ? nullptr : m_treeModel->nodeOfIndex(rows.first()));
+        outlineViewDraggingSessionWillBegin(
+            rows.isEmpty() ? nullptr : m_treeModel->nodeOfIndex(rows.first()));
     };
     m_outlineView->draggingSessionEnded = [this](const QPoint& point, Qt::DropAction operation) {
         outlineViewDraggingSessionEnded(point, operation);
@@ -153,15 +155,19 @@ void VideoMonitoringController::awakeFromNib()
         return;
     m_awoken = true;
     using namespace GatewayNotifications;
-    const auto observe = [this](const QString& name, void (VideoMonitoringController::*handler)(const Notification&)) {
-        m_observers.emplace_back(name, nullptr, [this, handler](const Notification& n) { (this->*handler)(n); });
-    };
+    const auto observe
+        = [this](const QString& name, void (VideoMonitoringController::*handler)(const Notification&)) {
+              m_observers.emplace_back(
+                  name, nullptr, [this, handler](const Notification& n) { (this->*handler)(n); });
+          };
     observe(LiveViewNotifications::kVideoViewToolbarButtonStateChange,
         &VideoMonitoringController::handleVideoViewToolbarBtnStateChange);
     observe(kDatabaseChangedNotification, &VideoMonitoringController::handleDatabaseChanged);
-    for (const QString& name : { kConnectionStateDidChange, kDeviceOnlineStateDidChange, kCruiseMapDidChange, kDeviceReload })
+    for (const QString& name :
+        { kConnectionStateDidChange, kDeviceOnlineStateDidChange, kCruiseMapDidChange, kDeviceReload })
         observe(name, &VideoMonitoringController::handleDispatchCenterNotification);
-    observe(kBasicSettingDidChangeNotification, &VideoMonitoringController::handleBasicSettingDidChangeNotification);
+    observe(kBasicSettingDidChangeNotification,
+        &VideoMonitoringController::handleBasicSettingDidChangeNotification);
     m_env.gateway().addObserver(this);
 }
 
@@ -237,7 +243,10 @@ bool VideoMonitoringController::shouldRespondHitTestForView(KOVTabView* view)
     return group && group->level < UserLevelGuest;
 }
 
-bool VideoMonitoringController::shouldEnterSingleWnd() { return multyVideoViewsManager().selectedObj() != nullptr; }
+bool VideoMonitoringController::shouldEnterSingleWnd()
+{
+    return multyVideoViewsManager().selectedObj() != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Members
@@ -279,7 +288,10 @@ LiveViewTimer& VideoMonitoringController::onLineTestTimer()
     return *m_onLineTestTimer;
 }
 
-int VideoMonitoringController::pagePollingInterval() const { return KOVBasicSetting(m_env.settingsPath()).pollTime(); }
+int VideoMonitoringController::pagePollingInterval() const
+{
+    return KOVBasicSetting(m_env.settingsPath()).pollTime();
+}
 
 std::shared_ptr<Group> VideoMonitoringController::outlineViewContents()
 {
@@ -396,8 +408,8 @@ void VideoMonitoringController::refetch()
     m_outlineView->expandAll();
 }
 
-void VideoMonitoringController::walkThroughTree(
-    const std::shared_ptr<TreeNode>& node, const std::function<void(const std::shared_ptr<TreeNode>&)>& operation)
+void VideoMonitoringController::walkThroughTree(const std::shared_ptr<TreeNode>& node,
+    const std::function<void(const std::shared_ptr<TreeNode>&)>& operation)
 {
     if (!node)
         return;
@@ -408,7 +420,8 @@ void VideoMonitoringController::walkThroughTree(
         walkThroughTree(child, operation);
 }
 
-std::shared_ptr<CDevice> VideoMonitoringController::findDevice(int deviceId, const std::shared_ptr<TreeNode>& node)
+std::shared_ptr<CDevice> VideoMonitoringController::findDevice(
+    int deviceId, const std::shared_ptr<TreeNode>& node)
 {
     if (!node)
         return nullptr;
@@ -420,11 +433,13 @@ std::shared_ptr<CDevice> VideoMonitoringController::findDevice(int deviceId, con
     return nullptr;
 }
 
-std::shared_ptr<Channel> VideoMonitoringController::findChannel(int channelId, const std::shared_ptr<TreeNode>& node)
+std::shared_ptr<Channel> VideoMonitoringController::findChannel(
+    int channelId, const std::shared_ptr<TreeNode>& node)
 {
     if (!node)
         return nullptr;
-    if (const auto channel = std::dynamic_pointer_cast<Channel>(node); channel && channel->uniqueId == channelId)
+    if (const auto channel = std::dynamic_pointer_cast<Channel>(node);
+        channel && channel->uniqueId == channelId)
         return channel;
     for (const auto& child : node->children)
         if (auto found = findChannel(channelId, child))
@@ -557,7 +572,8 @@ void VideoMonitoringController::outlineViewDraggingSessionWillBegin(const std::s
     m_draggedNode = DeviceTreeModel::draggedNodeOf(item);
 }
 
-void VideoMonitoringController::outlineViewDraggingSessionEnded(const QPoint& screenPoint, Qt::DropAction operation)
+void VideoMonitoringController::outlineViewDraggingSessionEnded(
+    const QPoint& screenPoint, Qt::DropAction operation)
 {
     if (operation != Qt::CopyAction || !m_draggedNode)
         return;

@@ -129,8 +129,8 @@ public:
     // ---- Tree helpers
     void doubleClick(const std::shared_ptr<TreeNode>& item);
     // Applies `operation` to the node and every descendant, each before its children.
-    static void walkThroughTree(
-        const std::shared_ptr<TreeNode>& node, const std::function<void(const std::shared_ptr<TreeNode>&)>& operation);
+    static void walkThroughTree(const std::shared_ptr<TreeNode>& node,
+        const std::function<void(const std::shared_ptr<TreeNode>&)>& operation);
     static std::shared_ptr<CDevice> findDevice(int deviceId, const std::shared_ptr<TreeNode>& node);
     static std::shared_ptr<Channel> findChannel(int channelId, const std::shared_ptr<TreeNode>& node);
     // The item whose own state shows the cell (the last in pre-order); none for a negative cell.
@@ -151,7 +151,8 @@ public:
     const std::shared_ptr<TreeNode>& draggedNode() const { return m_draggedNode; }
 
     // ---- Previews
-    void performPreviewWithViewIdGroupId(const std::shared_ptr<Channel>& channel, int viewId, long long groupId);
+    void performPreviewWithViewIdGroupId(
+        const std::shared_ptr<Channel>& channel, int viewId, long long groupId);
     void performUnPreView(const std::shared_ptr<Channel>& channel, long long groupId);
     void performBeginPreview(const std::shared_ptr<Channel>& channel, int viewId);
     void performStopPreview(const std::shared_ptr<Channel>& channel);
@@ -210,7 +211,8 @@ private:
     void pollingStep(const std::shared_ptr<Group>& group);
     void startStream(const QString& key, const std::shared_ptr<ChannelState>& state,
         const std::shared_ptr<Channel>& channel, int streamType);
-    void completeStart(const QString& key, const std::shared_ptr<ChannelState>& state, int streamType, bool ok);
+    void completeStart(
+        const QString& key, const std::shared_ptr<ChannelState>& state, int streamType, bool ok);
     void giveBack(const ChannelState& state, int streamType);
     // The item a cell shows, found in the tree or, when it left the tree, by the cell's content.
     std::shared_ptr<TreeNode> previewObjOfCell(int viewId);

@@ -29,8 +29,8 @@
 #include "sdk/include/TarvexNetSDK.h"
 
 #include <QComboBox>
-#include <QtEndian>
 #include <QWidget>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +63,8 @@ bool channelPartOf(const QString& key, QStringView* part)
 void VideoMonitoringController::onlineTestingAction(LiveViewTimer& timer)
 {
     (void)timer;
-    walkThroughTree(outlineViewContents(), [this](const std::shared_ptr<TreeNode>& item) { testOnlineWithItem(item); });
+    walkThroughTree(
+        outlineViewContents(), [this](const std::shared_ptr<TreeNode>& item) { testOnlineWithItem(item); });
     if (m_scanInterver <= kScanDoublingLimit)
         m_scanInterver *= 2;
     m_onLineTestTimer = LiveViewTimer::scheduledTimer(LiveViewTimer::intervalOfSeconds(m_scanInterver),
@@ -85,7 +86,8 @@ void VideoMonitoringController::handleDispatchCenterNotification(const Notificat
         DispatchQueue::main().async([self, deviceId, logicId, connected] {
             if (!self)
                 return;
-            const int channelId = KOVDatabase::sharedKOVDatabase().fetchChannelIdWithDeviceId(deviceId, logicId);
+            const int channelId
+                = KOVDatabase::sharedKOVDatabase().fetchChannelIdWithDeviceId(deviceId, logicId);
             if (channelId >= 0)
                 self->onConnectionStateChanged(connected, channelId);
         });
@@ -158,7 +160,8 @@ void VideoMonitoringController::onCruiseMapChanged(long long deviceId, const QBy
     if (record.size() < qsizetype(sizeof(CruiseMapChange)))
         return;
     MultyVideoViewsManager& grid = multyVideoViewsManager();
-    const auto channel = std::dynamic_pointer_cast<Channel>(findPreviewObj(grid.selectedViewId(), outlineViewContents()));
+    const auto channel
+        = std::dynamic_pointer_cast<Channel>(findPreviewObj(grid.selectedViewId(), outlineViewContents()));
     const auto device = channel ? channel->device.lock() : nullptr;
     if (!device || device->uniqueId != deviceId)
         return;

@@ -314,7 +314,8 @@ void VideoMonitoringController::pollingStep(const std::shared_ptr<Group>& group)
             continue;
         multyVideoViewsManager().setViewGroupChannel(state->viewId, group, channel);
         updateViewState(state->viewId, channelState(memberKey(group->uniqueId, channel->uniqueId)));
-        state->timer = LiveViewTimer::scheduledTimer(LiveViewTimer::intervalOfSeconds(entries[size_t(i)]->waitSec),
+        state->timer = LiveViewTimer::scheduledTimer(
+            LiveViewTimer::intervalOfSeconds(entries[size_t(i)]->waitSec),
             [this](LiveViewTimer& t) { pollingAction(t); }, group);
         return;
     }
@@ -343,13 +344,14 @@ void VideoMonitoringController::performStop(const std::shared_ptr<TreeNode>& ite
 
 void VideoMonitoringController::previewAll()
 {
-    walkThroughTree(
-        outlineViewContents(), [this](const std::shared_ptr<TreeNode>& item) { performBeginPreviewWithItem(item, -1); });
+    walkThroughTree(outlineViewContents(),
+        [this](const std::shared_ptr<TreeNode>& item) { performBeginPreviewWithItem(item, -1); });
 }
 
 void VideoMonitoringController::stopPreviewAll()
 {
-    walkThroughTree(outlineViewContents(), [this](const std::shared_ptr<TreeNode>& item) { performStop(item); });
+    walkThroughTree(
+        outlineViewContents(), [this](const std::shared_ptr<TreeNode>& item) { performStop(item); });
     // What is still on show left the tree meanwhile; its streams go back all the same.
     const QStringList keys = m_preViewMap.keys();
     for (const QString& key : keys) {
@@ -395,6 +397,7 @@ void VideoMonitoringController::pagePollingAction(LiveViewTimer& timer)
 {
     (void)timer;
     multyVideoViewsManager().pageDown();
-    m_pagePollingTimer = LiveViewTimer::scheduledTimer(LiveViewTimer::intervalOfSeconds(pagePollingInterval()),
-        [this](LiveViewTimer& t) { pagePollingAction(t); });
+    m_pagePollingTimer
+        = LiveViewTimer::scheduledTimer(LiveViewTimer::intervalOfSeconds(pagePollingInterval()),
+            [this](LiveViewTimer& t) { pagePollingAction(t); });
 }

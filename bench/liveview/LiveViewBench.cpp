@@ -95,8 +95,11 @@ public:
         probe.close();
         QString set = QStringLiteral("{ \"discovery\": \"127.0.0.1:%1\", \"devices\": [").arg(discovery);
         for (int i = 0; i < kCameras; ++i)
-            set += QStringLiteral("{\"kind\":\"camera\",\"name\":\"cam %1\",\"address\":\"127.0.0.1\",\"port\":0},").arg(i);
-        set += QStringLiteral("{\"kind\":\"recorder\",\"name\":\"nvr\",\"address\":\"127.0.0.1\",\"port\":0,\"channels\":%1,\"cameras\":[")
+            set += QStringLiteral(
+                "{\"kind\":\"camera\",\"name\":\"cam %1\",\"address\":\"127.0.0.1\",\"port\":0},")
+                       .arg(i);
+        set += QStringLiteral("{\"kind\":\"recorder\",\"name\":\"nvr\",\"address\":\"127.0.0.1\",\"port\":0,"
+                              "\"channels\":%1,\"cameras\":[")
                    .arg(kRecorderChannels);
         for (int c = 0; c < kRecorderChannels; ++c)
             set += QStringLiteral("%1{\"channel\":%2,\"name\":\"ch%2\"}").arg(c ? "," : "").arg(c);
@@ -112,7 +115,8 @@ public:
         if (!m_process.waitForStarted(30000))
             fail("kov-devsim does not start");
         // "i: camera NAME at ADDRESS:PORT" for every device.
-        static const QRegularExpression line(QStringLiteral("^(\\d+): (camera|recorder) .* at [0-9.]+:(\\d+)"),
+        static const QRegularExpression line(
+            QStringLiteral("^(\\d+): (camera|recorder) .* at [0-9.]+:(\\d+)"),
             QRegularExpression::MultilineOption);
         const auto end = Clock::now() + kLimit;
         while (int(m_ports.size()) < kCameras + 1) {
@@ -145,11 +149,11 @@ private:
     std::vector<int> m_ports;
 };
 
-std::shared_ptr<CDevice> storeDevice(
-    const QString& name, DeviceType type, int port, int channels, const std::shared_ptr<Group>& group = nullptr)
+std::shared_ptr<CDevice> storeDevice(const QString& name, DeviceType type, int port, int channels,
+    const std::shared_ptr<Group>& group = nullptr)
 {
-    auto device = std::make_shared<CDevice>(-1, name, type, QStringLiteral("127.0.0.1"), port, QStringLiteral("admin"),
-        QString(), 554, QString(), QString(), 0, channels, group);
+    auto device = std::make_shared<CDevice>(-1, name, type, QStringLiteral("127.0.0.1"), port,
+        QStringLiteral("admin"), QString(), 554, QString(), QString(), 0, channels, group);
     if (KOVDatabase::sharedKOVDatabase().insertDeviceWithChannels(device) < 0)
         fail("cannot store a device");
     if (group && !KOVDatabase::sharedKOVDatabase().updateDevice(*device))
@@ -264,7 +268,8 @@ void refetch64()
 {
     std::vector<std::shared_ptr<Group>> groups;
     for (int g = 0; g < kGroups; ++g) {
-        auto group = std::make_shared<Group>(-1, QStringLiteral("group %1").arg(g), GroupTypeDevice, QString());
+        auto group
+            = std::make_shared<Group>(-1, QStringLiteral("group %1").arg(g), GroupTypeDevice, QString());
         group->uniqueId = KOVDatabase::sharedKOVDatabase().insertGroup(*group);
         if (group->uniqueId < 0)
             fail("cannot store a group");
@@ -294,7 +299,8 @@ void eventsStall(Devsim& devsim)
     std::vector<std::shared_ptr<CDevice>> devices;
     for (int i = 0; i < kEventCameras; ++i)
         devices.push_back(storeDevice(QStringLiteral("cam %1").arg(i), DeviceTypeIPC, devsim.port(i), 1));
-    const auto recorder = storeDevice(QStringLiteral("nvr"), DeviceTypeNVR, devsim.port(kCameras), kRecorderChannels);
+    const auto recorder
+        = storeDevice(QStringLiteral("nvr"), DeviceTypeNVR, devsim.port(kCameras), kRecorderChannels);
     devices.push_back(recorder);
     auto tab = makeTab();
     MultyVideoViewsManager& grid = tab->multyVideoViewsManager();
@@ -343,8 +349,8 @@ int main(int argc, char** argv)
         fail("no temporary home");
     for (const auto& [name, folder] : std::vector<std::pair<const char*, QString>> { { "HOME", "" },
              { "XDG_DATA_HOME", "/.local/share" }, { "XDG_STATE_HOME", "/.local/state" },
-             { "XDG_CONFIG_HOME", "/.config" }, { "XDG_CACHE_HOME", "/.cache" }, { "XDG_PICTURES_DIR", "/Pictures" },
-             { "XDG_VIDEOS_DIR", "/Videos" } }) {
+             { "XDG_CONFIG_HOME", "/.config" }, { "XDG_CACHE_HOME", "/.cache" },
+             { "XDG_PICTURES_DIR", "/Pictures" }, { "XDG_VIDEOS_DIR", "/Videos" } }) {
         QDir().mkpath(home.path() + folder);
         setenv(name, qPrintable(home.path() + folder), 1);
     }

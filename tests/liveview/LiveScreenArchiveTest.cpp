@@ -55,7 +55,8 @@ protected:
 TEST_F(LiveScreenArchive, PreviewsComeBackAtTheNextStart)
 {
     storeAll();
-    const auto tour = storePolling(QStringLiteral("Tour"), { { channelIdOf(door), 5 }, { channelIdOf(yard), 5 } });
+    const auto tour
+        = storePolling(QStringLiteral("Tour"), { { channelIdOf(door), 5 }, { channelIdOf(yard), 5 } });
     makeController();
     grid().setPageSize(4);
     for (const auto& device : { door, yard, nvr })
@@ -71,12 +72,14 @@ TEST_F(LiveScreenArchive, PreviewsComeBackAtTheNextStart)
 
     const QVariantMap archived = defaults->objectForKey(VideoMonitoringController::kPreviewMapKey).toMap();
     EXPECT_EQ(archived.size(), states);
-    const auto hallEntry = KeyedArchive::unarchiveObject(archived.value(VideoMonitoringController::ownKey(channelIdOf(hall))).toByteArray());
+    const auto hallEntry = KeyedArchive::unarchiveObject(
+        archived.value(VideoMonitoringController::ownKey(channelIdOf(hall))).toByteArray());
     ASSERT_TRUE(hallEntry);
     EXPECT_EQ(hallEntry->className, "ChannelState");
     EXPECT_EQ(hallEntry->values.value("viewId").toInt(), -1);
     EXPECT_FALSE(hallEntry->values.value("isPlay").toBool());
-    const auto tourEntry = KeyedArchive::unarchiveObject(archived.value(VideoMonitoringController::groupKey(tour->uniqueId)).toByteArray());
+    const auto tourEntry = KeyedArchive::unarchiveObject(
+        archived.value(VideoMonitoringController::groupKey(tour->uniqueId)).toByteArray());
     ASSERT_TRUE(tourEntry);
     EXPECT_EQ(tourEntry->className, "PollingState");
     EXPECT_EQ(tourEntry->values.value("viewId").toInt(), 5);
@@ -160,7 +163,8 @@ TEST_F(LiveScreenArchive, DamagedEntriesRestoreAsNotOnShow)
 
     // A value that is no map of archived states is passed over.
     controller.reset();
-    for (const QVariant& value : { QVariant(QStringLiteral("previewMap")), QVariant(QVariantList { 1, 2 }) }) {
+    for (const QVariant& value :
+        { QVariant(QStringLiteral("previewMap")), QVariant(QVariantList { 1, 2 }) }) {
         writePreviewMap(value);
         makeController();
         for (int viewId = 0; viewId < VideoMonitoringController::kCellCount; ++viewId)

@@ -40,7 +40,8 @@ protected:
         CruiseMapChange change {};
         change.count = count;
         for (size_t i = 0; i < names.size() && i < TVX_CRUISE_MAP_MAX; ++i)
-            std::memcpy(change.mapName[i], names[i].data(), std::min(names[i].size(), sizeof change.mapName[i]));
+            std::memcpy(
+                change.mapName[i], names[i].data(), std::min(names[i].size(), sizeof change.mapName[i]));
         return QByteArray(reinterpret_cast<const char*>(&change), sizeof change);
     }
     static void postCruise(int deviceId, const QByteArray& record)
@@ -231,7 +232,8 @@ TEST_F(LiveScreenEvents, AReloadWithResetStopsTheDevicesOwnPreviews)
 TEST_F(LiveScreenEvents, TheCloseButtonOfACellStopsWhatItShows)
 {
     SetUpScreen();
-    const auto tour = storePolling(QStringLiteral("Tour"), { { channelIdOf(door), 5 }, { channelIdOf(yard), 5 } });
+    const auto tour
+        = storePolling(QStringLiteral("Tour"), { { channelIdOf(door), 5 }, { channelIdOf(yard), 5 } });
     controller->refetch();
     controller->performBeginPolling(treeGroup(tour->uniqueId), 0);
     play(hall, 1);
@@ -266,9 +268,12 @@ TEST_F(LiveScreenEvents, TheCruiseListFollowsTheSelectedCellsCamera)
         QByteArray record;
         QStringList items;
     } cases[] = {
-        { door->uniqueId, cruiseRecord(3, { "front", full, "back" }), { "front", QString::fromStdString(full), "back" } },
-        { door->uniqueId, cruiseRecord(12, { "1", "2", "3", "4", "5", "6", "7", "8" }), { "1", "2", "3", "4", "5", "6", "7", "8" } },
-        { door->uniqueId, cruiseRecord(2, { "a", "b" }).left(291), { "1", "2", "3", "4", "5", "6", "7", "8" } },
+        { door->uniqueId, cruiseRecord(3, { "front", full, "back" }),
+            { "front", QString::fromStdString(full), "back" } },
+        { door->uniqueId, cruiseRecord(12, { "1", "2", "3", "4", "5", "6", "7", "8" }),
+            { "1", "2", "3", "4", "5", "6", "7", "8" } },
+        { door->uniqueId, cruiseRecord(2, { "a", "b" }).left(291),
+            { "1", "2", "3", "4", "5", "6", "7", "8" } },
         { yard->uniqueId, cruiseRecord(1, { "yard" }), { "1", "2", "3", "4", "5", "6", "7", "8" } },
         { door->uniqueId, cruiseRecord(-1, { "a" }), {} },
     };

@@ -69,7 +69,8 @@ class DatabaseNotices {
 public:
     DatabaseNotices()
         : m_observer(QStringLiteral("database changed notification"), nullptr, [this](const Notification& n) {
-            operations.push_back(int(n.userInfo.value(QStringLiteral("notification key database operation")).toUInt()));
+            operations.push_back(
+                int(n.userInfo.value(QStringLiteral("notification key database operation")).toUInt()));
         })
     {
     }
@@ -126,7 +127,8 @@ protected:
         const bool recorder = sim(index).isRecorder();
         auto device = std::make_shared<CDevice>(-1, QString::fromStdString(sim(index).profile().name),
             recorder ? DeviceTypeNVR : DeviceTypeIPC, QStringLiteral("127.0.0.1"), sim(index).port(),
-            QStringLiteral("admin"), QString(), 554, QString(), QString(), 0, recorder ? kRecorderChannels : 1, group);
+            QStringLiteral("admin"), QString(), 554, QString(), QString(), 0,
+            recorder ? kRecorderChannels : 1, group);
         EXPECT_GE(db().insertDeviceWithChannels(device), 0);
         // The group is stored as the group editor stores it.
         if (group) {
@@ -137,8 +139,8 @@ protected:
     // A device on a port nobody listens on (it never comes online).
     std::shared_ptr<CDevice> storeUnreachable(const QString& name, DeviceType type, int channels)
     {
-        auto device = std::make_shared<CDevice>(-1, name, type, QStringLiteral("127.0.0.1"), 9, QStringLiteral("admin"),
-            QString(), 554, QString(), QString(), 0, channels, nullptr);
+        auto device = std::make_shared<CDevice>(-1, name, type, QStringLiteral("127.0.0.1"), 9,
+            QStringLiteral("admin"), QString(), 554, QString(), QString(), 0, channels, nullptr);
         EXPECT_GE(db().insertDeviceWithChannels(device), 0);
         return device;
     }
@@ -150,7 +152,8 @@ protected:
         return group;
     }
     // A polling group whose entries show the channels with the dwell times.
-    std::shared_ptr<Group> storePolling(const QString& name, const std::vector<std::pair<int, int>>& channelDwells)
+    std::shared_ptr<Group> storePolling(
+        const QString& name, const std::vector<std::pair<int, int>>& channelDwells)
     {
         auto group = std::make_shared<Group>(-1, name, GroupTypePolling, QString());
         QList<std::shared_ptr<Poll>> polls;
@@ -180,12 +183,16 @@ protected:
         QWidget* view = controller->view();
         view->resize(size);
         view->show();
-        EXPECT_TRUE(kovtest::waitUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+        EXPECT_TRUE(
+            kovtest::waitUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
         return *controller;
     }
     MultyVideoViewsManager& grid() { return controller->multyVideoViewsManager(); }
     std::shared_ptr<Group> root() { return controller->outlineViewContents(); }
-    std::shared_ptr<Channel> treeChannel(int channelId) { return VideoMonitoringController::findChannel(channelId, root()); }
+    std::shared_ptr<Channel> treeChannel(int channelId)
+    {
+        return VideoMonitoringController::findChannel(channelId, root());
+    }
     std::shared_ptr<Group> treeGroup(int groupId)
     {
         for (const auto& child : root()->children)
@@ -203,10 +210,12 @@ protected:
     }
     bool channelOnline(int channelId)
     {
-        return kovtest::waitUntil([&] {
-            const auto state = own(channelId);
-            return state && state->isOnline();
-        }, std::chrono::seconds(15));
+        return kovtest::waitUntil(
+            [&] {
+                const auto state = own(channelId);
+                return state && state->isOnline();
+            },
+            std::chrono::seconds(15));
     }
     bool deviceOnline(const std::shared_ptr<CDevice>& device)
     {
@@ -219,7 +228,8 @@ protected:
     static constexpr std::chrono::seconds kOfflineNoticed { 20 };
 
     unsigned long long cellState(int viewId) { return grid().stateOfView(viewId); }
-    bool cellBecomes(int viewId, unsigned long long state, std::chrono::milliseconds limit = std::chrono::seconds(15))
+    bool cellBecomes(
+        int viewId, unsigned long long state, std::chrono::milliseconds limit = std::chrono::seconds(15))
     {
         return kovtest::waitUntil([&] { return cellState(viewId) == state; }, limit);
     }
@@ -230,17 +240,22 @@ protected:
     // Every start the state asked for has come back.
     bool settled(const std::shared_ptr<ChannelState>& state)
     {
-        return kovtest::waitUntil([&] {
-            return state->pendingStarts(0) == 0 && state->pendingStarts(1) == 0 && state->cancelCtn.cnt[0] == 0
-                && state->cancelCtn.cnt[1] == 0;
-        }, std::chrono::seconds(15));
+        return kovtest::waitUntil(
+            [&] {
+                return state->pendingStarts(0) == 0 && state->pendingStarts(1) == 0
+                    && state->cancelCtn.cnt[0] == 0 && state->cancelCtn.cnt[1] == 0;
+            },
+            std::chrono::seconds(15));
     }
     // Holds every live-stream start of the device pending this long.
     void holdStarts(size_t index, std::chrono::milliseconds delay)
     {
         sim(index).setDelay(kov::wire::Operation::RealPlay, delay);
     }
-    void failStarts(size_t index, bool fail) { sim(index).setFailure(kov::wire::Operation::RealPlay, fail ? 1 : 0); }
+    void failStarts(size_t index, bool fail)
+    {
+        sim(index).setFailure(kov::wire::Operation::RealPlay, fail ? 1 : 0);
+    }
 
     // A report of the gateway for channel index `logicId` of the device.
     static void reportConnection(int deviceId, int logicId, bool connected)
@@ -251,10 +266,12 @@ protected:
     }
     static void postDatabaseChange(int operation, const std::shared_ptr<CDevice>& device = nullptr)
     {
-        QVariantMap info { { QStringLiteral("notification key database operation"), QVariant::fromValue(uint(operation)) } };
+        QVariantMap info { { QStringLiteral("notification key database operation"),
+            QVariant::fromValue(uint(operation)) } };
         if (device)
             info.insert(QStringLiteral("notification key device"), QVariant::fromValue(device));
-        NotificationCenter::defaultCenter().post(QStringLiteral("database changed notification"), nullptr, info);
+        NotificationCenter::defaultCenter().post(
+            QStringLiteral("database changed notification"), nullptr, info);
     }
     // Lets the main queue run what the notifications handed to it.
     static void drainMainQueue()
@@ -267,7 +284,8 @@ protected:
     void execSql(const QString& sql)
     {
         sqlite3* handle = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(db().path().toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2(db().path().toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
         char* message = nullptr;
         EXPECT_EQ(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
             << (message ? message : "");
@@ -277,16 +295,18 @@ protected:
     // The cell's port has decoded a picture.
     bool cellHasPicture(int viewId)
     {
-        return kovtest::waitUntil([&] {
-            const int port = grid().cell(viewId)->port();
-            if (port == AVPLAY_NO_PORT || !AVPLAY_DecodeLock(port))
-                return false;
-            void* data = nullptr;
-            int pitch = 0, width = 0, height = 0;
-            const bool decoded = AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height) && width > 0;
-            AVPLAY_DecodeUnLock(port);
-            return decoded;
-        }, std::chrono::seconds(15));
+        return kovtest::waitUntil(
+            [&] {
+                const int port = grid().cell(viewId)->port();
+                if (port == AVPLAY_NO_PORT || !AVPLAY_DecodeLock(port))
+                    return false;
+                void* data = nullptr;
+                int pitch = 0, width = 0, height = 0;
+                const bool decoded = AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height) && width > 0;
+                AVPLAY_DecodeUnLock(port);
+                return decoded;
+            },
+            std::chrono::seconds(15));
     }
     QString savePicture(const QString& name)
     {

@@ -250,7 +250,8 @@ TEST_F(LiveScreenPreview, APollingGroupStepsThroughItsEntriesEachForItsDwell)
 TEST_F(LiveScreenPreview, APollingGroupWhoseChannelsAreAllGoneKeepsItsCellWithoutStepping)
 {
     storeAll();
-    const auto tour = storePolling(QStringLiteral("Tour"), { { channelIdOf(door), 5 }, { channelIdOf(yard), 0 } });
+    const auto tour
+        = storePolling(QStringLiteral("Tour"), { { channelIdOf(door), 5 }, { channelIdOf(yard), 0 } });
     makeController();
     grid().setPageSize(4);
     ASSERT_TRUE(deviceOnline(door));
@@ -296,8 +297,8 @@ TEST_F(LiveScreenPreview, PreviewAllFillsTheFreeCellsInTreeOrder)
     controller->onLineTestTimer().fire();
     ASSERT_TRUE(kovtest::waitUntil([&] { return !own(channelIdOf(yard))->isOnline(); }, kOfflineNoticed));
     controller->previewAll();
-    const std::vector<int> expected { channelIdOf(door), channelIdOf(hall), channelIdOf(nvr, 0), channelIdOf(nvr, 1),
-        channelIdOf(nvr, 2) };
+    const std::vector<int> expected { channelIdOf(door), channelIdOf(hall), channelIdOf(nvr, 0),
+        channelIdOf(nvr, 1), channelIdOf(nvr, 2) };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(own(expected[i])->viewId, 59 + int(i));
     EXPECT_FALSE(own(channelIdOf(yard))->isPlay());
@@ -323,7 +324,8 @@ TEST_F(LiveScreenPreview, PagePollingTurnsAPagePerPollTime)
         int pollTime;
         std::chrono::milliseconds interval;
         int startViewId;
-    } cases[] = { { 5, 5s, 4 }, { 0, 1s, 8 }, { -3, 1s, 12 }, { INT_MAX, std::chrono::milliseconds(INT_MAX / 1000 * 1000), 16 } };
+    } cases[] = { { 5, 5s, 4 }, { 0, 1s, 8 }, { -3, 1s, 12 },
+        { INT_MAX, std::chrono::milliseconds(INT_MAX / 1000 * 1000), 16 } };
     auto first = LiveViewTimer::scheduledTimer(1s, [](LiveViewTimer&) {});
     for (const auto& c : cases) {
         KOVBasicSetting setting(settingsPath());

@@ -55,7 +55,8 @@ TEST_F(LiveScreenStreams, StopsAfterARebuildGiveBackEveryStream)
     ASSERT_TRUE(deviceOnline(yard));
     const int doorId = channelIdOf(door);
     const auto patrol = storePolling(QStringLiteral("Patrol"), { { doorId, 5 }, { channelIdOf(yard), 5 } });
-    const auto tour = storePolling(QStringLiteral("Tour"), { { channelIdOf(nvr, 0), 5 }, { channelIdOf(nvr, 1), 5 } });
+    const auto tour
+        = storePolling(QStringLiteral("Tour"), { { channelIdOf(nvr, 0), 5 }, { channelIdOf(nvr, 1), 5 } });
     controller->refetch();
     holdStarts(kYard, 400ms);
     const std::weak_ptr<CDevice> startedWith = treeChannel(channelIdOf(yard))->device;
@@ -109,7 +110,8 @@ TEST_F(LiveScreenStreams, AStartCompletingAfterTheStatesWereDroppedGivesItsStrea
     EXPECT_EQ(cellState(0), VideoStateNoVideo);
     EXPECT_FALSE(own(doorId)->isPlay());
     // A missing state is not playing.
-    EXPECT_FALSE(controller->isPlaying(std::make_shared<Channel>(9999, "gone", 0, 0, 0, 0, "", "", -1, nullptr)));
+    EXPECT_FALSE(
+        controller->isPlaying(std::make_shared<Channel>(9999, "gone", 0, 0, 0, 0, "", "", -1, nullptr)));
 }
 
 // The database refuses the removal: an alert says so, nothing is logged out or posted.
@@ -125,8 +127,9 @@ TEST_F(LiveScreenStreams, ARefusedRemovalShowsTheAlertAndChangesNothing)
     controller->removeDevice(VideoMonitoringController::findDevice(door->uniqueId, root()));
     ASSERT_TRUE(db().openAtPath(path));
     EXPECT_TRUE(notices.operations.empty());
-    EXPECT_EQ(dialogs->messages(), (QStringList { KOVLocalizedString("VideoMonitoring_Removealldevices_Failed"),
-                                       KOVLocalizedString("VideoMonitoring_Removedevice_Failed") }));
+    EXPECT_EQ(dialogs->messages(),
+        (QStringList { KOVLocalizedString("VideoMonitoring_Removealldevices_Failed"),
+            KOVLocalizedString("VideoMonitoring_Removedevice_Failed") }));
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[0].alert.informative, KOVLocalizedString("VideoMonitoring_persistenterror"));
     EXPECT_EQ(dialogs->shown[0].window, controller->view()->window());

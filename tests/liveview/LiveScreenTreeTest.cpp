@@ -39,7 +39,10 @@ protected:
                 return model->index(row, 0, parent);
         return {};
     }
-    QString imageOf(const std::shared_ptr<TreeNode>& node) { return controller->treeModel()->imageNameOfNode(*node); }
+    QString imageOf(const std::shared_ptr<TreeNode>& node)
+    {
+        return controller->treeModel()->imageNameOfNode(*node);
+    }
 };
 
 } // namespace
@@ -53,7 +56,8 @@ TEST_F(LiveScreenTree, RowsFollowTheDatabaseWithGroupsFirstAndCamerasAndPollingG
     yard = store(kYard, lobby);
     hall = store(kHall);
     nvr = store(kRecorder);
-    const auto tour = storePolling(QStringLiteral("Tour"), { { channelIdOf(door), 5 }, { channelIdOf(nvr, 2), 5 } });
+    const auto tour
+        = storePolling(QStringLiteral("Tour"), { { channelIdOf(door), 5 }, { channelIdOf(nvr, 2), 5 } });
     const auto empty = storeGroup(QStringLiteral("Empty"), GroupTypeDevice);
     makeController();
     // Names the layout of the tree: "Video Input Device" in the test's (English) table.
@@ -97,13 +101,15 @@ TEST_F(LiveScreenTree, RowsFollowTheDatabaseWithGroupsFirstAndCamerasAndPollingG
     sim(kDoor).setOnline(false);
     controller->onLineTestTimer().fire();
     ASSERT_TRUE(kovtest::waitUntil([&] { return !own(channelIdOf(nvr, 3))->isOnline(); }));
-    ASSERT_TRUE(kovtest::waitUntil([&] { return !controller->deviceState(door->uniqueId)->isOnline(); }, kOfflineNoticed));
+    ASSERT_TRUE(kovtest::waitUntil(
+        [&] { return !controller->deviceState(door->uniqueId)->isOnline(); }, kOfflineNoticed));
     EXPECT_EQ(imageOf(treeChannel(channelIdOf(nvr, 3))), "ChannelDisconnected");
     EXPECT_EQ(imageOf(treeChannel(channelIdOf(nvr, 4))), "ChannelConnected");
     EXPECT_EQ(imageOf(treeDoor), "ChannelDisconnected");
     // The gateway's notice of a recorder that went offline.
     NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceOnlineStateDidChange, nullptr,
-        { { GatewayNotifications::kDeviceId, nvr->uniqueId }, { GatewayNotifications::kDeviceState, false } });
+        { { GatewayNotifications::kDeviceId, nvr->uniqueId },
+            { GatewayNotifications::kDeviceState, false } });
     ASSERT_TRUE(kovtest::waitUntil([&] { return !controller->deviceState(nvr->uniqueId)->isOnline(); }));
     EXPECT_EQ(imageOf(VideoMonitoringController::findDevice(nvr->uniqueId, root())), "NVR_Offline");
     savePicture(QStringLiteral("live-view-tree-offline"));
@@ -217,7 +223,8 @@ TEST_F(LiveScreenTree, DoubleClicksAndDropsActOnChannelsAndPollingGroups)
     ASSERT_TRUE(deviceOnline(door));
     ASSERT_TRUE(deviceOnline(nvr));
     const auto treeNvr = VideoMonitoringController::findDevice(nvr->uniqueId, root());
-    for (const auto& item : std::vector<std::shared_ptr<TreeNode>> { root(), treeGroup(lobby->uniqueId), treeNvr })
+    for (const auto& item :
+        std::vector<std::shared_ptr<TreeNode>> { root(), treeGroup(lobby->uniqueId), treeNvr })
         controller->doubleClick(item);
     EXPECT_EQ(grid().freeViewId(), 0);
     controller->doubleClick(VideoMonitoringController::findDevice(door->uniqueId, root()));
@@ -233,7 +240,8 @@ TEST_F(LiveScreenTree, DoubleClicksAndDropsActOnChannelsAndPollingGroups)
     const QModelIndex nvrRow = model->indexOfNode(treeNvr.get());
     EXPECT_FALSE(model->flags(nvrRow) & Qt::ItemIsDragEnabled);
     EXPECT_FALSE(model->flags(model->indexOfNode(root().get())) & Qt::ItemIsDragEnabled);
-    const QModelIndex doorRow = model->indexOfNode(VideoMonitoringController::findDevice(door->uniqueId, root()).get());
+    const QModelIndex doorRow
+        = model->indexOfNode(VideoMonitoringController::findDevice(door->uniqueId, root()).get());
     ASSERT_TRUE(model->flags(doorRow) & Qt::ItemIsDragEnabled);
     std::unique_ptr<QMimeData> carried(model->mimeData({ doorRow }));
     ASSERT_TRUE(carried);
@@ -243,13 +251,15 @@ TEST_F(LiveScreenTree, DoubleClicksAndDropsActOnChannelsAndPollingGroups)
     const auto cellCentre = [&](int viewId) {
         return grid().view()->mapToGlobal(grid().cell(viewId)->view()->geometry().center());
     };
-    controller->outlineViewDraggingSessionWillBegin(VideoMonitoringController::findDevice(door->uniqueId, root()));
+    controller->outlineViewDraggingSessionWillBegin(
+        VideoMonitoringController::findDevice(door->uniqueId, root()));
     EXPECT_EQ(controller->draggedNode(), treeChannel(channelIdOf(door)));
     controller->outlineViewDraggingSessionEnded(cellCentre(3), Qt::CopyAction);
     EXPECT_EQ(own(channelIdOf(door))->viewId, 3);
     EXPECT_TRUE(grid().isFreeView(0));
     EXPECT_EQ(cellState(3), VideoStatePlaying);
-    // A recorder channel dropped on an occupied cell, or with no copy, starts nothing; on a free cell it starts.
+    // A recorder channel dropped on an occupied cell, or with no copy, starts nothing; on a free cell it
+    // starts.
     controller->outlineViewDraggingSessionWillBegin(treeChannel(channelIdOf(nvr, 4)));
     controller->outlineViewDraggingSessionEnded(cellCentre(3), Qt::CopyAction);
     controller->outlineViewDraggingSessionEnded(cellCentre(1), Qt::IgnoreAction);
@@ -304,8 +314,8 @@ TEST_F(LiveScreenTree, TheShellMakesTheTabByNameAndClicksNeedARightAndNoLock)
     controller->awakeFromNib();
     controller->awakeFromNib();
     DatabaseNotices notices;
-    controller->handleDispatchCenterNotification(
-        { GatewayNotifications::kDeviceReload, nullptr, { { GatewayNotifications::kDeviceId, door->uniqueId } } });
+    controller->handleDispatchCenterNotification({ GatewayNotifications::kDeviceReload, nullptr,
+        { { GatewayNotifications::kDeviceId, door->uniqueId } } });
     drainMainQueue();
     EXPECT_EQ(notices.operations, std::vector<int> { DatabaseOperationDeviceUpdated });
     NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceReload, nullptr,
