@@ -44,6 +44,19 @@ namespace {
 constexpr int kTreeWidth = 240;
 constexpr int kIconSide = 16;
 
+// The first node of the kind with the id, depth first; a match is not searched further.
+template <typename Node> std::shared_ptr<Node> findNodeWithId(int id, const std::shared_ptr<TreeNode>& node)
+{
+    if (!node)
+        return nullptr;
+    if (auto match = std::dynamic_pointer_cast<Node>(node); match && match->uniqueId == id)
+        return match;
+    for (const auto& child : node->children)
+        if (auto found = findNodeWithId<Node>(id, child))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 const QString VideoMonitoringController::kPreviewMapKey = QStringLiteral("previewMap");
@@ -423,28 +436,13 @@ void VideoMonitoringController::walkThroughTree(const std::shared_ptr<TreeNode>&
 std::shared_ptr<CDevice> VideoMonitoringController::findDevice(
     int deviceId, const std::shared_ptr<TreeNode>& node)
 {
-    if (!node)
-        return nullptr;
-    if (const auto device = std::dynamic_pointer_cast<CDevice>(node); device && device->uniqueId == deviceId)
-        return device;
-    for (const auto& child : node->children)
-        if (auto found = findDevice(deviceId, child))
-            return found;
-    return nullptr;
+    return findNodeWithId<CDevice>(deviceId, node);
 }
 
 std::shared_ptr<Channel> VideoMonitoringController::findChannel(
     int channelId, const std::shared_ptr<TreeNode>& node)
 {
-    if (!node)
-        return nullptr;
-    if (const auto channel = std::dynamic_pointer_cast<Channel>(node);
-        channel && channel->uniqueId == channelId)
-        return channel;
-    for (const auto& child : node->children)
-        if (auto found = findChannel(channelId, child))
-            return found;
-    return nullptr;
+    return findNodeWithId<Channel>(channelId, node);
 }
 
 std::shared_ptr<TreeNode> VideoMonitoringController::findPreviewObj(

@@ -2,13 +2,14 @@
 
 // The live-view tab's tests: a real database at a temporary path filled through
 // its own calls, three simulated cameras and an 8-channel recorder in this
-// process reached through the real gateway (with recording control over it),
+// process (LiveViewSimulatorFixture's, with a recorder of 8 channels) reached
+// through the real gateway (with recording control over it),
 // the user defaults in the temporary home, the shell's interface as a test
 // instance (an administrator, unlocked) and the recording alert presenter. The
 // tab controller is made by the test, after it filled the database, and shown
 // in a window of its own.
 
-#include "tests/liveview/LiveViewFixture.h"
+#include "tests/liveview/LiveViewSimulatorFixture.h"
 #include "tests/support/RecordingAdminDialogs.h"
 
 #include "liveview/ChannelState.h"
@@ -20,19 +21,12 @@
 
 #include "core/app/AppDelegate.h"
 #include "core/app/SharedAlert.h"
-#include "devsim/device/Simulator.h"
-#include "devsim/model/DeviceSetReader.h"
-#include "gateway/DeviceNode.h"
 #include "gateway/GatewayNotifications.h"
 #include "sdk/src/protocol/WireFormat.h"
-
-#include "TarvexNetSDK.h"
 
 #include <QWindow>
 
 #include <sqlite3.h>
-
-#include <cstdlib>
 
 namespace lvtest {
 
@@ -80,27 +74,17 @@ private:
     NotificationObserver m_observer;
 };
 
-class LiveScreenFixture : public LiveViewFixture {
+class LiveScreenFixture : public LiveViewSimulatorFixture {
 protected:
-    static constexpr size_t kDoor = 0;
-    static constexpr size_t kYard = 1;
-    static constexpr size_t kHall = 2;
-    static constexpr size_t kRecorder = 3;
     static constexpr int kRecorderChannels = 8;
+
+    const char* deviceSet() const override { return kScreenDeviceSet; }
 
     void SetUp() override
     {
-        setenv("KOV_SDK_CONNECT_TIMEOUT_MS", "2000", 1);
-        setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "4000", 1);
-        setenv("KOV_SDK_RECONNECT_INTERVAL_MS", "50", 1);
-        std::string error;
-        auto set = kov::devsim::DeviceSetReader::readText(kScreenDeviceSet, error);
-        ASSERT_TRUE(set) << error;
-        m_sim = std::make_unique<kov::devsim::Simulator>(*set);
-        ASSERT_TRUE(m_sim->start(false, error)) << error;
-        ASSERT_TRUE(TARVEX_NET_Init());
-        ASSERT_TRUE(TARVEX_NVR_Init());
-        LiveViewFixture::SetUp();
+        LiveViewSimulatorFixture::SetUp();
+        // Here they name the devices stored in the database.
+        door = yard = hall = nvr = nullptr;
         dialogs = kovtest::RecordingAdminDialogs::install();
         const auto admin = db().fetchUserWithUserName(QStringLiteral("admin"));
         ASSERT_TRUE(admin);
@@ -113,13 +97,8 @@ protected:
         controller.reset();
         AppDelegate::setShared(nullptr);
         AdminDialogs::install(nullptr);
-        LiveViewFixture::TearDown();
-        TARVEX_NET_Cleanup();
-        TARVEX_NVR_Cleanup();
-        m_sim.reset();
+        LiveViewSimulatorFixture::TearDown();
     }
-
-    kov::devsim::SimDevice& sim(size_t index) { return m_sim->device(index); }
 
     // A device of the simulator stored in the database with its channels (in `group` when given).
     std::shared_ptr<CDevice> store(size_t index, const std::shared_ptr<Group>& group = nullptr)
@@ -315,11 +294,7 @@ protected:
 
     TestAppDelegate app;
     kovtest::RecordingAdminDialogs* dialogs = nullptr;
-    std::shared_ptr<CDevice> door, yard, hall, nvr;
     std::unique_ptr<VideoMonitoringController> controller;
-
-private:
-    std::unique_ptr<kov::devsim::Simulator> m_sim;
 };
 
 } // namespace lvtest

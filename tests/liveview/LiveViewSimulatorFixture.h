@@ -70,7 +70,7 @@ protected:
         setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "4000", 1);
         setenv("KOV_SDK_RECONNECT_INTERVAL_MS", "50", 1);
         std::string error;
-        auto set = kov::devsim::DeviceSetReader::readText(kLiveDeviceSet, error);
+        auto set = kov::devsim::DeviceSetReader::readText(deviceSet(), error);
         ASSERT_TRUE(set) << error;
         m_sim = std::make_unique<kov::devsim::Simulator>(*set);
         ASSERT_TRUE(m_sim->start(false, error)) << error;
@@ -91,6 +91,8 @@ protected:
         m_sim.reset();
     }
 
+    // The simulated devices, in this order: three cameras and a recorder.
+    virtual const char* deviceSet() const { return kLiveDeviceSet; }
     kov::devsim::SimDevice& sim(size_t index) { return m_sim->device(index); }
 
     // A grid registered for the gateway's live frames.
