@@ -317,8 +317,10 @@ void DeviceSettingSheetController::setTabViewControllers(std::vector<std::unique
         delete page;
     }
     m_replacingTabs = false;
-    // The old panes' "idle again" will never come.
+    // The old panes' "idle again" will never come; and without a pane neither button acts.
     setActivity(true);
+    m_refreshBtn->hide();
+    m_saveBtn->hide();
     // Adding the first tab selects it.
     for (std::unique_ptr<SettingViewController>& pane : panes) {
         SettingViewController* raw = pane.release();
@@ -421,9 +423,9 @@ void DeviceSettingSheetController::svcDeviceInfoDidChange(SettingViewController*
     m_doneBtn->setEnabled(false);
     if (!m_reconnectRun) {
         m_reconnectRun = new DeviceSettingReconnect(m_device, m_center);
-        connect(m_reconnectRun, &DeviceSettingReconnect::tipsChanged, m_tips, &QLabel::setText);
+        connect(m_reconnectRun, &DeviceSettingReconnect::tipsChanged, this, &DeviceSettingSheetController::setTips);
         connect(m_reconnectRun, &DeviceSettingReconnect::finished, this, [this] {
-            m_tips->clear();
+            setTips(QString());
             setReconnect(false);
             m_doneBtn->setEnabled(true);
         });
@@ -473,17 +475,22 @@ void DeviceSettingSheetController::handleOnlineStateChange(int deviceId, bool on
     if (m_ended || !m_device || deviceId != m_device->uniqueId)
         return;
     if (!online) {
-        m_tips->setText(KOVLocalizedString(QStringLiteral("DeviceSetting_Disconnected_TOConnected")));
+        setTips(KOVLocalizedString(QStringLiteral("DeviceSetting_Disconnected_TOConnected")));
         setReconnect(true);
         return;
     }
     const QString reconnected = KOVLocalizedString(QStringLiteral("DeviceSetting_Reconnected"));
-    m_tips->setText(reconnected);
+    setTips(reconnected);
     setReconnect(false);
-    QPointer<QLabel> tips = m_tips;
-    QTimer::singleShot(AdminDialogs::shared().countdownTick(), this, [tips, reconnected] {
+    QTimer::singleShot(AdminDialogs::shared().countdownTick(), this, [this, reconnected] {
         // A countdown that wrote since keeps its text.
-        if (tips && tips->text() == reconnected)
-            tips->clear();
+        if (m_tips->text() == reconnected)
+            setTips(QString());
     });
+}
+
+void DeviceSettingSheetController::setTips(const QString& text)
+{
+    m_tips->setText(text);
+    emit tipsDidChange(text);
 }

@@ -113,6 +113,10 @@ public:
     QProgressBar* reconnectIndicator() const { return m_reconnectIndicator; }
     QLabel* tips() const { return m_tips; }
 
+signals:
+    // The tips line shows `text` now.
+    void tipsDidChange(const QString& text);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -126,6 +130,7 @@ private:
     // Clears the delegates of the panes and drops their answers under way.
     void retirePane(SettingViewController* pane);
     void updateButtons();
+    void setTips(const QString& text);
 
     std::shared_ptr<CDevice> m_device;
     DispatchCenter& m_center;
