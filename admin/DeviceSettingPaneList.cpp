@@ -67,9 +67,9 @@ QList<DeviceSettingPaneList::Group> DeviceSettingPaneList::read(
         return true;
     }();
     (void)resourcesReady;
-    const std::function<bool(const QString&)> known = isKnownClass
-        ? isKnownClass
-        : [](const QString& name) { return SettingPaneRegistry::shared().contains(name); };
+    const std::function<bool(const QString&)> known = isKnownClass ? isKnownClass : [](const QString& name) {
+        return SettingPaneRegistry::shared().contains(name);
+    };
 
     QList<Group> groups;
     QFile file(path);
@@ -90,7 +90,8 @@ QList<DeviceSettingPaneList::Group> DeviceSettingPaneList::read(
         const QJsonValue name = object.value(kGroupKey);
         const QJsonValue items = object.value(kSubItemsKey);
         if (!array[g].isObject() || !name.isString() || !items.isArray()) {
-            skipped(path, QStringLiteral("group %1 (not a \"Group\" text with a \"Sub Items\" array)").arg(g));
+            skipped(
+                path, QStringLiteral("group %1 (not a \"Group\" text with a \"Sub Items\" array)").arg(g));
             continue;
         }
         Group group;

@@ -8,7 +8,8 @@
 // A list is {"Device Management Items": [{"Group": key, "Sub Items": [{"Class": name,
 // "Nib": layout}, ...]}, ...]}. What cannot be used is skipped with a log line: a list
 // without "Device Management Items", a group without "Sub Items", a value of the wrong
-// type, and an item naming a class nobody registered. Any thread.
+// type, and an item naming a class nobody registered. Main thread (the pane registry is);
+// filter() and resourceForDeviceType() on any thread.
 
 #include <QList>
 #include <QString>
@@ -37,7 +38,8 @@ public:
 
     // The usable groups of the list at `path`, in order; `isKnownClass` says whether a
     // pane class can be made (the pane registry by default).
-    static QList<Group> read(const QString& path, const std::function<bool(const QString&)>& isKnownClass = {});
+    static QList<Group> read(
+        const QString& path, const std::function<bool(const QString&)>& isKnownClass = {});
 
     // The groups without the disabled names: a group whose name is disabled goes whole;
     // in the others the items whose class is disabled go and the rest keep their order.

@@ -232,16 +232,18 @@ void DeviceSettingSheetController::windowDidLoad()
             if (self && !self->m_ended && disabled) {
                 self->setupWithDisableItems(*disabled);
                 QPointer<DeviceSettingSheetController> sheet = self;
-                self->m_onlineObserver = NotificationObserver(GatewayNotifications::kDeviceOnlineStateDidChange,
-                    nullptr, [sheet](const Notification& notification) {
-                        const int id = notification.userInfo.value(GatewayNotifications::kDeviceId, -1).toInt();
-                        const bool online
-                            = notification.userInfo.value(GatewayNotifications::kDeviceState).toBool();
-                        DispatchQueue::main().async([sheet, id, online] {
-                            if (sheet)
-                                sheet->handleOnlineStateChange(id, online);
+                self->m_onlineObserver
+                    = NotificationObserver(GatewayNotifications::kDeviceOnlineStateDidChange, nullptr,
+                        [sheet](const Notification& notification) {
+                            const int id
+                                = notification.userInfo.value(GatewayNotifications::kDeviceId, -1).toInt();
+                            const bool online
+                                = notification.userInfo.value(GatewayNotifications::kDeviceState).toBool();
+                            DispatchQueue::main().async([sheet, id, online] {
+                                if (sheet)
+                                    sheet->handleOnlineStateChange(id, online);
+                            });
                         });
-                    });
             }
             --g_filtersInFlight;
         });
@@ -296,7 +298,8 @@ void DeviceSettingSheetController::retirePane(SettingViewController* pane)
     pane->cancelRequests();
 }
 
-void DeviceSettingSheetController::setTabViewControllers(std::vector<std::unique_ptr<SettingViewController>> panes)
+void DeviceSettingSheetController::setTabViewControllers(
+    std::vector<std::unique_ptr<SettingViewController>> panes)
 {
     // The selected tab goes last, so that the tab view never selects (and fetches) an
     // old pane on the way; the tab items own their panes, which go with them.
@@ -405,7 +408,8 @@ void DeviceSettingSheetController::svcDidFetch(SettingViewController* svc, const
 
 void DeviceSettingSheetController::closeView() { done(1); }
 
-void DeviceSettingSheetController::svcDeviceInfoDidChange(SettingViewController* svc, const Notification& notice)
+void DeviceSettingSheetController::svcDeviceInfoDidChange(
+    SettingViewController* svc, const Notification& notice)
 {
     (void)svc;
     if (!m_device || m_ended)
@@ -423,8 +427,11 @@ void DeviceSettingSheetController::svcDeviceInfoDidChange(SettingViewController*
     m_doneBtn->setEnabled(false);
     if (!m_reconnectRun) {
         m_reconnectRun = new DeviceSettingReconnect(m_device, m_center);
-        connect(m_reconnectRun, &DeviceSettingReconnect::tipsChanged, this, &DeviceSettingSheetController::setTips);
+        connect(m_reconnectRun, &DeviceSettingReconnect::tipsChanged, this,
+            &DeviceSettingSheetController::setTips);
         connect(m_reconnectRun, &DeviceSettingReconnect::finished, this, [this] {
+            // The next notice starts a reconnect of its own; this one is going.
+            m_reconnectRun = nullptr;
             setTips(QString());
             setReconnect(false);
             m_doneBtn->setEnabled(true);

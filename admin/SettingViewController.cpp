@@ -146,7 +146,10 @@ void SettingViewController::alert(const QString& message, const QString& info)
     AdminDialogs::shared().confirm(nullptr, { message, info, AdminDialogs::Style::Informational, {} });
 }
 
-QString SettingViewController::safetyText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QString SettingViewController::safetyText(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
 
 QString SettingViewController::safetyText(const char* field, std::size_t size)
 {
@@ -290,8 +293,9 @@ void SettingViewController::finishRequest(
         else if (onFailure)
             onFailure();
         else
-            alert(KOVLocalizedString(ticket.kind == Request::Fetch ? QStringLiteral("KOV_Failed_Get_Settings")
-                                                                    : QStringLiteral("KOV_Failed_Set_Settings")),
+            alert(
+                KOVLocalizedString(ticket.kind == Request::Fetch ? QStringLiteral("KOV_Failed_Get_Settings")
+                                                                 : QStringLiteral("KOV_Failed_Set_Settings")),
                 KOVLocalizedString(QStringLiteral("KOV_TimeOut")));
     }
     // Busy until every request of the pane has answered: an older answer never frees

@@ -100,7 +100,10 @@ public:
     // A device text of a fixed field: up to its first NUL within the field, ASCII;
     // empty when it holds anything else.
     static QString safetyText(const char* field, std::size_t size);
-    template <std::size_t N> static QString safetyText(const char (&field)[N]) { return safetyText(field, N); }
+    template <std::size_t N> static QString safetyText(const char (&field)[N])
+    {
+        return safetyText(field, N);
+    }
     // One title per channel of the device: the localized "Channel" and the number from 1.
     QStringList channels() const;
     // Empties the popup and adds the numbers location .. location + length - 1 as "%2d".

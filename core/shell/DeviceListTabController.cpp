@@ -11,8 +11,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>

@@ -36,13 +36,13 @@ namespace {
         } cases[] = {
             // Model 5000: no Wi-Fi and no SD; the mask (4001..5999) and WDR stay, and so does PTZ.
             { kCam5000, false,
-                { "Network: Address, State, Reboot", "Video: Privacy, Encoding, WDR", "PTZ: PTZ speed", "Storage: ",
-                    "System: Time" },
+                { "Network: Address, State, Reboot", "Video: Privacy, Encoding, WDR", "PTZ: PTZ speed",
+                    "Storage: ", "System: Time" },
                 { "ability.sdFlag = 0", "group = Storage", "remove item = SdSheetController" } },
             // 3500: neither the mask nor WDR (3001..3999).
             { kCam3500, false,
-                { "Network: Address, Wi-Fi, State, Reboot", "Video: Encoding", "PTZ: PTZ speed", "Storage: SD card",
-                    "System: Time" },
+                { "Network: Address, Wi-Fi, State, Reboot", "Video: Encoding", "PTZ: PTZ speed",
+                    "Storage: SD card", "System: Time" },
                 { "ability.sdFlag = 1" } },
             // 6000 keeps WDR; without PTZ the whole group goes.
             { kCam6000, false,
@@ -51,12 +51,13 @@ namespace {
                 { "group = PTZ", "group contansObject = PTZ" } },
             // 6001 loses both.
             { kCam6001, false,
-                { "Network: Address, Wi-Fi, State, Reboot", "Video: Encoding", "PTZ: PTZ speed", "Storage: SD card",
-                    "System: Time" },
+                { "Network: Address, Wi-Fi, State, Reboot", "Video: Encoding", "PTZ: PTZ speed",
+                    "Storage: SD card", "System: Time" },
                 {} },
             // Recorders: two model names without the Wi-Fi channel, an empty one with it, and a
             // recorder whose device information cannot be read without it.
-            { kNvrXA, false, { "Network: Network", "PTZ: PTZ speed" }, { "remove item = TestPaneReadWrite" } },
+            { kNvrXA, false, { "Network: Network", "PTZ: PTZ speed" },
+                { "remove item = TestPaneReadWrite" } },
             { kNvrXB, false, { "Network: Network", "PTZ: PTZ speed" }, {} },
             { kNvrNoName, false, { "Network: Network, Wi-Fi channel", "PTZ: PTZ speed" }, {} },
             { kNvrOther, false, { "Network: Network, Wi-Fi channel", "PTZ: PTZ speed" }, {} },
@@ -64,8 +65,10 @@ namespace {
         };
         std::map<SimIndex, std::shared_ptr<CDevice>> stored;
         for (const auto& c : cases) {
-            SCOPED_TRACE(simulated(c.device).profile().name + (c.failDeviceInfo ? " (device information fails)" : ""));
-            simulated(c.device).setFailure(kov::wire::Operation::GetDevInfo, c.failDeviceInfo ? NET_RET_SYSTEM_BUSY : 0);
+            SCOPED_TRACE(
+                simulated(c.device).profile().name + (c.failDeviceInfo ? " (device information fails)" : ""));
+            simulated(c.device).setFailure(
+                kov::wire::Operation::GetDevInfo, c.failDeviceInfo ? NET_RET_SYSTEM_BUSY : 0);
             if (!stored[c.device])
                 stored[c.device] = addDevice(c.device);
             const auto device = stored[c.device];
@@ -79,7 +82,8 @@ namespace {
                 expectedRows.append(line.section(QLatin1Char(':'), 0, 0));
             EXPECT_EQ(groups(), expectedRows);
             for (const QString& line : c.logLines)
-                EXPECT_TRUE(output.contains(line)) << line.toStdString() << " not in:\n" << output.toStdString();
+                EXPECT_TRUE(output.contains(line)) << line.toStdString() << " not in:\n"
+                                                   << output.toStdString();
             // The unregistered class never reached the filter.
             EXPECT_FALSE(output.contains(QStringLiteral("remove item = NoSuchViewController")));
             if (device->type == DeviceTypeIPC) {
@@ -122,7 +126,8 @@ namespace {
             EXPECT_EQ(sheet->tabView()->count(), 0);
             // The online notice is not followed.
             std::thread([&] {
-                NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceOnlineStateDidChange, nullptr,
+                NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceOnlineStateDidChange,
+                    nullptr,
                     { { GatewayNotifications::kDeviceState, false },
                         { GatewayNotifications::kDeviceId, device->uniqueId } });
             }).join();
@@ -142,7 +147,8 @@ namespace {
 
     TEST(DeviceSettingPaneList, WhatCannotBeUsedIsSkippedWithALogLine)
     {
-        const auto known = [](const QString& name) { return name == QLatin1String("A") || name == QLatin1String("B"); };
+        const auto known
+            = [](const QString& name) { return name == QLatin1String("A") || name == QLatin1String("B"); };
         const struct {
             const char* name;
             const char* json;
@@ -162,8 +168,8 @@ namespace {
             { "a group name of another type",
                 R"({"Device Management Items": [{"Group": 7, "Sub Items": []}, "G", {"Group": "G3", "Sub Items": []}]})",
                 { "G3: " }, "group 1" },
-            { "sub items of another type", R"({"Device Management Items": [{"Group": "G", "Sub Items": "A"}]})", {},
-                "group 0" },
+            { "sub items of another type",
+                R"({"Device Management Items": [{"Group": "G", "Sub Items": "A"}]})", {}, "group 0" },
             { "items of the wrong types",
                 R"({"Device Management Items": [{"Group": "G", "Sub Items": ["A", {"Class": 3}, {"Class": ""},
                     {"Class": "A", "Nib": 1}, {"Nib": "a"}, {"Class": "B", "Nib": "b"}]}]})",
@@ -190,14 +196,17 @@ namespace {
                 EXPECT_FALSE(output.contains(QLatin1String("skipped"))) << output.toStdString();
         }
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(DeviceSettingPaneList::read(folder.filePath(QStringLiteral("missing.json")), known).isEmpty());
-        EXPECT_TRUE(QString::fromStdString(testing::internal::GetCapturedStdout()).contains(QLatin1String("skipped")));
+        EXPECT_TRUE(
+            DeviceSettingPaneList::read(folder.filePath(QStringLiteral("missing.json")), known).isEmpty());
+        EXPECT_TRUE(QString::fromStdString(testing::internal::GetCapturedStdout())
+                        .contains(QLatin1String("skipped")));
     }
 
     TEST(DeviceSettingPaneList, TheCompiledInListsNameThePanesTheFilterLeavesOut)
     {
         const auto every = [](const QString&) { return true; };
-        const auto camera = DeviceSettingPaneList::read(DeviceSettingPaneList::resourceForDeviceType(DeviceTypeIPC), every);
+        const auto camera
+            = DeviceSettingPaneList::read(DeviceSettingPaneList::resourceForDeviceType(DeviceTypeIPC), every);
         const auto recorder
             = DeviceSettingPaneList::read(DeviceSettingPaneList::resourceForDeviceType(DeviceTypeNVR), every);
         EXPECT_TRUE(DeviceSettingPaneList::resourceForDeviceType(2).isEmpty());

@@ -25,7 +25,8 @@ namespace {
         // The counts of the countdown lines, in order.
         std::vector<int> countdown() const
         {
-            static const QRegularExpression count(QStringLiteral("^Saved\\. The device reconnects in (\\d+)s$"));
+            static const QRegularExpression count(
+                QStringLiteral("^Saved\\. The device reconnects in (\\d+)s$"));
             std::vector<int> counts;
             for (const Entry& e : entries) {
                 const auto match = count.match(e.text);
@@ -36,7 +37,8 @@ namespace {
         }
         int countOf(const QString& text) const
         {
-            return int(std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.text == text; }));
+            return int(std::count_if(
+                entries.begin(), entries.end(), [&](const Entry& e) { return e.text == text; }));
         }
         // The index of the first entry showing `text`, -1 for none.
         int indexOf(const QString& text) const
@@ -78,7 +80,9 @@ namespace {
         void follow(TipsLog& tips)
         {
             QObject::connect(sheet.get(), &DeviceSettingSheetController::tipsDidChange, sheet.get(),
-                [this, &tips](const QString& text) { tips.entries.push_back({ text, sheet->doneBtn()->isEnabled() }); });
+                [this, &tips](const QString& text) {
+                    tips.entries.push_back({ text, sheet->doneBtn()->isEnabled() });
+                });
         }
         static bool reconnectsEnded() { return waitIdle(); }
     };
@@ -92,7 +96,9 @@ namespace {
             bool reset;
             std::vector<int> countdown;
         } cases[] = {
-            { SVCNotice::kIpChange, 30, false, { 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1 } },
+            { SVCNotice::kIpChange, 30, false,
+                { 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
+                    5, 4, 3, 2, 1 } },
             { SVCNotice::kWebPortChange, 3, false, { 2, 1 } },
             { SVCNotice::kReboot, 2, false, { 1 } },
             { SVCNotice::kP2PChange, 1, false, {} },
@@ -117,16 +123,19 @@ namespace {
                 EXPECT_EQ(tips.countdown().front(), c.countdown.front());
                 savePicture(sheet.get(), QStringLiteral("DeviceSettingSheet_reconnect_countdown"));
             }
-            ASSERT_TRUE(kovtest::waitUntil([&] { return !sheet->reconnect() && sheet->doneBtn()->isEnabled(); },
-                std::chrono::seconds(20)));
+            ASSERT_TRUE(
+                kovtest::waitUntil([&] { return !sheet->reconnect() && sheet->doneBtn()->isEnabled(); },
+                    std::chrono::seconds(20)));
             EXPECT_EQ(tips.countdown(), c.countdown);
             // "relogin" after the last count, the login after it; Done came back only at its end.
             const int relogin = tips.indexOf(kRelogin);
             ASSERT_GE(relogin, 0);
             EXPECT_EQ(tips.countOf(kRelogin), 1);
             for (int i = 0; i <= relogin; ++i)
-                EXPECT_FALSE(tips.entries[size_t(i)].doneEnabled) << tips.entries[size_t(i)].text.toStdString();
-            EXPECT_TRUE(sheet->tips()->text().isEmpty() || sheet->tips()->text() == QStringLiteral("The device is connected again."));
+                EXPECT_FALSE(tips.entries[size_t(i)].doneEnabled)
+                    << tips.entries[size_t(i)].text.toStdString();
+            EXPECT_TRUE(sheet->tips()->text().isEmpty()
+                || sheet->tips()->text() == QStringLiteral("The device is connected again."));
             EXPECT_FALSE(sheet->reconnectIndicator()->isVisible());
             const auto logouts = reloads.all();
             ASSERT_EQ(logouts.size(), 1u);
@@ -203,7 +212,8 @@ namespace {
         const std::vector<int> counts = tips.countdown();
         ASSERT_GT(counts.size(), before);
         // After the second notice: 4 down to 1, once each, and a single new login.
-        EXPECT_EQ(std::vector<int>(counts.begin() + long(before), counts.end()), (std::vector<int> { 4, 3, 2, 1 }));
+        EXPECT_EQ(
+            std::vector<int>(counts.begin() + long(before), counts.end()), (std::vector<int> { 4, 3, 2, 1 }));
         EXPECT_EQ(tips.countOf(kRelogin), 1);
         EXPECT_TRUE(sheet->doneBtn()->isEnabled());
         EXPECT_FALSE(sheet->reconnect());
@@ -257,8 +267,10 @@ namespace {
         const auto post = [](int id, bool state) {
             // The gateway posts them on the device's queue.
             std::thread([=] {
-                NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceOnlineStateDidChange, nullptr,
-                    { { GatewayNotifications::kDeviceState, state }, { GatewayNotifications::kDeviceId, id } });
+                NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceOnlineStateDidChange,
+                    nullptr,
+                    { { GatewayNotifications::kDeviceState, state },
+                        { GatewayNotifications::kDeviceId, id } });
             }).join();
         };
         // Another device's notice changes nothing.
@@ -269,7 +281,8 @@ namespace {
 
         post(device->uniqueId, false);
         flushMainQueue();
-        EXPECT_EQ(sheet->tips()->text(), QStringLiteral("The device is disconnected; waiting for it to connect again."));
+        EXPECT_EQ(sheet->tips()->text(),
+            QStringLiteral("The device is disconnected; waiting for it to connect again."));
         EXPECT_TRUE(sheet->reconnect());
         EXPECT_FALSE(sheet->shouldRespondHitTestForView(sheet->paneArea()));
         savePicture(sheet.get(), QStringLiteral("DeviceSettingSheet_disconnected"));

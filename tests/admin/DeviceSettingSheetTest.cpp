@@ -39,7 +39,8 @@ namespace {
             const char* label;
             bool refresh;
             bool save;
-        } cases[] = { { 2, "State", true, false }, { 3, "Reboot", false, false }, { 0, "Address", true, true } };
+        } cases[]
+            = { { 2, "State", true, false }, { 3, "Reboot", false, false }, { 0, "Address", true, true } };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.label);
             sheet->tabView()->setCurrentIndex(c.tab);
@@ -173,7 +174,8 @@ namespace {
             openSheet(device);
             ASSERT_TRUE(panesIdle());
             int result = -1;
-            QObject::connect(sheet.get(), &QDialog::finished, sheet.get(), [&result](int code) { result = code; });
+            QObject::connect(
+                sheet.get(), &QDialog::finished, sheet.get(), [&result](int code) { result = code; });
             if (QLatin1String(how) == QLatin1String("pane"))
                 sheet->panes()[0]->closeView();
             else if (QLatin1String(how) == QLatin1String("close button"))

@@ -211,7 +211,7 @@ protected:
         closeSheet();
         sheet = std::make_unique<DeviceSettingSheetController>(
             DeviceSettingSheetController::kNibName, device, *center);
-        sheet->setPaneListPath(!list.isEmpty()   ? list
+        sheet->setPaneListPath(!list.isEmpty()  ? list
                 : device->type == DeviceTypeNVR ? fixtureList("NVR_Test.json")
                                                 : fixtureList("IPC_Test.json"));
         sheet->show();

@@ -126,8 +126,8 @@ protected:
         auto device = std::make_shared<CDevice>(-1, QString::fromStdString(profile.name),
             recorder ? DeviceTypeNVR : DeviceTypeIPC, QString::fromStdString(profile.address),
             simulated(index).port(), QString::fromStdString(profile.accounts.front().user),
-            QString::fromStdString(profile.accounts.front().password), 554, QString::fromStdString(profile.mac),
-            QString(), 0, recorder ? profile.channelCount : 1, nullptr);
+            QString::fromStdString(profile.accounts.front().password), 554,
+            QString::fromStdString(profile.mac), QString(), 0, recorder ? profile.channelCount : 1, nullptr);
         EXPECT_TRUE(AddDeviceSheetController::insertDevice(device));
         return device;
     }
@@ -144,7 +144,7 @@ protected:
     void drain(const CDevice& device)
     {
         if (const auto node = center->findNode(device.uniqueId))
-            node->queue().sync([] { });
+            node->queue().sync([] {});
     }
     bool isOnline(const CDevice& device)
     {

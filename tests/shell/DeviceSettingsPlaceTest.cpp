@@ -11,8 +11,8 @@
 #include "devsim/device/Simulator.h"
 #include "devsim/model/DeviceSetReader.h"
 #include "gateway/DeviceNode.h"
-#include "gateway/DispatchCenter.h"
 #include "gateway/DeviceUser.h"
+#include "gateway/DispatchCenter.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -128,7 +128,8 @@ namespace {
         // A rebuilt device list leaves the sheet's record alone.
         place->reload();
         EXPECT_EQ(sheet->device()->name, QStringLiteral("Porch"));
-        widgettest::saveArtifact(sheet->grab().toImage(), QStringLiteral("DeviceSettingSheet_program_camera"));
+        widgettest::saveArtifact(
+            sheet->grab().toImage(), QStringLiteral("DeviceSettingSheet_program_camera"));
 
         sheet->doneBtn()->click();
         ASSERT_TRUE(kovtest::waitUntil([&] { return place->settingSheet() == nullptr; }));
