@@ -1,6 +1,7 @@
 #include "devsim/media/VideoClip.h"
 
 #include "devsim/media/TestPattern.h"
+#include "platform/ffmpeg/FFmpegPtr.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,16 +18,6 @@ namespace {
     // A short loop keeps start-up quick: two seconds, an IDR every second.
     constexpr int kClipFrames = 2 * VideoClip::kFramesPerSecond;
     constexpr int kKeyFrameInterval = VideoClip::kFramesPerSecond;
-
-    struct CodecContextDeleter {
-        void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-    };
-    struct FrameDeleter {
-        void operator()(AVFrame* f) const { av_frame_free(&f); }
-    };
-    struct PacketDeleter {
-        void operator()(AVPacket* p) const { av_packet_free(&p); }
-    };
 
     bool drain(AVCodecContext* ctx, AVPacket* packet, std::vector<AccessUnit>& units)
     {
@@ -73,7 +64,7 @@ std::shared_ptr<const VideoClip> VideoClip::encode(int width, int height, int fr
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
         return nullptr;
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> ctx(avcodec_alloc_context3(codec));
+    AVCodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx)
         return nullptr;
     ctx->width = width;
@@ -94,8 +85,8 @@ std::shared_ptr<const VideoClip> VideoClip::encode(int width, int height, int fr
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return nullptr;
 
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    AVFramePtr frame(av_frame_alloc());
+    AVPacketPtr packet(av_packet_alloc());
     if (!frame || !packet)
         return nullptr;
     frame->format = AV_PIX_FMT_YUV420P;
