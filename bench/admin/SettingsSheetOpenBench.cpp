@@ -1,7 +1,8 @@
 // Opening a recorder's settings sheet while the recorder answers its device information
 // 2000 ms late (the capability filter waits for it): the longest stall of the main thread,
 // measured as the largest gap between the ticks of a 1 ms timer, from before the sheet is
-// made until its first group's panes are shown. Three openings; the worst counts.
+// made until its first group's panes are shown. Three openings; the worst counts. The same
+// figure for showing a bare window of the same size is printed beside it as the reference.
 
 #include "admin/DeviceSettingPaneList.h"
 #include "admin/DeviceSettingSheetController.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -30,6 +32,8 @@ namespace {
 constexpr auto kDeviceInfoDelay = std::chrono::milliseconds(2000);
 constexpr int kOpenings = 3;
 constexpr int kLimitMs = 20000; // an opening that never shows its panes
+constexpr int kQuietStartMs = 50;
+constexpr int kReferenceShowMs = 300;
 
 const char* kDeviceSet = R"({ "devices": [
     { "kind": "recorder", "name": "NVR", "modelName": "QR4420XB", "address": "127.0.0.1", "channels": 16 } ] })";
@@ -55,30 +59,33 @@ protected:
     }
 };
 
-// The largest gap between the ticks of a 1 ms timer while `open` runs and until `ready`.
+// The largest gap between the ticks of a 1 ms timer while `open` runs and until `ready`,
+// with the main loop running as in the program.
 double longestStallMs(const std::function<void()>& open, const std::function<bool()>& ready)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
     qint64 longest = 0;
+    bool opened = false;
+    QEventLoop loop;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - last);
         last = now;
+        // A quiet start, so that the first gaps are the timer's own; then the opening
+        // itself runs on the main thread between two ticks.
+        if (!opened && clock.elapsed() >= kQuietStartMs) {
+            opened = true;
+            QTimer::singleShot(0, open);
+        }
+        if ((opened && ready()) || clock.elapsed() > kLimitMs)
+            loop.quit();
     });
     ticker.start(1);
-    // A quiet start, so the first gap is the timer's own.
-    while (clock.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // The opening itself runs on the main thread between two ticks.
-    QTimer::singleShot(0, open);
-    while (!ready() && clock.elapsed() < kLimitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
+    loop.exec();
     return double(longest) / 1e6;
 }
 
@@ -107,6 +114,23 @@ int main(int argc, char** argv)
             [](const QString&) { return true; })) {
         for (const auto& item : group.items)
             SettingPaneRegistry::shared().registerClass<BenchPane>(item.className);
+    }
+
+    // The same loop around showing a bare window of the sheet's size: what any window costs.
+    double reference = 0;
+    for (int i = 0; i < kOpenings; ++i) {
+        std::unique_ptr<QDialog> window;
+        QElapsedTimer shown;
+        const double stall = longestStallMs(
+            [&] {
+                window = std::make_unique<QDialog>();
+                window->resize(860, 560);
+                window->show();
+                shown.start();
+            },
+            // Long enough for its first paint.
+            [&] { return window && shown.elapsed() > kReferenceShowMs; });
+        reference = std::max(reference, stall);
     }
 
     double worst = 0;
@@ -149,6 +173,7 @@ int main(int argc, char** argv)
     dup2(figures, STDOUT_FILENO);
     close(figures);
     std::printf("settings_sheet_open_main_block_ms: %.1f\n", worst);
+    std::printf("settings_sheet_open_reference_window_ms: %.1f\n", reference);
     std::fflush(stdout);
     return 0;
 }
