@@ -3,12 +3,8 @@
 
 #include "tests/admin/SheetFixture.h"
 
-#include "gateway/GatewayNotifications.h"
-
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <thread>
 
 namespace admintest {
 namespace {
@@ -125,12 +121,7 @@ namespace {
             EXPECT_EQ(sheet->sourceview()->topLevelItemCount(), 0);
             EXPECT_EQ(sheet->tabView()->count(), 0);
             // The online notice is not followed.
-            std::thread([&] {
-                NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceOnlineStateDidChange,
-                    nullptr,
-                    { { GatewayNotifications::kDeviceState, false },
-                        { GatewayNotifications::kDeviceId, device->uniqueId } });
-            }).join();
+            postOnlineState(device->uniqueId, false);
             flushMainQueue();
             EXPECT_TRUE(sheet->tips()->text().isEmpty());
             EXPECT_FALSE(sheet->reconnect());

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 
 #include <mutex>
-#include <thread>
 
 namespace admintest {
 namespace {
@@ -249,11 +248,7 @@ namespace {
             ASSERT_FALSE(states.empty());
             EXPECT_TRUE(states.back().value(GatewayNotifications::kDeviceState).toBool());
             drain(*device);
-            const auto node = center->findNode(device->uniqueId);
-            ASSERT_NE(node, nullptr);
-            std::vector<std::shared_ptr<DeviceUser>> users;
-            node->queue().sync([&] { users = node->users(); });
-            EXPECT_TRUE(users.empty()) << "a configuration reference was left behind";
+            EXPECT_TRUE(loginCounts(*device).empty()) << "a configuration reference was left behind";
             ASSERT_TRUE(beginConfig(*device));
         }
         center->endConfigDevice(device.get());
@@ -264,22 +259,13 @@ namespace {
         const auto device = openedDevice(kCam3500);
         openSheet(device);
         ASSERT_TRUE(panesIdle());
-        const auto post = [](int id, bool state) {
-            // The gateway posts them on the device's queue.
-            std::thread([=] {
-                NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceOnlineStateDidChange,
-                    nullptr,
-                    { { GatewayNotifications::kDeviceState, state },
-                        { GatewayNotifications::kDeviceId, id } });
-            }).join();
-        };
         // Another device's notice changes nothing.
-        post(device->uniqueId + 1, false);
+        postOnlineState(device->uniqueId + 1, false);
         flushMainQueue();
         EXPECT_TRUE(sheet->tips()->text().isEmpty());
         EXPECT_FALSE(sheet->reconnect());
 
-        post(device->uniqueId, false);
+        postOnlineState(device->uniqueId, false);
         flushMainQueue();
         EXPECT_EQ(sheet->tips()->text(),
             QStringLiteral("The device is disconnected; waiting for it to connect again."));
@@ -289,7 +275,7 @@ namespace {
 
         // Ticks long enough to look at the line before it is emptied.
         dialogs->tick = std::chrono::milliseconds(500);
-        post(device->uniqueId, true);
+        postOnlineState(device->uniqueId, true);
         flushMainQueue();
         EXPECT_EQ(sheet->tips()->text(), QStringLiteral("The device is connected again."));
         EXPECT_FALSE(sheet->reconnect());

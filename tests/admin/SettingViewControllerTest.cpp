@@ -13,14 +13,7 @@ namespace {
     protected:
         TestPane* hostedPane(const std::shared_ptr<CDevice>& device, std::uint64_t option = 3)
         {
-            auto made = std::make_unique<TestPane>(QStringLiteral("Pane"), option, log);
-            TestPane* raw = made.get();
-            raw->setDevice(device);
-            raw->setDelegate(&host);
-            raw->setDispatchCenter(center.get());
-            raw->view();
-            panes.push_back(std::move(made));
-            return raw;
+            return makePane<TestPane>(device, QStringLiteral("Pane"), option, log);
         }
         static QStringList titles(const QComboBox* popup)
         {
@@ -88,13 +81,13 @@ namespace {
     TEST_F(PaneBaseTest, TheBaseFetchTakesTheModelAndActivityReachesTheHost)
     {
         const auto camera = openedDevice(kCam6001);
-        SettingViewController* base = makePane<SettingViewController>(camera);
+        SettingViewController* base = makePane<SettingViewController>(camera, QString());
         EXPECT_EQ(base->option(), 0u);
         EXPECT_TRUE(base->description().isEmpty());
         base->fetch();
         EXPECT_EQ(base->model(), 6001);
         // A device whose capabilities were never read.
-        SettingViewController* unknown = makePane<SettingViewController>(addDevice(kCam5000));
+        SettingViewController* unknown = makePane<SettingViewController>(addDevice(kCam5000), QString());
         unknown->setModel(7);
         unknown->fetch();
         EXPECT_EQ(unknown->model(), 0);
@@ -192,7 +185,7 @@ namespace {
 
     TEST_F(PaneBaseTest, TheNotSupportedCoverEndsTheBusyStateAndRefusesSave)
     {
-        UnsupportedPane* pane = makePane<UnsupportedPane>(addDevice(kCam5000));
+        UnsupportedPane* pane = makePane<UnsupportedPane>(addDevice(kCam5000), QString());
         pane->resize(600, 400);
         pane->fetch();
         pane->fetch();

@@ -17,8 +17,10 @@
 #include "devsim/device/Simulator.h"
 #include "devsim/model/DeviceSetReader.h"
 #include "gateway/DeviceNode.h"
+#include "gateway/DeviceUser.h"
 #include "gateway/DispatchCenter.h"
 #include "gateway/GatewayClock.h"
+#include "gateway/GatewayNotifications.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 #include "sdk/include/TarvexNetSDK.h"
@@ -36,6 +38,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace settingstest {
@@ -152,10 +155,12 @@ protected:
         return node && node->isOnline();
     }
 
-    // A pane of class Pane on `device`, hosted by the recording delegate; the fixture owns it.
-    template <typename Pane> Pane* makePane(const std::shared_ptr<CDevice>& device, const QString& nib = {})
+    // A pane of class Pane (made with `args`) on `device`, hosted by the recording delegate;
+    // the fixture owns it.
+    template <typename Pane, typename... Args>
+    Pane* makePane(const std::shared_ptr<CDevice>& device, Args&&... args)
     {
-        auto pane = std::make_unique<Pane>(nib);
+        auto pane = std::make_unique<Pane>(std::forward<Args>(args)...);
         Pane* raw = pane.get();
         raw->setDevice(device);
         raw->setDelegate(&host);
@@ -163,6 +168,30 @@ protected:
         raw->view();
         panes.push_back(std::move(pane));
         return raw;
+    }
+
+    // The reference count of every login the gateway keeps for the device, in order.
+    std::vector<int> loginCounts(const CDevice& device)
+    {
+        std::vector<int> counts;
+        if (const auto node = center->findNode(device.uniqueId)) {
+            node->queue().sync([&] {
+                for (const auto& user : node->users())
+                    counts.push_back(user->refCnt);
+            });
+        }
+        return counts;
+    }
+
+    // The gateway's online notice of a device, posted from another thread as the gateway does.
+    static void postOnlineState(int deviceId, bool online)
+    {
+        std::thread([=] {
+            NotificationCenter::defaultCenter().post(GatewayNotifications::kDeviceOnlineStateDidChange,
+                nullptr,
+                { { GatewayNotifications::kDeviceState, online },
+                    { GatewayNotifications::kDeviceId, deviceId } });
+        }).join();
     }
 
     // Saves a picture of `widget` under $KOV_TEST_ARTIFACTS (when set), named after the state.
