@@ -228,8 +228,8 @@ namespace {
             openSheet(device);
             ASSERT_TRUE(panesIdle());
             Notices online(GatewayNotifications::kDeviceOnlineStateDidChange);
-            dialogs->tick = std::chrono::milliseconds(20);
-            pane(0)->notify(SVCNotice::kIpChange, 10);
+            // Three hundred ticks: the wait is surely under way when the sheet goes.
+            pane(0)->notify(SVCNotice::kIpChange, 300);
             ASSERT_TRUE(kovtest::waitUntil([&] { return !isOnline(*device); }));
             // Closed during the wait; the opener then gives back its reference and drops the sheet.
             if (QLatin1String(how) == QLatin1String("pane"))
@@ -240,7 +240,8 @@ namespace {
             center->endConfigDevice(device.get());
             sheet.reset();
             flushDeletes();
-            dialogs->tick = std::chrono::milliseconds(1);
+            EXPECT_EQ(DeviceSettingReconnect::running(), 1);
+            EXPECT_FALSE(isOnline(*device));
             ASSERT_TRUE(reconnectsEnded());
             // Logged in again after the wait (and then released, nobody holding it).
             EXPECT_TRUE(isOnline(*device));
