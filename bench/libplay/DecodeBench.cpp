@@ -6,7 +6,6 @@
 #include "libplay/AVPlay.h"
 #include "libplay/CVideoDecode.h"
 #include "platform/ffmpeg/FFmpegPtr.h"
-#include "tests/libplay/fixtures/MediaClips.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,9 +22,9 @@ constexpr int kFramesPerPort = 600;
 // Frames a feeder lets wait in a port before it waits itself.
 constexpr int kInFlight = 6;
 
-const mediaclips::H264Clip& clip()
+const CameraClip& clip()
 {
-    static const mediaclips::H264Clip c = mediaclips::makeH264Clip({ 640, 360, 250, 50, true });
+    static const CameraClip c = cameraClip();
     return c;
 }
 
