@@ -7,6 +7,8 @@
 // library, the recording alert presenter with one-millisecond countdown ticks, and a
 // recording pane host. Derived fixtures give deviceSet(); TearDown waits until no
 // pane, sheet filter or reconnect has work on its way before the gateway goes.
+// A suite that uses it names FIXTURES tests/settings tests/widgets, links kov_devsim,
+// and compiles tests/widgets/WidgetTestSupport.cpp (see tests/CMakeLists.txt).
 
 #include "admin/AddDeviceSheetController.h"
 #include "admin/DeviceSettingReconnect.h"
