@@ -32,21 +32,29 @@ constexpr int kMaxFrames = 256;
 constexpr std::uint64_t kMaxBytes = 12ull * 1024 * 1024;
 constexpr std::uint64_t kLargestFrame = VideoRecorder::kBufferCapacity - kRecordFileBlockHeadSize;
 
-// The process's file size limit for the life of the object.
+// The process's file size limit for the life of the object. A write beyond it
+// fails with EFBIG instead of ending the process: its signal is ignored meanwhile
+// (the fuzz engine takes it for a finding otherwise).
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
+        : m_handler(std::signal(SIGXFSZ, SIG_IGN))
     {
         getrlimit(RLIMIT_FSIZE, &m_saved);
         rlimit limit = m_saved;
         limit.rlim_cur = std::min(bytes, m_saved.rlim_max);
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
+    void (*m_handler)(int);
     rlimit m_saved {};
 };
 
@@ -72,8 +80,6 @@ void waitUntilPacked(VideoRecorder& recorder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     kovfuzz::setUpProcess();
-    // A write beyond the limit fails with EFBIG instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     return 0;
 }
 
