@@ -57,7 +57,7 @@ namespace {
 
 } // namespace
 
-void setUpProcess(const char* timeZone)
+void setUpProcess()
 {
     static bool done = false;
     if (done)
@@ -85,13 +85,23 @@ void setUpProcess(const char* timeZone)
     }
     QFile::setPermissions(
         root + QStringLiteral("/.runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TZ", timeZone);
-    tzset();
+    useTimeZone("UTC");
     if (!qEnvironmentVariableIsSet("KOV_FUZZ_VERBOSE"))
         qInstallMessageHandler(quiet);
 }
 
 QString homeDir() { return homeFolder().path(); }
+
+void useTimeZone(const char* zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+RunFolder::RunFolder()
+    : QTemporaryDir(homeDir() + QStringLiteral("/run-XXXXXX"))
+{
+}
 
 void fail(const char* file, int line, const char* condition, const QString& detail)
 {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +16,25 @@
 
 namespace kovfuzz {
 
-// Once per process, from LLVMFuzzerInitialize: HOME and the XDG folders point
-// into a temporary folder, the local time zone is `timeZone`, and Qt's messages
-// are dropped unless KOV_FUZZ_VERBOSE is set (a reader's warning per input would
-// drown the engine's output).
-void setUpProcess(const char* timeZone = "UTC");
+// Once per process (before a target's first input, and by the seed program):
+// HOME and the XDG folders point into a temporary folder, the local time zone is
+// UTC, and Qt's messages are dropped unless KOV_FUZZ_VERBOSE is set (a reader's
+// warning per input would drown the engine's output).
+void setUpProcess();
 // The temporary home made by setUpProcess().
 QString homeDir();
+// Sets the process's local time zone.
+void useTimeZone(const char* zone);
+
+// Defined by each target: what it needs before its first input (a time zone,
+// encoded clips), called after setUpProcess() by the engine's set-up hook.
+void setUpTarget();
+
+// A fresh folder in the temporary home for one input, removed with the object.
+class RunFolder : public QTemporaryDir {
+public:
+    RunFolder();
+};
 
 // Reports a broken invariant and aborts, which the engine records as a crash.
 [[noreturn]] void fail(const char* file, int line, const char* condition, const QString& detail);

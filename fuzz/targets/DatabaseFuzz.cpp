@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -55,11 +54,7 @@ void checkHandedOut(int id, const QString& password, const QHash<int, QString>& 
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    kovfuzz::setUpProcess();
-    return 0;
-}
+void kovfuzz::setUpTarget() { }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -67,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int keyChoice = in.u8() % 3;
     const QByteArray before = in.rest();
 
-    QTemporaryDir folder(kovfuzz::homeDir() + QStringLiteral("/run-XXXXXX"));
+    const kovfuzz::RunFolder folder;
     const QString path = folder.path() + QStringLiteral("/kov.db");
     kovfuzz::writeFile(path, before);
     if (keyChoice != 1) {

@@ -56,13 +56,11 @@ bool logIn(wire::WireSocket& socket, bool events)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void kovfuzz::setUpTarget()
 {
-    kovfuzz::setUpProcess();
     // Encoded once per process; made here so that the first stream is not the slow one.
     kov::devsim::VideoClip::mainStream();
     kov::devsim::VideoClip::subStream();
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

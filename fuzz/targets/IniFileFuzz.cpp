@@ -10,8 +10,6 @@
 
 #include "core/INI/inifile.h"
 
-#include <QTemporaryDir>
-
 #include <cstring>
 
 namespace {
@@ -20,11 +18,7 @@ QString shown(const QByteArray& bytes) { return QString::fromLatin1(bytes.toPerc
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    kovfuzz::setUpProcess();
-    return 0;
-}
+void kovfuzz::setUpTarget() { }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -34,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray value = in.untilZero();
     const QByteArray old = in.rest();
 
-    QTemporaryDir folder(kovfuzz::homeDir() + QStringLiteral("/run-XXXXXX"));
+    const kovfuzz::RunFolder folder;
     const QByteArray path = (folder.path() + QStringLiteral("/kov.ini")).toLocal8Bit();
     kovfuzz::writeFile(QString::fromLocal8Bit(path), old);
 

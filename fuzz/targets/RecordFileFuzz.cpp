@@ -21,7 +21,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdlib>
@@ -248,15 +247,11 @@ void checkRecovery(const QString& root, const QByteArray& file)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    kovfuzz::setUpProcess();
-    return 0;
-}
+void kovfuzz::setUpTarget() { }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QTemporaryDir folder(kovfuzz::homeDir() + QStringLiteral("/run-XXXXXX"));
+    const kovfuzz::RunFolder folder;
     const QByteArray file
         = kovfuzz::expandRecordFile(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QString path = folder.path() + QStringLiteral("/1__2024-05-01_10-00-00___2024-05-01_10-15-00.kov");

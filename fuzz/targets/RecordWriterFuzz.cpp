@@ -16,7 +16,6 @@
 #include "libplay/recording/file/RecordFilePaths.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -77,11 +76,7 @@ void waitUntilPacked(VideoRecorder& recorder)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    kovfuzz::setUpProcess();
-    return 0;
-}
+void kovfuzz::setUpTarget() { }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -102,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         frames.push_back({ length, type });
     }
 
-    QTemporaryDir folder(kovfuzz::homeDir() + QStringLiteral("/run-XXXXXX"));
+    const kovfuzz::RunFolder folder;
     KOVRecordSetting rs(folder.path() + QStringLiteral("/kov.ini"));
     rs.setRecordingPathName(folder.path() + QStringLiteral("/rec"));
     Channel channel;

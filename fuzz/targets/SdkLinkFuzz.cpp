@@ -15,8 +15,6 @@
 #include "sdk/src/protocol/WireSocket.h"
 #include "sdk/src/protocol/WireWriter.h"
 
-#include <QTemporaryDir>
-
 #include <sys/socket.h>
 
 #include <thread>
@@ -151,11 +149,7 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    kovfuzz::setUpProcess();
-    return 0;
-}
+void kovfuzz::setUpTarget() { }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -163,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return 0;
-    QTemporaryDir folder(kovfuzz::homeDir() + QStringLiteral("/run-XXXXXX"));
+    const kovfuzz::RunFolder folder;
     {
         HostileDevice device(script, ends[1]);
         kovfuzz::SdkClient client(script.recorder, script.events, ends[0], folder.path());

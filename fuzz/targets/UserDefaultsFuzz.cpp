@@ -1,7 +1,8 @@
 // Fuzz target: the user defaults file (platform/foundation UserDefaults). Input:
 // the bytes of defaults.ini. Every key the file holds is read through each typed
 // reader on a 512 KiB stack, as is the key the database reads at its first start.
-// A value read can be stored under another key and reads back the same.
+// A value read can be stored under another key and read back, and after one
+// round it reads back the same.
 
 #include "fuzz/support/FuzzSupport.h"
 
@@ -9,7 +10,6 @@
 #include "platform/foundation/VariantCodec.h"
 
 #include <QSettings>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -25,15 +25,11 @@ QString storeKey(QString fileKey)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    kovfuzz::setUpProcess();
-    return 0;
-}
+void kovfuzz::setUpTarget() { }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QTemporaryDir folder(kovfuzz::homeDir() + QStringLiteral("/run-XXXXXX"));
+    const kovfuzz::RunFolder folder;
     const QString path = folder.path() + QStringLiteral("/defaults.ini");
     kovfuzz::writeFile(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     QStringList keys = QSettings(path, QSettings::IniFormat).allKeys().mid(0, kMaxKeys);
@@ -50,9 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             defaults.contains(key);
             if (!value.isValid())
                 continue;
-            defaults.setObject(value, QStringLiteral("kov fuzz copy"));
-            const QVariant copy = defaults.objectForKey(QStringLiteral("kov fuzz copy"));
-            KOV_FUZZ_CHECK(VariantCodec::toBytes(copy) == VariantCodec::toBytes(value),
+            // Stored twice: the first round may normalise the value (a date with a zero offset reads as UTC).
+            const QString copyKey = QStringLiteral("kov fuzz copy");
+            defaults.setObject(value, copyKey);
+            const QVariant once = defaults.objectForKey(copyKey);
+            defaults.setObject(once, copyKey);
+            const QVariant twice = defaults.objectForKey(copyKey);
+            KOV_FUZZ_CHECK(once.isValid() && VariantCodec::toBytes(twice) == VariantCodec::toBytes(once),
                 QStringLiteral("the value of %1 (%2) does not read back once stored")
                     .arg(key, value.typeName()));
         }

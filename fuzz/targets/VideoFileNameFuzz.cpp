@@ -12,11 +12,7 @@
 #include <QDateTime>
 #include <QList>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    kovfuzz::setUpProcess("Europe/Berlin");
-    return 0;
-}
+void kovfuzz::setUpTarget() { kovfuzz::useTimeZone("Europe/Berlin"); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,11 +7,7 @@
 
 #include "core/helpers/XMLHelper.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    kovfuzz::setUpProcess();
-    return 0;
-}
+void kovfuzz::setUpTarget() { }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
