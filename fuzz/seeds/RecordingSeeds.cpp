@@ -35,7 +35,8 @@ QByteArray pack(const Buffer& blocks)
     for (const Block& b : blocks) {
         unsigned char head[kRecordFileBlockHeadSize];
         RecordFileLayout::encodeBlockHead(
-            { std::int8_t(b.type), kBootToBegin + b.stamp, std::int32_t(b.payload.size()) }, head);
+            { std::int8_t(b.type), kBootToBegin + b.stamp, std::int32_t(b.payload.size()) }, head,
+            sizeof head);
         out.append(reinterpret_cast<const char*>(head), sizeof head);
         out.append(b.payload);
     }

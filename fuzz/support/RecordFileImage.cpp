@@ -48,7 +48,8 @@ std::vector<FileBlock> walkBlocks(const QByteArray& file, bool typed)
     std::uint64_t offset = kRecordFileDataOffset;
     const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData());
     while (offset <= length && length - offset >= kRecordFileBlockHeadSize) {
-        const RECORD_FILE_BLOCK_HEAD head = RecordFileLayout::decodeBlockHead(bytes + offset);
+        const RECORD_FILE_BLOCK_HEAD head = RecordFileLayout::decodeBlockHead(bytes + offset, length - offset)
+                                                .value_or(RECORD_FILE_BLOCK_HEAD {});
         const std::uint64_t payload = head.DataLen > 0 ? std::uint64_t(head.DataLen) : 0;
         if (payload == 0 || payload > length - offset - kRecordFileBlockHeadSize)
             break;

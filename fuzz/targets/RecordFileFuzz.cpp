@@ -83,8 +83,10 @@ bool isSuffix(const std::vector<ReadBlock>& tail, const std::vector<ReadBlock>& 
 
 RECORD_FILE_INDEX_INFO indexOf(const QByteArray& file)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData());
     return RecordFileLayout::decodeIndex(
-        reinterpret_cast<const unsigned char*>(file.constData()) + kRecordFileIndexOffset);
+        bytes + kRecordFileIndexOffset, size_t(file.size()) - kRecordFileIndexOffset)
+        .value_or(RECORD_FILE_INDEX_INFO {});
 }
 
 // True when every index entry either starts one of the readable blocks and
@@ -220,8 +222,9 @@ void checkRecovery(const QString& root, const QByteArray& file)
     KOV_FUZZ_CHECK(KOVVideoFileName::getVideoType(files.front(), &type, &begin, &end) && begin.isValid()
             && end.isValid(),
         QStringLiteral("a recovered file's name does not parse: %1").arg(files.front()));
-    const RECORD_FILE_HEAD_INFO head
-        = RecordFileLayout::decodeHead(reinterpret_cast<const unsigned char*>(file.constData()));
+    const RECORD_FILE_HEAD_INFO head = RecordFileLayout::decodeHead(
+        reinterpret_cast<const unsigned char*>(file.constData()), size_t(file.size()))
+                                           .value_or(RECORD_FILE_HEAD_INFO {});
     KOV_FUZZ_CHECK(type == head.RecordType, QStringLiteral("the recovered name has kind %1").arg(type));
 
     const std::vector<FileBlock> typed = kovfuzz::walkBlocks(file, true);
