@@ -1,5 +1,7 @@
 #include "fuzz/support/FuzzSupport.h"
 
+#include "tests/support/TemporaryHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,24 +69,7 @@ void setUpProcess()
         std::fprintf(stderr, "kov fuzz: no temporary home\n");
         std::abort();
     }
-    const QString root = homeFolder().path();
-    const char* folders[][2] = {
-        { "HOME", "" },
-        { "XDG_DATA_HOME", "/.local/share" },
-        { "XDG_STATE_HOME", "/.local/state" },
-        { "XDG_CONFIG_HOME", "/.config" },
-        { "XDG_CACHE_HOME", "/.cache" },
-        { "XDG_PICTURES_DIR", "/Pictures" },
-        { "XDG_VIDEOS_DIR", "/Videos" },
-        { "XDG_RUNTIME_DIR", "/.runtime" },
-    };
-    for (const auto& f : folders) {
-        const QString path = root + QString::fromLatin1(f[1]);
-        QDir().mkpath(path);
-        qputenv(f[0], path.toLocal8Bit());
-    }
-    QFile::setPermissions(
-        root + QStringLiteral("/.runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    kovtest::pointHomeAt(homeFolder().path());
     useTimeZone("UTC");
     if (!qEnvironmentVariableIsSet("KOV_FUZZ_VERBOSE"))
         qInstallMessageHandler(quiet);
