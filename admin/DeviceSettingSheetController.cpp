@@ -445,6 +445,8 @@ int DeviceSettingSheetController::reLoadWaitTime() const
     return m_reconnectRun ? m_reconnectRun->reLoadWaitTime() : 0;
 }
 
+DeviceSettingReconnect* DeviceSettingSheetController::reconnectRun() const { return m_reconnectRun.data(); }
+
 // ---------------------------------------------------------------------------------------------------
 // Busy and reconnect state
 
