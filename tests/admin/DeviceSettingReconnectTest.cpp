@@ -278,6 +278,36 @@ namespace {
         center->endConfigDevice(device.get());
     }
 
+    TEST_F(ReconnectTest, AnOnlineNoticeDuringTheWaitKeepsThePanesShutUntilTheNewLogin)
+    {
+        // The device answers again before the wait is over (a login test of the device list,
+        // say): the reconnect still logs it out and in again, so the panes and Save stay shut.
+        const auto device = openedDevice(kCam3500);
+        openSheet(device);
+        ASSERT_TRUE(panesIdle());
+        dialogs->tick = kNeverTicks;
+        pane(0)->notify(SVCNotice::kIpChange, 30);
+        const QPointer<DeviceSettingReconnect> run = sheet->reconnectRun();
+        ASSERT_TRUE(run);
+        // The logout's offline notice first, then the early online one.
+        ASSERT_TRUE(kovtest::waitUntil([&] { return !isOnline(*device); }));
+        flushMainQueue();
+        postOnlineState(device->uniqueId, true);
+        flushMainQueue();
+        EXPECT_TRUE(sheet->reconnect());
+        EXPECT_TRUE(sheet->reconnectIndicator()->isVisible());
+        EXPECT_FALSE(sheet->shouldRespondHitTestForView(sheet->paneArea()));
+        EXPECT_FALSE(sheet->saveBtn()->isEnabled());
+        EXPECT_FALSE(sheet->doneBtn()->isEnabled());
+        endCountdown(run);
+        ASSERT_TRUE(reconnectsEnded());
+        EXPECT_FALSE(sheet->reconnect());
+        EXPECT_TRUE(sheet->shouldRespondHitTestForView(sheet->paneArea()));
+        EXPECT_TRUE(sheet->saveBtn()->isEnabled());
+        closeSheet();
+        center->endConfigDevice(device.get());
+    }
+
     TEST_F(ReconnectTest, OnlineNoticesOfTheDeviceShowInTheTipsLine)
     {
         const auto device = openedDevice(kCam3500);
