@@ -452,66 +452,66 @@ bool DispatchCenter::modifyDeviceLoginInfo(
 
 QString DispatchCenter::tarvexReturnMessage(int code)
 {
-    const char* key = "KOV_Unknowerror";
+    const char* key = KOV_KEY("KOV_Unknowerror");
     switch (code) {
     case 0:
-        key = "KOV_Success";
+        key = KOV_KEY("KOV_Success");
         break;
     case 1:
-        key = "Failed";
+        key = KOV_KEY("Failed");
         break;
     case 2:
     case 15:
-        key = "KOVLoginPanel_Userorpasswordincorrect";
+        key = KOV_KEY("KOVLoginPanel_Userorpasswordincorrect");
         break;
     case 3:
-        key = "DispatchCenter_usersexceeded";
+        key = KOV_KEY("DispatchCenter_usersexceeded");
         break;
     case 4:
-        key = "DispatchCenter_nopermition";
+        key = KOV_KEY("DispatchCenter_nopermition");
         break;
     case 5:
     case 6:
-        key = "DispatchCenter_unsupport";
+        key = KOV_KEY("DispatchCenter_unsupport");
         break;
     case 7:
-        key = "DispatchCenter_parametererror";
+        key = KOV_KEY("DispatchCenter_parametererror");
         break;
     case 9:
-        key = "DispatchCenter_nologin";
+        key = KOV_KEY("DispatchCenter_nologin");
         break;
     case 10:
-        key = "DispatchCenter_deviceoffline";
+        key = KOV_KEY("DispatchCenter_deviceoffline");
         break;
     case 11:
-        key = "DispatchCenter_accessdeny";
+        key = KOV_KEY("DispatchCenter_accessdeny");
         break;
     case 12:
-        key = "DispatchCenter_dataerror";
+        key = KOV_KEY("DispatchCenter_dataerror");
         break;
     case 13:
-        key = "DispatchCenter_usernotexist";
+        key = KOV_KEY("DispatchCenter_usernotexist");
         break;
     case 14:
-        key = "DispatchCenter_systembusy";
+        key = KOV_KEY("DispatchCenter_systembusy");
         break;
     case 16:
-        key = "DispatchCenter_needsetpassword";
+        key = KOV_KEY("DispatchCenter_needsetpassword");
         break;
     case 17:
-        key = "DispatchCenter_locked";
+        key = KOV_KEY("DispatchCenter_locked");
         break;
     case 0xf000000:
-        key = "DispatchCenter_handleerror";
+        key = KOV_KEY("DispatchCenter_handleerror");
         break;
     case 0xfd00000:
-        key = "DispatchCenter_apitimeout";
+        key = KOV_KEY("DispatchCenter_apitimeout");
         break;
     case 0xfe00000:
-        key = "DispatchCenter_usercancel";
+        key = KOV_KEY("DispatchCenter_usercancel");
         break;
     case 0xff00000:
-        key = "KOV_TimeOut";
+        key = KOV_KEY("KOV_TimeOut");
         break;
     default:
         break;
