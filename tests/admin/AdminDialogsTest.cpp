@@ -7,6 +7,7 @@
 #include "core/settings/KOVPathManager.h"
 #include "platform/foundation/Localization.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/widgets/WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -53,6 +54,15 @@ TEST(QtAdminDialogs, AnAlertIsASheetOnItsWindowAndReportsTheButton)
             button->click();
     }
     EXPECT_EQ(pressed, 1);
+    ASSERT_TRUE(kovtest::waitUntil([] { return openBox() == nullptr; }));
+
+    // The shell's fixed refusal, as the operator sees it.
+    dialogs.alert(&window, { QStringLiteral("应用程序已经上锁"), QStringLiteral("请先解锁"), AdminDialogs::Style::Warning, {} });
+    box = openBox();
+    ASSERT_NE(box, nullptr);
+    box->adjustSize();
+    widgettest::saveArtifact(box->grab().toImage(), QStringLiteral("admin-alert-locked"));
+    box->buttons()[0]->click();
     ASSERT_TRUE(kovtest::waitUntil([] { return openBox() == nullptr; }));
 
     // Without a window: application-modal, one "OK".
