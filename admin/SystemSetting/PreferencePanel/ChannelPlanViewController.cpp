@@ -166,13 +166,10 @@ void ChannelPlanViewController::copyToAllMonitoringPoint()
 
 void ChannelPlanViewController::writeToChannels(const QList<int>& channelIds, const Schedule& schedule)
 {
-    KOVDatabase& database = KOVDatabase::sharedKOVDatabase();
-    if (const std::optional<AlarmLink> link = linkToWrite()) {
-        for (int id : channelIds)
-            database.updateAlarmLink(link->linkage, link->alarmType, id);
-    }
-    for (int weekday = 0; weekday < kDaysPerWeek; ++weekday) {
-        for (int id : channelIds)
-            database.updateScheduledData(schedule[size_t(weekday)], id, weekday, m_entity);
-    }
+    // One transaction for every row of every channel: all or nothing, and one disk
+    // sync however many channels there are.
+    if (!KOVDatabase::sharedKOVDatabase().updateScheduledDataOfChannels(
+            channelIds, schedule, m_entity, linkToWrite()))
+        alert(KOVLocalizedString(QStringLiteral("RecordSchedule_Save_Failed")),
+            KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")));
 }
