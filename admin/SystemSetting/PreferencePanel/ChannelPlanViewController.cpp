@@ -125,11 +125,16 @@ void ChannelPlanViewController::didSave() { }
 void ChannelPlanViewController::setScheduleTasks(
     const QList<ScheduledTask>& tasks, TimePickerView* timePickerView)
 {
-    if (!timePickerView || tasks.size() != kDaysPerWeek)
+    if (!timePickerView)
         return;
+    // Always cleared first, so a channel never shows (and Save never writes) the plan
+    // of the channel shown before. Rows of another weekday are ignored; of two rows of
+    // one weekday the later one wins.
     Schedule schedule {};
-    for (const ScheduledTask& task : tasks)
-        schedule[size_t(task.weekday)] = task.data;
+    for (const ScheduledTask& task : tasks) {
+        if (task.weekday >= 0 && task.weekday < kDaysPerWeek)
+            schedule[size_t(task.weekday)] = task.data;
+    }
     timePickerView->setSchedule(schedule.data());
 }
 

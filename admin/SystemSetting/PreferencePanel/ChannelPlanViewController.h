@@ -45,7 +45,8 @@ public:
     // The row selected now; -1 for none.
     int selectedRow() const;
 
-    // Puts a stored plan into the editor.
+    // Puts a stored plan into the editor: the editor is cleared, then each row of
+    // weekday 0 to 6 sets its day (rows in the database's order, the later one winning).
     static void setScheduleTasks(const QList<ScheduledTask>& tasks, TimePickerView* timePickerView);
 
     // Actions.
@@ -66,7 +67,8 @@ protected:
     virtual void addControls(QWidget* view, QVBoxLayout* layout);
     // Reads what the subclass shows of a channel (before its plan is put into the editor).
     virtual void loadChannel(const Channel& channel);
-    // The alarm link written with the plans (its linkage and alarm type); none in the base.
+    // The alarm link written with the plans (its linkage and alarm type; the channel is
+    // each one written); none in the base.
     virtual std::optional<AlarmLink> linkToWrite() const;
     // After every Save (also a refused one) and every copy to all.
     virtual void didSave();
