@@ -122,8 +122,14 @@ void GeneralViewController::load()
     m_basicSetting = std::make_unique<KOVBasicSetting>(KOVPathManager::kovConfPath());
     m_capturePathName->setText(m_basicSetting->capturePathName());
     m_pollTimeTF->setText(QString::number(m_basicSetting->pollTime()));
-    if (QAbstractButton* row = m_wndStreamType->button(m_basicSetting->wndStreamType()))
+    // A stored choice outside the rows selects none; Done then keeps it as it is.
+    if (QAbstractButton* row = m_wndStreamType->button(m_basicSetting->wndStreamType())) {
         row->setChecked(true);
+    } else if (QAbstractButton* checked = m_wndStreamType->checkedButton()) {
+        m_wndStreamType->setExclusive(false);
+        checked->setChecked(false);
+        m_wndStreamType->setExclusive(true);
+    }
     const std::uint64_t options = m_basicSetting->options();
     setSaveLayout(options & BasicSettingOptionSaveLayout);
     setAutoRun(options & BasicSettingOptionAutoRun);
@@ -143,14 +149,18 @@ void GeneralViewController::done()
 {
     if (!m_basicSetting)
         return;
-    m_basicSetting->setCapturePathName(m_capturePathName->text());
+    const QString capturePathName = m_capturePathName->text();
     const int pollTime = IntegerText::intValue(m_pollTimeTF->text());
     if (pollTime < kMinPollTime || pollTime > kMaxPollTime) {
         alert(KOVLocalizedString(QStringLiteral("General_Patrol_Out_Range")));
         return;
     }
+    if (!acceptsFolderPath(capturePathName))
+        return;
+    m_basicSetting->setCapturePathName(capturePathName);
     m_basicSetting->setPollTime(pollTime);
-    m_basicSetting->setWndStreamType(m_wndStreamType->checkedId());
+    if (m_wndStreamType->checkedId() >= 0)
+        m_basicSetting->setWndStreamType(m_wndStreamType->checkedId());
 
     std::uint64_t options = m_basicSetting->options();
     options = withBit(options, BasicSettingOptionSaveLayout, saveLayout());
@@ -160,8 +170,13 @@ void GeneralViewController::done()
     options = withBit(options, BasicSettingOptionAutoLogin, autoLogin());
     m_basicSetting->setOptions(options);
 
-    m_basicSetting->archive();
+    const bool written = m_basicSetting->archive();
+    // Posted either way: keys written before the one that failed are in the file.
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kBasicSettingDidChangeNotification), this);
+    if (!written) {
+        alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")));
+        return;
+    }
     goBack();
 }
 

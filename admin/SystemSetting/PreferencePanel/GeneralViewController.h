@@ -4,7 +4,11 @@
 // polling interval (5 to 3600 s), the stream choice of the video cells, and the
 // start-up options (keep the layout, start at login, search the network, log in
 // automatically). Done writes the basic section of the settings file and posts
-// "basic setting did change notification" with the scene as its object. Main thread.
+// "basic setting did change notification" with the scene as its object; a polling
+// interval out of range or a snapshot folder path the file cannot hold (over 255
+// bytes) is refused with nothing saved, and a file that could not be written is
+// reported with the scene kept. A stored stream choice outside the rows selects none
+// and is kept unless the operator picks one. Main thread.
 
 #include "admin/SystemSetting/PreferencePanel/YRPreferenceViewController.h"
 #include "core/settings/KOVBasicSetting.h"

@@ -115,7 +115,7 @@ void RecordSettingViewController::load()
 void RecordSettingViewController::onBrowse()
 {
     const QString folder = chooseFolder(m_recordingPathName->text());
-    if (!folder.isEmpty()) {
+    if (!folder.isEmpty() && acceptsFolderPath(folder)) {
         PreferenceLog::line(QStringLiteral("URLs = %1").arg(folder));
         m_recordingPathName->setText(folder);
         const QString path = m_recordingPathName->text();
@@ -133,13 +133,18 @@ void RecordSettingViewController::onBrowse()
 
 void RecordSettingViewController::done()
 {
-    if (!m_recordSetting)
+    if (!m_recordSetting || !acceptsFolderPath(m_recordingPathName->text()))
         return;
     m_recordSetting->setEnable(enableRecording() ? 1 : 0);
     m_recordSetting->setRecordingPathName(m_recordingPathName->text());
     m_recordSetting->setEnableLoopRecord(cycleRecord());
-    m_recordSetting->archive();
+    const bool written = m_recordSetting->archive();
+    // Posted either way: keys written before the one that failed are in the file.
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kRecordSettingDidChangeNotification));
+    if (!written) {
+        alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")));
+        return;
+    }
     goBack();
 }
 

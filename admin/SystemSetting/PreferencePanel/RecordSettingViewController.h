@@ -5,7 +5,9 @@
 // defaults ("bookmarkDataPath" and its bookmark under the path as key, which the
 // shell resolves at the next start); Done writes the recording section of the
 // settings file and posts "record setting did change notification", on which the
-// recording control centre re-reads it. Main thread.
+// recording control centre re-reads it. A folder path the settings file cannot hold
+// (over 255 bytes) is refused, at Browse and at Done, with nothing stored; a file that
+// could not be written is reported with the scene kept. Main thread.
 
 #include "admin/SystemSetting/PreferencePanel/YRPreferenceViewController.h"
 #include "core/settings/KOVRecordSetting.h"

@@ -107,7 +107,14 @@ void YRPreferencePanelController::registerClasses()
     scenes.registerClass<AlarmSettingViewController>(QStringLiteral("AlarmSettingViewController"));
 }
 
-bool YRPreferencePanelController::setStartupAtBoot(bool on) { return LoginItem::setEnabled(on); }
+bool YRPreferencePanelController::setStartupAtBoot(bool on)
+{
+    if (LoginItem::setEnabled(on))
+        return true;
+    PreferenceLog::line(on ? QStringLiteral("Start at login could not be switched on")
+                           : QStringLiteral("Start at login could not be switched off"));
+    return false;
+}
 
 QToolButton* YRPreferencePanelController::segment(int index) const
 {

@@ -2,6 +2,7 @@
 
 #include "admin/AdminDialogs.h"
 #include "admin/SystemSetting/PreferencePanel/YRPreferenceViewControllerDelegate.h"
+#include "core/settings/SettingsFileAccess.h"
 #include "platform/foundation/Localization.h"
 
 #include <QHBoxLayout>
@@ -71,6 +72,15 @@ QString YRPreferenceViewController::chooseFolder(const QString& startFolder) con
 {
     return AdminDialogs::shared().chooseFolder(
         window(), KOVLocalizedString(QStringLiteral("Preference_Choose_Folder")), startFolder);
+}
+
+bool YRPreferenceViewController::acceptsFolderPath(const QString& path) const
+{
+    if (path.toUtf8().size() <= SettingsFileAccess::kMaxPathBytes)
+        return true;
+    alert(KOVLocalizedString(QStringLiteral("Preference_Path_Too_Long")),
+        KOVLocalizedString(QStringLiteral("Preference_Path_Too_Long_Info")));
+    return false;
 }
 
 QWidget* YRPreferenceViewController::buttonRow(QWidget* parent, std::initializer_list<RowButton> buttons)

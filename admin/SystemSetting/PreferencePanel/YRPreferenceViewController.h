@@ -73,6 +73,9 @@ protected:
     void alert(const QString& message, const QString& informative = QString()) const;
     // A folder chosen by the operator, starting at `startFolder`; empty when cancelled.
     QString chooseFolder(const QString& startFolder) const;
+    // Whether the settings file can hold a folder path (SettingsFileAccess::kMaxPathBytes
+    // UTF-8 bytes at most); a longer one is refused with an alert saying why.
+    bool acceptsFolderPath(const QString& path) const;
 
     // A row of push buttons at the bottom right of a scene (Cancel, Done; Save ...).
     struct RowButton {
