@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,7 +69,8 @@ YRPreferencePanelController::YRPreferencePanelController(QWidget* parent)
     segmentsLayout->addWidget(forward);
     connect(m_segmentedControl, &QButtonGroup::idClicked, this, &YRPreferencePanelController::toggleScene);
     m_homeButton = makeBarButton(bar, QStringLiteral("homeButton"), QStringLiteral("Preference_Home"));
-    m_homeButton->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    m_homeButton->setText(KOVLocalizedString(QStringLiteral("Preference_Show_All")));
+    m_homeButton->setAutoRaise(false);
     connect(m_homeButton, &QToolButton::clicked, this, &YRPreferencePanelController::backToHome);
     barLayout->addWidget(segments);
     barLayout->addWidget(m_homeButton);
