@@ -230,13 +230,7 @@ namespace {
 
     TEST_F(GeneralSceneTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheSceneStays)
     {
-        // The file is near its size limit: a longer snapshot folder would take it past.
-        QFile file(settingsPath());
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write("[FILLER]\n");
-        while (file.size() < 16200)
-            file.write("KEY=" + QByteArray(60, 'x') + "\n");
-        file.close();
+        fillSettingsFileNearItsLimit(); // a longer snapshot folder takes the file past it
         NotificationLog log(kBasicSettingDidChangeNotification);
         GeneralViewController* scene = open();
         scene->capturePathName()->setText(QStringLiteral("/") + QString(250, QLatin1Char('p')));

@@ -148,6 +148,17 @@ protected:
         return db().fetchChannelIdWithDeviceId(device->uniqueId, index);
     }
 
+    // Fills the settings file to near its size limit (16 KiB), so that a longer value
+    // takes it past and the writer refuses the key.
+    static void fillSettingsFileNearItsLimit()
+    {
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("[FILLER]\n");
+        while (file.size() < 16200)
+            file.write("KEY=" + QByteArray(60, 'x') + "\n");
+    }
+
     QString lastMessage() const
     {
         return dialogs->shown.empty() ? QString() : dialogs->shown.back().alert.message;
