@@ -63,10 +63,14 @@ private:
     NotificationObserver m_observer;
 };
 
-class PreferenceTest : public ::testing::Test {
+// On any fixture base: ::testing::Test, or one that brings the simulator.
+template <typename Base = ::testing::Test> class PreferenceTestOn : public Base {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
         Localization::shared().setPreferredLanguages({ QStringLiteral("en") });
         dialogs = kovtest::RecordingAdminDialogs::install();
         YRPreferencePanelController::registerClasses();
@@ -90,6 +94,7 @@ protected:
         flushDeletes();
         AdminDialogs::install(nullptr);
         db().disconnect();
+        Base::TearDown();
     }
 
     static KOVDatabase& db() { return KOVDatabase::sharedKOVDatabase(); }
@@ -167,5 +172,7 @@ protected:
     kovtest::RecordingAdminDialogs* dialogs = nullptr;
     std::unique_ptr<YRPreferencePanelController> panel;
 };
+
+using PreferenceTest = PreferenceTestOn<>;
 
 } // namespace preftest
