@@ -91,6 +91,19 @@ namespace {
         picture(QStringLiteral("preferences-general"));
     }
 
+    TEST_F(GeneralSceneTest, TheDefaultTableShowsTheSceneInChinese)
+    {
+        Localization::shared().setPreferredLanguages({ QStringLiteral("zh-Hans-CN") });
+        GeneralViewController* scene = open();
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("常规"));
+        EXPECT_EQ(scene->onBrowseButton()->text(), QStringLiteral("浏览…"));
+        picture(QStringLiteral("preferences-general-zh"));
+        panel->backToHome();
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("偏好设置"));
+        picture(QStringLiteral("preferences-home-zh"));
+        Localization::shared().setPreferredLanguages({ QStringLiteral("en") });
+    }
+
     TEST_F(GeneralSceneTest, ThePollingIntervalMustLieBetween5And3600Seconds)
     {
         const struct {
