@@ -25,24 +25,6 @@
 namespace preftest {
 namespace {
 
-    // Counts the live video frames of one channel.
-    class FrameCount : public LiveFrameObserver {
-    public:
-        explicit FrameCount(int channelId)
-            : m_channelId(channelId)
-        {
-        }
-        void didRecivedData(const void*, int length, int type, double, int channelId, int) override
-        {
-            if (channelId == m_channelId && type == rectest::kVideo && length > 0)
-                ++frames;
-        }
-        std::atomic<int> frames { 0 };
-
-    private:
-        const int m_channelId;
-    };
-
     class PreferencesOverSimulatorTest : public PreferenceTestOn<kovtest::SimulatorFixture> {
     protected:
         void SetUp() override
@@ -61,13 +43,8 @@ namespace {
 
             gateway = std::make_unique<DispatchCenter>(TarvexApi::real(), GatewayClock::system());
             streams = std::make_unique<DispatchCenterStreamSource>(*gateway);
-            RecordCenter::Environment environment;
-            environment.streams = streams.get();
-            environment.database = &db();
-            environment.settingsPath = settingsPath();
-            environment.diskUsage = [](const QString&) { return 10.0; };
-            environment.notice = [](const QString&, const QString&) {};
-            centre = std::make_unique<RecordCenter>(environment);
+            centre = std::make_unique<RecordCenter>(
+                rectest::quietEnvironment(streams.get(), &db(), settingsPath()));
         }
         void TearDown() override
         {
@@ -146,7 +123,7 @@ namespace {
         ASSERT_TRUE(kovtest::eventually(
             [&] { return centre->queryStateWithChannelId(ch, RecordTypeScheduled) == 1; }));
         EXPECT_TRUE(kovtest::eventually([&] { return device(kPtzCamera).streamCount() == 1; }));
-        FrameCount count(ch);
+        rectest::FrameCount count(ch);
         streams->addObserver(&count);
         ASSERT_TRUE(kovtest::eventually([&] { return count.frames.load() >= 10; }));
         streams->removeObserver(&count);

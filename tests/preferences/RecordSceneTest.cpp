@@ -171,13 +171,7 @@ namespace {
     TEST_F(RecordSceneTest, TheRecordingCentrePutsItsNextFilesInTheFolderDone)
     {
         rectest::FakeStreamSource streams;
-        RecordCenter::Environment environment;
-        environment.streams = &streams;
-        environment.database = &db();
-        environment.settingsPath = settingsPath();
-        environment.diskUsage = [](const QString&) { return 10.0; };
-        environment.notice = [](const QString&, const QString&) {};
-        RecordCenter centre(environment);
+        RecordCenter centre(rectest::quietEnvironment(&streams, &db(), settingsPath()));
         const int ch = channelId(addDevice(QStringLiteral("Door"), 1), 0);
         centre.loadChannelInfo();
         centre.switchRecordingState(true, ch, RecordTypeManual);

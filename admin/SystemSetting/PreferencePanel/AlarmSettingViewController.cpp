@@ -23,20 +23,11 @@ QString AlarmSettingViewController::panelTitle() const
 void AlarmSettingViewController::addControls(QWidget* view, QVBoxLayout* layout)
 {
     auto* row = new QHBoxLayout;
-    const struct {
-        const char* name;
-        const char* key;
-        QCheckBox** box;
-    } boxes[] = {
-        { "alarmRcord", KOV_KEY("Alarm_Record"), &m_alarmRcord },
-        { "alarmRing", KOV_KEY("Alarm_Ring"), &m_alarmRing },
-        { "alarmSnap", KOV_KEY("Alarm_Snap"), &m_alarmSnap },
-    };
-    for (const auto& b : boxes) {
-        *b.box = new QCheckBox(KOVLocalizedString(QString::fromLatin1(b.key)), view);
-        (*b.box)->setObjectName(QString::fromLatin1(b.name));
-        row->addWidget(*b.box);
-    }
+    m_alarmRcord = makeCheckBox(view, "alarmRcord", KOV_KEY("Alarm_Record"));
+    m_alarmRing = makeCheckBox(view, "alarmRing", KOV_KEY("Alarm_Ring"));
+    m_alarmSnap = makeCheckBox(view, "alarmSnap", KOV_KEY("Alarm_Snap"));
+    for (QCheckBox* box : { m_alarmRcord, m_alarmRing, m_alarmSnap })
+        row->addWidget(box);
     row->addStretch(1);
     layout->addLayout(row);
 }
@@ -64,21 +55,9 @@ std::optional<AlarmLink> AlarmSettingViewController::linkToWrite() const
     return AlarmLink(-1, m_alarmType, linkage, -1);
 }
 
-bool AlarmSettingViewController::isAlarmRecord() const { return m_alarmRcord && m_alarmRcord->isChecked(); }
-void AlarmSettingViewController::setAlarmRcord(bool on)
-{
-    view();
-    m_alarmRcord->setChecked(on);
-}
-bool AlarmSettingViewController::isAlarmRing() const { return m_alarmRing && m_alarmRing->isChecked(); }
-void AlarmSettingViewController::setAlarmRing(bool on)
-{
-    view();
-    m_alarmRing->setChecked(on);
-}
-bool AlarmSettingViewController::isAlarmSnap() const { return m_alarmSnap && m_alarmSnap->isChecked(); }
-void AlarmSettingViewController::setAlarmSnap(bool on)
-{
-    view();
-    m_alarmSnap->setChecked(on);
-}
+bool AlarmSettingViewController::isAlarmRecord() const { return isChecked(m_alarmRcord); }
+void AlarmSettingViewController::setAlarmRcord(bool on) { setChecked(m_alarmRcord, on); }
+bool AlarmSettingViewController::isAlarmRing() const { return isChecked(m_alarmRing); }
+void AlarmSettingViewController::setAlarmRing(bool on) { setChecked(m_alarmRing, on); }
+bool AlarmSettingViewController::isAlarmSnap() const { return isChecked(m_alarmSnap); }
+void AlarmSettingViewController::setAlarmSnap(bool on) { setChecked(m_alarmSnap, on); }

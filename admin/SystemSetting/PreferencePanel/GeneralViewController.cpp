@@ -5,7 +5,6 @@
 #include "core/helpers/IntegerText.h"
 #include "core/settings/KOVPathManager.h"
 #include "platform/foundation/Localization.h"
-#include "platform/foundation/NotificationCenter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,18 +18,8 @@
 
 namespace {
 
-constexpr int kSceneWidth = 560;
-constexpr int kMargin = 20;
-
 constexpr const char* kStreamTitleKeys[GeneralViewController::kStreamTypeCount]
     = { KOV_KEY("General_Stream_Auto"), KOV_KEY("General_Stream_Sub"), KOV_KEY("General_Stream_Main") };
-
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, const QString& title)
-{
-    auto* box = new QCheckBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
 
 std::uint64_t withBit(std::uint64_t options, std::uint64_t bit, bool on)
 {
@@ -40,7 +29,7 @@ std::uint64_t withBit(std::uint64_t options, std::uint64_t bit, bool on)
 } // namespace
 
 GeneralViewController::GeneralViewController(QObject* parent)
-    : YRPreferenceViewController(parent)
+    : FolderSettingViewController(QStringLiteral("capturePathName"), parent)
 {
 }
 
@@ -50,21 +39,10 @@ QString GeneralViewController::panelTitle() const { return KOVLocalizedString(QS
 
 void GeneralViewController::loadView(QWidget* view)
 {
-    auto* outer = new QVBoxLayout(view);
-    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    QVBoxLayout* outer = sceneLayout(view);
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-
-    auto* folderRow = new QHBoxLayout;
-    m_capturePathName = new QLineEdit(view);
-    m_capturePathName->setObjectName(QStringLiteral("capturePathName"));
-    m_onBrowseButton = new QPushButton(view);
-    m_onBrowseButton->setObjectName(QStringLiteral("onBrowseButton"));
-    m_onBrowseButton->setAutoDefault(false);
-    connect(m_onBrowseButton, &QPushButton::clicked, this, &GeneralViewController::onBrowse);
-    folderRow->addWidget(m_capturePathName, 1);
-    folderRow->addWidget(m_onBrowseButton);
-    form->addRow(KOVLocalizedString(QStringLiteral("General_Capture_Folder")), folderRow);
+    form->addRow(KOVLocalizedString(QStringLiteral("General_Capture_Folder")), folderRow(view));
 
     auto* pollRow = new QHBoxLayout;
     m_pollTimeTF = new QLineEdit(view);
@@ -92,35 +70,22 @@ void GeneralViewController::loadView(QWidget* view)
     auto* options = new QWidget(view);
     auto* optionsLayout = new QVBoxLayout(options);
     optionsLayout->setContentsMargins(0, 0, 0, 0);
-    m_saveLayout
-        = makeCheckBox(options, "saveLayout", KOVLocalizedString(QStringLiteral("General_SaveLayout")));
-    m_autoRun = makeCheckBox(options, "autoRun", KOVLocalizedString(QStringLiteral("General_AutoRun")));
-    m_autoSearch
-        = makeCheckBox(options, "autoSearch", KOVLocalizedString(QStringLiteral("General_AutoSearch")));
-    m_autoLogin = makeCheckBox(options, "autoLogin", KOVLocalizedString(QStringLiteral("General_AutoLogin")));
+    m_saveLayout = makeCheckBox(options, "saveLayout", KOV_KEY("General_SaveLayout"));
+    m_autoRun = makeCheckBox(options, "autoRun", KOV_KEY("General_AutoRun"));
+    m_autoSearch = makeCheckBox(options, "autoSearch", KOV_KEY("General_AutoSearch"));
+    m_autoLogin = makeCheckBox(options, "autoLogin", KOV_KEY("General_AutoLogin"));
     for (QCheckBox* box : { m_saveLayout, m_autoRun, m_autoSearch, m_autoLogin })
         optionsLayout->addWidget(box);
     form->addRow(KOVLocalizedString(QStringLiteral("General_Startup")), options);
-
     outer->addLayout(form);
-    outer->addStretch(1);
-    outer->addWidget(buttonRow(view,
-        { { "cancel", KOV_KEY("Preference_Cancel"), [this] { cancel(); } },
-            { "done", KOV_KEY("Preference_Done"), [this] { done(); } } }));
-    view->setFixedWidth(kSceneWidth);
-    view->setFixedHeight(view->sizeHint().height());
-}
-
-void GeneralViewController::viewDidLoad()
-{
-    m_onBrowseButton->setText(KOVLocalizedString(QStringLiteral("Backup_LookButton")));
+    finishSceneLayout(view, outer);
 }
 
 void GeneralViewController::load()
 {
     view();
     m_basicSetting = std::make_unique<KOVBasicSetting>(KOVPathManager::kovConfPath());
-    m_capturePathName->setText(m_basicSetting->capturePathName());
+    capturePathName()->setText(m_basicSetting->capturePathName());
     m_pollTimeTF->setText(QString::number(m_basicSetting->pollTime()));
     // A stored choice outside the rows selects none; Done then keeps it as it is.
     if (QAbstractButton* row = m_wndStreamType->button(m_basicSetting->wndStreamType())) {
@@ -139,25 +104,25 @@ void GeneralViewController::load()
 
 void GeneralViewController::onBrowse()
 {
-    const QString folder = chooseFolder(m_capturePathName->text());
+    const QString folder = chooseFolder(capturePathName()->text());
     if (!folder.isEmpty())
-        m_capturePathName->setText(folder);
-    PreferenceLog::line(QStringLiteral("capturePathName path = %1").arg(m_capturePathName->text()));
+        capturePathName()->setText(folder);
+    PreferenceLog::line(QStringLiteral("capturePathName path = %1").arg(capturePathName()->text()));
 }
 
 void GeneralViewController::done()
 {
     if (!m_basicSetting)
         return;
-    const QString capturePathName = m_capturePathName->text();
+    const QString capturePath = capturePathName()->text();
     const int pollTime = IntegerText::intValue(m_pollTimeTF->text());
     if (pollTime < kMinPollTime || pollTime > kMaxPollTime) {
         alert(KOVLocalizedString(QStringLiteral("General_Patrol_Out_Range")));
         return;
     }
-    if (!acceptsFolderPath(capturePathName))
+    if (!acceptsFolderPath(capturePath))
         return;
-    m_basicSetting->setCapturePathName(capturePathName);
+    m_basicSetting->setCapturePathName(capturePath);
     m_basicSetting->setPollTime(pollTime);
     if (m_wndStreamType->checkedId() >= 0)
         m_basicSetting->setWndStreamType(m_wndStreamType->checkedId());
@@ -170,39 +135,14 @@ void GeneralViewController::done()
     options = withBit(options, BasicSettingOptionAutoLogin, autoLogin());
     m_basicSetting->setOptions(options);
 
-    const bool written = m_basicSetting->archive();
-    // Posted either way: keys written before the one that failed are in the file.
-    NotificationCenter::defaultCenter().post(QString::fromLatin1(kBasicSettingDidChangeNotification), this);
-    if (!written) {
-        alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")));
-        return;
-    }
-    goBack();
+    didArchive(m_basicSetting->archive(), kBasicSettingDidChangeNotification, this);
 }
 
-void GeneralViewController::cancel() { goBack(); }
-
-bool GeneralViewController::saveLayout() const { return m_saveLayout && m_saveLayout->isChecked(); }
-void GeneralViewController::setSaveLayout(bool on)
-{
-    view();
-    m_saveLayout->setChecked(on);
-}
-bool GeneralViewController::autoRun() const { return m_autoRun && m_autoRun->isChecked(); }
-void GeneralViewController::setAutoRun(bool on)
-{
-    view();
-    m_autoRun->setChecked(on);
-}
-bool GeneralViewController::autoSearch() const { return m_autoSearch && m_autoSearch->isChecked(); }
-void GeneralViewController::setAutoSearch(bool on)
-{
-    view();
-    m_autoSearch->setChecked(on);
-}
-bool GeneralViewController::autoLogin() const { return m_autoLogin && m_autoLogin->isChecked(); }
-void GeneralViewController::setAutoLogin(bool on)
-{
-    view();
-    m_autoLogin->setChecked(on);
-}
+bool GeneralViewController::saveLayout() const { return isChecked(m_saveLayout); }
+void GeneralViewController::setSaveLayout(bool on) { setChecked(m_saveLayout, on); }
+bool GeneralViewController::autoRun() const { return isChecked(m_autoRun); }
+void GeneralViewController::setAutoRun(bool on) { setChecked(m_autoRun, on); }
+bool GeneralViewController::autoSearch() const { return isChecked(m_autoSearch); }
+void GeneralViewController::setAutoSearch(bool on) { setChecked(m_autoSearch, on); }
+bool GeneralViewController::autoLogin() const { return isChecked(m_autoLogin); }
+void GeneralViewController::setAutoLogin(bool on) { setChecked(m_autoLogin, on); }

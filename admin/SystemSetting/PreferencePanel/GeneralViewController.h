@@ -10,7 +10,7 @@
 // reported with the scene kept. A stored stream choice outside the rows selects none
 // and is kept unless the operator picks one. Main thread.
 
-#include "admin/SystemSetting/PreferencePanel/YRPreferenceViewController.h"
+#include "admin/SystemSetting/PreferencePanel/FolderSettingViewController.h"
 #include "core/settings/KOVBasicSetting.h"
 
 #include <memory>
@@ -18,11 +18,10 @@
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
 
 inline constexpr char kBasicSettingDidChangeNotification[] = "basic setting did change notification";
 
-class GeneralViewController : public YRPreferenceViewController {
+class GeneralViewController : public FolderSettingViewController {
     Q_OBJECT
 public:
     // The polling interval's range in seconds, both ends valid.
@@ -38,9 +37,8 @@ public:
     void load() override;
 
     // Actions.
-    void onBrowse();
-    void done();
-    void cancel();
+    void onBrowse() override;
+    void done() override;
 
     // The settings as read by the last load.
     const KOVBasicSetting* basicSetting() const { return m_basicSetting.get(); }
@@ -56,21 +54,17 @@ public:
     void setAutoLogin(bool on);
 
     // Outlets (built with the view).
-    QLineEdit* capturePathName() const { return m_capturePathName; }
+    QLineEdit* capturePathName() const { return folderField(); }
     QLineEdit* pollTimeTF() const { return m_pollTimeTF; }
     QButtonGroup* wndStreamType() const { return m_wndStreamType; }
-    QPushButton* onBrowseButton() const { return m_onBrowseButton; }
 
 protected:
     void loadView(QWidget* view) override;
-    void viewDidLoad() override;
 
 private:
     std::unique_ptr<KOVBasicSetting> m_basicSetting;
-    QLineEdit* m_capturePathName = nullptr;
     QLineEdit* m_pollTimeTF = nullptr;
     QButtonGroup* m_wndStreamType = nullptr;
-    QPushButton* m_onBrowseButton = nullptr;
     QCheckBox* m_saveLayout = nullptr;
     QCheckBox* m_autoRun = nullptr;
     QCheckBox* m_autoSearch = nullptr;

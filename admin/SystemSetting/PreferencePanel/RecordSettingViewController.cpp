@@ -5,7 +5,6 @@
 #include "libplay/recording/RecordingNotifications.h"
 #include "platform/foundation/FolderBookmark.h"
 #include "platform/foundation/Localization.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/HostStatistics.h"
 
@@ -19,8 +18,6 @@
 
 namespace {
 
-constexpr int kSceneWidth = 560;
-constexpr int kMargin = 20;
 constexpr int kGibibyteShift = 30;
 
 RecordSettingViewController::FreeBytesFunction& freeBytesFunction()
@@ -45,7 +42,7 @@ void RecordSettingViewController::setFreeBytesFunction(FreeBytesFunction functio
 }
 
 RecordSettingViewController::RecordSettingViewController(QObject* parent)
-    : YRPreferenceViewController(parent)
+    : FolderSettingViewController(QStringLiteral("recordingPathName"), parent)
 {
 }
 
@@ -58,43 +55,19 @@ QString RecordSettingViewController::panelTitle() const
 
 void RecordSettingViewController::loadView(QWidget* view)
 {
-    auto* outer = new QVBoxLayout(view);
-    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    m_enableRecording = new QCheckBox(KOVLocalizedString(QStringLiteral("Record_Enable")), view);
-    m_enableRecording->setObjectName(QStringLiteral("enableRecording"));
+    QVBoxLayout* outer = sceneLayout(view);
+    m_enableRecording = makeCheckBox(view, "enableRecording", KOV_KEY("Record_Enable"));
     outer->addWidget(m_enableRecording);
-
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto* folderRow = new QHBoxLayout;
-    m_recordingPathName = new QLineEdit(view);
-    m_recordingPathName->setObjectName(QStringLiteral("recordingPathName"));
-    m_onBrowseButton = new QPushButton(view);
-    m_onBrowseButton->setObjectName(QStringLiteral("onBrowseButton"));
-    m_onBrowseButton->setAutoDefault(false);
-    connect(m_onBrowseButton, &QPushButton::clicked, this, &RecordSettingViewController::onBrowse);
-    folderRow->addWidget(m_recordingPathName, 1);
-    folderRow->addWidget(m_onBrowseButton);
-    form->addRow(KOVLocalizedString(QStringLiteral("Record_Folder")), folderRow);
+    form->addRow(KOVLocalizedString(QStringLiteral("Record_Folder")), folderRow(view));
     m_freeSpace = new QLabel(view);
     m_freeSpace->setObjectName(QStringLiteral("freeSpace"));
     form->addRow(QString(), m_freeSpace);
     outer->addLayout(form);
-
-    m_cycleRecord = new QCheckBox(KOVLocalizedString(QStringLiteral("Record_Loop")), view);
-    m_cycleRecord->setObjectName(QStringLiteral("cycleRecord"));
+    m_cycleRecord = makeCheckBox(view, "cycleRecord", KOV_KEY("Record_Loop"));
     outer->addWidget(m_cycleRecord);
-    outer->addStretch(1);
-    outer->addWidget(buttonRow(view,
-        { { "cancel", KOV_KEY("Preference_Cancel"), [this] { cancel(); } },
-            { "done", KOV_KEY("Preference_Done"), [this] { done(); } } }));
-    view->setFixedWidth(kSceneWidth);
-    view->setFixedHeight(view->sizeHint().height());
-}
-
-void RecordSettingViewController::viewDidLoad()
-{
-    m_onBrowseButton->setText(KOVLocalizedString(QStringLiteral("Backup_LookButton")));
+    finishSceneLayout(view, outer);
 }
 
 void RecordSettingViewController::load()
@@ -102,7 +75,7 @@ void RecordSettingViewController::load()
     view();
     m_recordSetting = std::make_unique<KOVRecordSetting>(KOVPathManager::kovConfPath());
     setEnableRecording(m_recordSetting->enable() != 0);
-    m_recordingPathName->setText(m_recordSetting->recordingPathName());
+    recordingPathName()->setText(m_recordSetting->recordingPathName());
     setCycleRecord(m_recordSetting->enableLoopRecord());
     const std::int64_t free = freeBytesOf(m_recordSetting->recordingPathName());
     if (free >= 0) {
@@ -114,11 +87,11 @@ void RecordSettingViewController::load()
 
 void RecordSettingViewController::onBrowse()
 {
-    const QString folder = chooseFolder(m_recordingPathName->text());
+    const QString folder = chooseFolder(recordingPathName()->text());
     if (!folder.isEmpty() && acceptsFolderPath(folder)) {
         PreferenceLog::line(QStringLiteral("URLs = %1").arg(folder));
-        m_recordingPathName->setText(folder);
-        const QString path = m_recordingPathName->text();
+        recordingPathName()->setText(folder);
+        const QString path = recordingPathName()->text();
         PreferenceLog::line(QStringLiteral("URLs = %1, path = %2").arg(folder, path));
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
         defaults.setObject(path, kBookmarkDataPathKey);
@@ -128,40 +101,20 @@ void RecordSettingViewController::onBrowse()
         PreferenceLog::line(
             QStringLiteral("saveOpenFileToBookmarkWithFilePath ret = %1").arg(stored ? 1 : 0));
     }
-    PreferenceLog::line(QStringLiteral("recordingPathName path = %1").arg(m_recordingPathName->text()));
+    PreferenceLog::line(QStringLiteral("recordingPathName path = %1").arg(recordingPathName()->text()));
 }
 
 void RecordSettingViewController::done()
 {
-    if (!m_recordSetting || !acceptsFolderPath(m_recordingPathName->text()))
+    if (!m_recordSetting || !acceptsFolderPath(recordingPathName()->text()))
         return;
     m_recordSetting->setEnable(enableRecording() ? 1 : 0);
-    m_recordSetting->setRecordingPathName(m_recordingPathName->text());
+    m_recordSetting->setRecordingPathName(recordingPathName()->text());
     m_recordSetting->setEnableLoopRecord(cycleRecord());
-    const bool written = m_recordSetting->archive();
-    // Posted either way: keys written before the one that failed are in the file.
-    NotificationCenter::defaultCenter().post(QString::fromLatin1(kRecordSettingDidChangeNotification));
-    if (!written) {
-        alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")));
-        return;
-    }
-    goBack();
+    didArchive(m_recordSetting->archive(), kRecordSettingDidChangeNotification, nullptr);
 }
 
-void RecordSettingViewController::cancel() { goBack(); }
-
-bool RecordSettingViewController::enableRecording() const
-{
-    return m_enableRecording && m_enableRecording->isChecked();
-}
-void RecordSettingViewController::setEnableRecording(bool on)
-{
-    view();
-    m_enableRecording->setChecked(on);
-}
-bool RecordSettingViewController::cycleRecord() const { return m_cycleRecord && m_cycleRecord->isChecked(); }
-void RecordSettingViewController::setCycleRecord(bool on)
-{
-    view();
-    m_cycleRecord->setChecked(on);
-}
+bool RecordSettingViewController::enableRecording() const { return isChecked(m_enableRecording); }
+void RecordSettingViewController::setEnableRecording(bool on) { setChecked(m_enableRecording, on); }
+bool RecordSettingViewController::cycleRecord() const { return isChecked(m_cycleRecord); }
+void RecordSettingViewController::setCycleRecord(bool on) { setChecked(m_cycleRecord, on); }

@@ -9,7 +9,7 @@
 // (over 255 bytes) is refused, at Browse and at Done, with nothing stored; a file that
 // could not be written is reported with the scene kept. Main thread.
 
-#include "admin/SystemSetting/PreferencePanel/YRPreferenceViewController.h"
+#include "admin/SystemSetting/PreferencePanel/FolderSettingViewController.h"
 #include "core/settings/KOVRecordSetting.h"
 
 #include <cstdint>
@@ -19,9 +19,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
-class RecordSettingViewController : public YRPreferenceViewController {
+class RecordSettingViewController : public FolderSettingViewController {
     Q_OBJECT
 public:
     // The user default that holds the recording folder's path.
@@ -39,9 +38,8 @@ public:
     void load() override;
 
     // Actions.
-    void onBrowse();
-    void done();
-    void cancel();
+    void onBrowse() override;
+    void done() override;
 
     const KOVRecordSetting* recordSetting() const { return m_recordSetting.get(); }
 
@@ -52,19 +50,15 @@ public:
     void setCycleRecord(bool on);
 
     // Outlets (built with the view).
-    QLineEdit* recordingPathName() const { return m_recordingPathName; }
+    QLineEdit* recordingPathName() const { return folderField(); }
     QLabel* freeSpace() const { return m_freeSpace; }
-    QPushButton* onBrowseButton() const { return m_onBrowseButton; }
 
 protected:
     void loadView(QWidget* view) override;
-    void viewDidLoad() override;
 
 private:
     std::unique_ptr<KOVRecordSetting> m_recordSetting;
     QCheckBox* m_enableRecording = nullptr;
     QCheckBox* m_cycleRecord = nullptr;
-    QLineEdit* m_recordingPathName = nullptr;
     QLabel* m_freeSpace = nullptr;
-    QPushButton* m_onBrowseButton = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/settings/SettingsFileAccess.h"
 #include "platform/foundation/Localization.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QWidget>
@@ -81,6 +82,22 @@ bool YRPreferenceViewController::acceptsFolderPath(const QString& path) const
     alert(KOVLocalizedString(QStringLiteral("Preference_Path_Too_Long")),
         KOVLocalizedString(QStringLiteral("Preference_Path_Too_Long_Info")));
     return false;
+}
+
+QCheckBox* YRPreferenceViewController::makeCheckBox(QWidget* parent, const char* name, const char* titleKey)
+{
+    auto* box = new QCheckBox(KOVLocalizedString(QString::fromLatin1(titleKey)), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+bool YRPreferenceViewController::isChecked(const QCheckBox* box) { return box && box->isChecked(); }
+
+void YRPreferenceViewController::setChecked(QCheckBox* const& box, bool on)
+{
+    view();
+    if (box)
+        box->setChecked(on);
 }
 
 QWidget* YRPreferenceViewController::buttonRow(QWidget* parent, std::initializer_list<RowButton> buttons)

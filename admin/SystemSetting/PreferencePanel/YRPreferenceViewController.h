@@ -27,6 +27,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QCheckBox;
 class QPushButton;
 class YRPreferenceViewControllerDelegate;
 
@@ -76,6 +77,13 @@ protected:
     // Whether the settings file can hold a folder path (SettingsFileAccess::kMaxPathBytes
     // UTF-8 bytes at most); a longer one is refused with an alert saying why.
     bool acceptsFolderPath(const QString& path) const;
+
+    // A check box that shows a boolean property of the scene (object name, title key).
+    static QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* titleKey);
+    // The property's value: false before the view is built.
+    static bool isChecked(const QCheckBox* box);
+    // Sets the property, building the view first (`box` is the member it fills).
+    void setChecked(QCheckBox* const& box, bool on);
 
     // A row of push buttons at the bottom right of a scene (Cancel, Done; Save ...).
     struct RowButton {
