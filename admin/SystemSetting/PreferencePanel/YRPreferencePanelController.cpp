@@ -58,17 +58,17 @@ YRPreferencePanelController::YRPreferencePanelController(QWidget* parent)
     segmentsLayout->setSpacing(0);
     m_segmentedControl = new QButtonGroup(this);
     QToolButton* back
-        = makeBarButton(segments, QStringLiteral("backSegment"), QStringLiteral("Preference_Back"));
+        = makeBarButton(segments, QStringLiteral("backSegment"), QStringLiteral(KOV_KEY("Preference_Back")));
     back->setArrowType(Qt::LeftArrow);
     QToolButton* forward
-        = makeBarButton(segments, QStringLiteral("forwardSegment"), QStringLiteral("Preference_Forward"));
+        = makeBarButton(segments, QStringLiteral("forwardSegment"), QStringLiteral(KOV_KEY("Preference_Forward")));
     forward->setArrowType(Qt::RightArrow);
     m_segmentedControl->addButton(back, kBackSegment);
     m_segmentedControl->addButton(forward, kForwardSegment);
     segmentsLayout->addWidget(back);
     segmentsLayout->addWidget(forward);
     connect(m_segmentedControl, &QButtonGroup::idClicked, this, &YRPreferencePanelController::toggleScene);
-    m_homeButton = makeBarButton(bar, QStringLiteral("homeButton"), QStringLiteral("Preference_Home"));
+    m_homeButton = makeBarButton(bar, QStringLiteral("homeButton"), QStringLiteral(KOV_KEY("Preference_Home")));
     m_homeButton->setText(KOVLocalizedString(QStringLiteral("Preference_Show_All")));
     m_homeButton->setAutoRaise(false);
     connect(m_homeButton, &QToolButton::clicked, this, &YRPreferencePanelController::backToHome);
