@@ -61,15 +61,14 @@ void LiveViewEnvironment::alert(const QString& message, std::function<void()> di
         m_services.alert(message, std::move(dismissed));
         return;
     }
-    // The program's alerts: the shell's presenter, on the main window.
-    AdminDialogs::Alert shown;
-    shown.message = message;
-    AppDelegate* app = AppDelegate::shared();
-    AdminDialogs::shared().alert(
-        app ? app->window() : nullptr, shown, [dismissed = std::move(dismissed)](int) {
-            if (dismissed)
-                dismissed();
-        });
+    // The application's one presenter, on the main window (centred without one).
+    AdminDialogs::Alert alert;
+    alert.message = message;
+    QWidget* window = AppDelegate::shared() ? AppDelegate::shared()->window() : nullptr;
+    AdminDialogs::shared().alert(window, alert, [dismissed = std::move(dismissed)](int) {
+        if (dismissed)
+            dismissed();
+    });
 }
 
 void LiveViewEnvironment::alertSound() const

@@ -1,15 +1,20 @@
 #include "core/shell/DeviceListTabController.h"
 
+#include "admin/DeviceSettingSheetController.h"
 #include "core/db/KOVDatabase.h"
+#include "core/model/Channel.h"
 #include "core/shell/ShellServices.h"
 #include "core/widgets/KOVTabView.h"
+#include "gateway/DispatchCenter.h"
 #include "gateway/GatewayNotifications.h"
 #include "libplay/recording/RecordingNotifications.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -56,12 +61,20 @@ DeviceListTabController::DeviceListTabController(ShellServices& services, std::f
     m_list->header()->setStretchLastSection(true);
     m_empty = new QLabel(KOVLocalizedString(QStringLiteral("MainWindow_No_Devices")), m_view);
     m_empty->setAlignment(Qt::AlignCenter);
+    m_settings = new QPushButton(KOVLocalizedString(QStringLiteral("MainWindow_Device_Settings")), m_view);
+    m_settings->setObjectName(QStringLiteral("DeviceSettings"));
+    connect(m_settings, &QPushButton::clicked, this, &DeviceListTabController::openSettings);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &DeviceListTabController::updateSettingsButton);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(m_settings);
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(heading);
     layout->addWidget(note);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_empty, 1);
+    layout->addLayout(actions);
 
     QPointer<DeviceListTabController> self(this);
     // The gateway posts on the device's queue: the row is changed on the main thread.
@@ -104,6 +117,7 @@ void DeviceListTabController::reload()
 {
     const QList<std::shared_ptr<CDevice>> devices = KOVDatabase::sharedKOVDatabase().fetchDevices();
     m_list->clear();
+    m_devices = devices;
     for (const auto& device : devices) {
         const QString address = device->serialNumber.isEmpty()
             ? QStringLiteral("%1:%2").arg(device->ip).arg(device->port)
@@ -116,6 +130,65 @@ void DeviceListTabController::reload()
     }
     m_list->setVisible(!devices.isEmpty());
     m_empty->setVisible(devices.isEmpty());
+    updateSettingsButton();
+}
+
+std::shared_ptr<CDevice> DeviceListTabController::selectedDevice() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return nullptr;
+    const int index = m_list->indexOfTopLevelItem(selected.first());
+    return index >= 0 && index < m_devices.size() ? m_devices[index] : nullptr;
+}
+
+void DeviceListTabController::updateSettingsButton()
+{
+    m_settings->setEnabled(selectedDevice() && !m_settingSheet && !m_openingSettings);
+}
+
+DeviceSettingSheetController* DeviceListTabController::settingSheet() const { return m_settingSheet.data(); }
+
+void DeviceListTabController::openSettings()
+{
+    // The view swallows clicks while the application is locked; the button's keys
+    // (Space on the focused button) come here as well.
+    if (m_isLocked && m_isLocked())
+        return;
+    const std::shared_ptr<CDevice> device = selectedDevice();
+    if (!device || m_settingSheet || m_openingSettings)
+        return;
+    // The panes work on the device's channels too.
+    device->children.clear();
+    for (const auto& channel : KOVDatabase::sharedKOVDatabase().fetchChannelsWithDevice(device))
+        device->children.append(channel);
+    m_openingSettings = true;
+    updateSettingsButton();
+    DispatchCenter* center = &m_services.dispatchCenter();
+    QPointer<DeviceListTabController> self(this);
+    center->beginConfigDevice(device.get(), DispatchQueue::main(), [self, center, device](bool ok) {
+        if (!self) {
+            if (ok)
+                center->endConfigDevice(device.get());
+            return;
+        }
+        self->m_openingSettings = false;
+        if (ok && self->m_view) {
+            auto* sheet = new DeviceSettingSheetController(
+                DeviceSettingSheetController::kNibName, device, *center, self->m_view->window());
+            self->m_settingSheet = sheet;
+            connect(sheet, &QDialog::finished, sheet, [self, sheet, center, device] {
+                center->endConfigDevice(device.get());
+                sheet->deleteLater();
+                if (self) {
+                    self->m_settingSheet = nullptr;
+                    self->updateSettingsButton();
+                }
+            });
+            sheet->open();
+        }
+        self->updateSettingsButton();
+    });
 }
 
 QTreeWidgetItem* DeviceListTabController::itemOf(int deviceId) const

@@ -3,6 +3,7 @@
 
 #include "devsim/media/TestPattern.h"
 #include "devsim/media/VideoClip.h"
+#include "devsim/media/TestPattern.h"
 
 #include <gtest/gtest.h>
 

@@ -75,8 +75,13 @@ TEST_F(LiveScreenEvents, OnlineTestsRunAtZeroSixtyOneEightyFourTwentyNineHundred
         passes.push_back(passes.back() + next.interval().count() / 1000);
         EXPECT_EQ(controller->scanInterver() * 1000, next.interval().count());
         if (i == 1) {
-            // A device that comes back is found by the next pass.
+            // A device that comes back is found by the next pass (once the gateway's test of the
+            // last pass has ended: a test is not asked for again while one runs).
             sim(kHall).setOnline(true);
+            ASSERT_TRUE(kovtest::waitUntil([&] {
+                const auto node = gateway->findNode(hall->uniqueId);
+                return node && !node->testing;
+            }));
         }
         next.fire();
         if (i == 1) {
