@@ -57,7 +57,8 @@ TEST(QtAdminDialogs, AnAlertIsASheetOnItsWindowAndReportsTheButton)
     ASSERT_TRUE(kovtest::waitUntil([] { return openBox() == nullptr; }));
 
     // The shell's fixed refusal, as the operator sees it.
-    dialogs.alert(&window, { QStringLiteral("应用程序已经上锁"), QStringLiteral("请先解锁"), AdminDialogs::Style::Warning, {} });
+    dialogs.alert(&window,
+        { QStringLiteral("应用程序已经上锁"), QStringLiteral("请先解锁"), AdminDialogs::Style::Warning, {} });
     box = openBox();
     ASSERT_NE(box, nullptr);
     box->adjustSize();

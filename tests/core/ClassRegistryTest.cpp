@@ -39,7 +39,8 @@ TEST(ClassRegistry, MakesRegisteredClassesAndNothingForUnknownNames)
         testing::internal::CaptureStderr();
         EXPECT_EQ(registry.make(QString::fromLatin1(name), 0), nullptr) << name;
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find(std::string("No class is registered under \"") + name + "\""), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("No class is registered under \"") + name + "\""), std::string::npos)
+            << log;
     }
 
     // Registries of other bases (or arguments) are apart.

@@ -55,16 +55,17 @@ namespace {
     }
 
     TEST_F(LoginPanelTest, TheDefaultTableShowsThePanelInChinese)
-{
-    Localization::shared().setPreferredLanguages({ QStringLiteral("zh-Hans-CN") });
-    openPanel(KOVOperatorUnlock);
-    EXPECT_EQ(panel()->ok()->text(), QStringLiteral("解锁"));
-    EXPECT_EQ(panel()->window()->windowTitle(), QStringLiteral("解锁"));
-    widgettest::saveArtifact(panel()->window()->grab().toImage(), QStringLiteral("shell-unlock-panel-zh"));
-    Localization::shared().setPreferredLanguages({ QStringLiteral("en") });
-}
+    {
+        Localization::shared().setPreferredLanguages({ QStringLiteral("zh-Hans-CN") });
+        openPanel(KOVOperatorUnlock);
+        EXPECT_EQ(panel()->ok()->text(), QStringLiteral("解锁"));
+        EXPECT_EQ(panel()->window()->windowTitle(), QStringLiteral("解锁"));
+        widgettest::saveArtifact(
+            panel()->window()->grab().toImage(), QStringLiteral("shell-unlock-panel-zh"));
+        Localization::shared().setPreferredLanguages({ QStringLiteral("en") });
+    }
 
-TEST_F(LoginPanelTest, ButtonTitlesFollowTheMode)
+    TEST_F(LoginPanelTest, ButtonTitlesFollowTheMode)
     {
         const std::pair<unsigned, const char*> titles[]
             = { { KOVOperatorLogin, "Log In" }, { KOVOperatorLogout, "Log Out" },
