@@ -187,6 +187,7 @@ void CAVDShow::stopVideoThread()
         m_running = false;
     }
     m_wake.notify_all();
+    m_videoRing.abort();
     if (m_videoThread) {
         SDL_WaitThread(m_videoThread, nullptr);
         m_videoThread = nullptr;
@@ -210,6 +211,7 @@ void CAVDShow::listenOff()
     if (!m_listening)
         return;
     m_audioRunning = false;
+    m_audioRing.abort();
     if (m_audioThread) {
         SDL_WaitThread(m_audioThread, nullptr);
         m_audioThread = nullptr;
@@ -350,7 +352,8 @@ void CAVDShow::ShowVideo()
     while (m_running) {
         const uint64_t waiting = m_videoRing.count();
         if (waiting < 1) {
-            videoSleep(clock, kVideoIdleSleep);
+            // Until a frame is queued or the port stops.
+            m_videoRing.waitForRecord();
             pacer.Idle();
             continue;
         }
@@ -400,8 +403,15 @@ void CAVDShow::ShowVideo()
             }
             ++m_videoTaken;
             const double work = clock.GetCurrentTimeInSec() - t0;
-            const double sleep
-                = pacer.FrameDone(ts, interval, work, waiting, m_playType == AVPLAY_PLAYTYPE_REALTIME);
+            const bool realtime = m_playType == AVPLAY_PLAYTYPE_REALTIME;
+            const double sleep = pacer.FrameDone(ts, interval, work, waiting, realtime);
+            if (realtime && m_videoRing.count() == 0) {
+                // Live play with nothing behind this frame: the next one is shown
+                // as it arrives. The pacer's sleep would hold it back by as much
+                // as this one came late, and carry that delay on frame by frame.
+                pacer.Idle();
+                break;
+            }
             pacer.Slept(videoSleep(clock, sleep));
         }
     }
@@ -419,7 +429,7 @@ void CAVDShow::PlayAudio()
         return;
     while (m_audioRunning) {
         if (m_audioRing.count() == 0) {
-            SDL_Delay(kAudioIdleMs);
+            m_audioRing.waitForRecord();
             continue;
         }
         double ts = 0;

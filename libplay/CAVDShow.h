@@ -1,9 +1,11 @@
 #pragma once
 
 // One playback port: a video ring feeding a decode-and-pace thread, and an
-// audio ring feeding an audio thread while the port is listened to. Control
-// operations take the port's API lock; drawing takes its decode lock; the
-// input side takes neither (the rings lock themselves).
+// audio ring feeding an audio thread while the port is listened to. Each thread
+// waits on its ring while the ring is empty, and the ring's enqueue wakes it, so
+// a frame is taken as soon as it arrives and an idle port costs no wake-ups.
+// Control operations take the port's API lock; drawing takes its decode lock;
+// the input side takes neither (the rings lock themselves).
 
 #include "libplay/AVPlay.h"
 #include "libplay/CBaseSDLMutex.h"
@@ -30,9 +32,6 @@ public:
     static constexpr long kAudioBufferBytes = static_cast<long>(AVPLAY_MAX_AUDIO_CHUNK);
     // Shortest payload taken as a frame: a start code and a NAL header.
     static constexpr uint64_t kMinFrameBytes = 6;
-    // Polls of an empty ring, in seconds (video) and milliseconds (audio).
-    static constexpr double kVideoIdleSleep = 0.01;
-    static constexpr unsigned kAudioIdleMs = 1;
 
     CAVDShow();
     virtual ~CAVDShow();

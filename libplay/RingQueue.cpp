@@ -46,6 +46,7 @@ uint64_t RingQueue::init(uint64_t capacity)
     if (!data_)
         return 0;
     capacity_ = capacity;
+    aborted_ = false;
     reset();
     return capacity;
 }
@@ -56,6 +57,7 @@ void RingQueue::free()
     std::free(data_);
     data_ = nullptr;
     capacity_ = 0;
+    aborted_ = false;
     reset();
 }
 
@@ -95,9 +97,15 @@ bool RingQueue::isFull()
     return is_full_;
 }
 
-uint64_t RingQueue::enqueue(const void* payload, uint64_t length, double value)
+int RingQueue::waiters()
 {
     std::lock_guard lock(mutex_);
+    return waiters_;
+}
+
+uint64_t RingQueue::enqueue(const void* payload, uint64_t length, double value)
+{
+    std::unique_lock lock(mutex_);
     if (length == 0 || !payload || !data_ || is_full_)
         return 0;
     ringCheck(capacity_ >= end_index_, "capacity >= end_index_");
@@ -126,7 +134,29 @@ uint64_t RingQueue::enqueue(const void* payload, uint64_t length, double value)
     end_index_ = at + r;
     ++count_;
     is_full_ = end_index_ == beg_index_;
+    const bool wake = waiters_ > 0;
+    lock.unlock();
+    if (wake)
+        recordQueued_.notify_all();
     return length;
+}
+
+bool RingQueue::waitForRecord()
+{
+    std::unique_lock lock(mutex_);
+    ++waiters_;
+    recordQueued_.wait(lock, [this] { return aborted_ || count_ > 0; });
+    --waiters_;
+    return !aborted_ && count_ > 0;
+}
+
+void RingQueue::abort()
+{
+    {
+        std::lock_guard lock(mutex_);
+        aborted_ = true;
+    }
+    recordQueued_.notify_all();
 }
 
 uint64_t RingQueue::dequeue(void* destination, uint64_t size, double* value)

@@ -1,7 +1,9 @@
 // Paced real-time play: 64 ports at 25 frames a second each, their frames
 // arriving at staggered moments as from 64 cameras. Prints the p99 delay from
 // AVPLAY_InputVideoData to the decode callback, and the resident memory each
-// started port adds.
+// started port adds. First the same ports stand idle, started with nothing
+// arriving and one of them listened to: the wake-ups a second of their video
+// and audio threads, as the kernel counts them (sleeps of the threads' own).
 
 #include "bench/libplay/BenchSupport.h"
 #include "libplay/AVPlay.h"
@@ -24,6 +26,8 @@ constexpr int kPorts = 64;
 constexpr double kFps = 25.0;
 constexpr int kFrames = 250; // 10 s per port
 constexpr int kWarmupFrames = 25; // the first second is not counted
+constexpr auto kIdleSettle = std::chrono::milliseconds(200); // the threads reach their first wait
+constexpr double kIdleSeconds = 2.0;
 
 struct PortTimes {
     std::vector<Clock::time_point> fed = std::vector<Clock::time_point>(kFrames);
@@ -62,6 +66,20 @@ int main()
         AVPLAY_SetPlayType(p, AVPLAY_PLAYTYPE_REALTIME);
         AVPLAY_Play(p, nullptr, nullptr, &onDecode, &times[size_t(p)]);
     }
+    AVPLAY_Listen(0, true);
+    std::this_thread::sleep_for(kIdleSettle);
+    const ThreadSleeps video0 = threadSleeps("avplay-video");
+    const ThreadSleeps audio0 = threadSleeps("avplay-audio");
+    std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+    const ThreadSleeps video1 = threadSleeps("avplay-video");
+    const ThreadSleeps audio1 = threadSleeps("avplay-audio");
+    AVPLAY_Listen(0, false);
+    if (video1.threads != kPorts || audio1.threads != 1) {
+        std::fprintf(stderr, "found %ld video and %ld audio threads\n", video1.threads, audio1.threads);
+        return 1;
+    }
+    const double idleWakeups
+        = double(video1.sleeps - video0.sleeps + audio1.sleeps - audio0.sleeps) / kIdleSeconds;
     // One feeder, frames due at staggered phases: port p at (k + p / 64) / 25 s.
     const auto begin = Clock::now() + std::chrono::milliseconds(100);
     const auto period = std::chrono::duration<double>(1.0 / kFps);
@@ -98,6 +116,7 @@ int main()
     std::sort(all.begin(), all.end());
     auto pct
         = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(q * all.size()))]; };
+    std::printf("idle64_wakeups_per_s: %.1f\n", idleWakeups);
     std::printf("realtime64_latency_p50_ms: %.2f\n", pct(0.50));
     std::printf("realtime64_latency_p99_ms: %.2f\n", pct(0.99));
     std::printf("realtime64_pictures_shown_ratio: %.4f\n", double(decoded) / double(kPorts * kFrames));

@@ -77,6 +77,35 @@ private:
     qsizetype m_pos = 0;
 };
 
+// The earliest and the latest moment a local date and time can mean: the same
+// moment except in the hour repeated when summer time ends. The C library picks
+// one of the two readings by its own last guess, so both are worked out here from
+// the zone's offsets a day before and a day after.
+struct Readings {
+    QDateTime earlier;
+    QDateTime later;
+};
+
+Readings readingsOf(const QDateTime& date)
+{
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    const qint64 wall = QDateTime(date.date(), date.time(), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 given = date.toMSecsSinceEpoch();
+    Readings readings { date, date };
+    for (const qint64 around : { given - kDayMs, given + kDayMs }) {
+        const int offset = QDateTime::fromMSecsSinceEpoch(around, Qt::LocalTime).offsetFromUtc();
+        const QDateTime candidate
+            = QDateTime::fromMSecsSinceEpoch(wall - qint64(offset) * 1000, Qt::LocalTime);
+        if (candidate.date() != date.date() || candidate.time() != date.time())
+            continue;
+        if (candidate < readings.earlier)
+            readings.earlier = candidate;
+        if (candidate > readings.later)
+            readings.later = candidate;
+    }
+    return readings;
+}
+
 } // namespace
 
 bool KOVVideoFileName::getVideoType(const QString& name, int* type, QDateTime* beginDate, QDateTime* endDate)
@@ -94,12 +123,22 @@ bool KOVVideoFileName::getVideoType(const QString& name, int* type, QDateTime* b
     if (!scanner.readInt(&kind) || !scanner.readLiteral("__") || !scanner.readWord(kTimeLength, &beginText)
         || !scanner.readLiteral("___") || !scanner.readWord(kTimeLength, &endText))
         return false;
+    // A time in the repeated autumn hour is read as its earlier moment; an end
+    // that then lies before its begin takes its later one.
+    QDateTime begin = WmAdditions::dateFromString(beginText, kTimePattern);
+    QDateTime end = WmAdditions::dateFromString(endText, kTimePattern);
+    if (begin.isValid())
+        begin = readingsOf(begin).earlier;
+    if (end.isValid()) {
+        const Readings readings = readingsOf(end);
+        end = begin.isValid() && readings.earlier < begin ? readings.later : readings.earlier;
+    }
     if (type)
         *type = kind;
     if (beginDate)
-        *beginDate = WmAdditions::dateFromString(beginText, kTimePattern);
+        *beginDate = begin;
     if (endDate)
-        *endDate = WmAdditions::dateFromString(endText, kTimePattern);
+        *endDate = end;
     return true;
 }
 

@@ -211,14 +211,19 @@ void KOVAppDelegate::showLoginPanelForOperator(KOVOperator op, std::function<voi
     panel->activateWindow();
 }
 
+void KOVAppDelegate::showRefusal(const QString& message, const QString& informative)
+{
+    SharedAlert& shared = alert();
+    shared.setMessageText(message);
+    shared.setInformativeText(informative);
+    shared.beginSheetModalForWindow(m_window.get());
+}
+
 bool KOVAppDelegate::refusedWhileLocked()
 {
     if (!isAppLocked())
         return false;
-    SharedAlert& shared = alert();
-    shared.setMessageText(kLockedMessage);
-    shared.setInformativeText(kLockedInformative);
-    shared.beginSheetModalForWindow(m_window.get());
+    showRefusal(kLockedMessage, kLockedInformative);
     return true;
 }
 
@@ -236,10 +241,7 @@ bool KOVAppDelegate::refusedWithoutAdministrator()
 {
     if (isAdministrator())
         return false;
-    SharedAlert& shared = alert();
-    shared.setMessageText(kNoRightsMessage);
-    shared.setInformativeText(QString());
-    shared.beginSheetModalForWindow(m_window.get());
+    showRefusal(kNoRightsMessage, QString());
     return true;
 }
 
@@ -379,15 +381,20 @@ void KOVAppDelegate::help()
 // ---------------------------------------------------------------------------------------------------
 // Termination
 
+void KOVAppDelegate::stopTimers()
+{
+    for (QTimer* timer : { m_sysInfoTimer, m_scheduledRecordScanTimer, m_autoSearchTimer }) {
+        if (timer)
+            timer->stop();
+    }
+}
+
 void KOVAppDelegate::requestTermination()
 {
     if (m_terminating)
         return;
     m_terminating = true;
-    for (QTimer* timer : { m_sysInfoTimer, m_scheduledRecordScanTimer, m_autoSearchTimer }) {
-        if (timer)
-            timer->stop();
-    }
+    stopTimers();
     if (m_loginPanel) {
         // Closed without its answer: nothing of what it was opened for happens.
         disconnect(m_loginPanel.get(), nullptr, this, nullptr);
@@ -402,10 +409,7 @@ void KOVAppDelegate::applicationWillTerminate()
         return;
     m_terminated = true;
     m_terminating = true;
-    for (QTimer* timer : { m_sysInfoTimer, m_scheduledRecordScanTimer, m_autoSearchTimer }) {
-        if (timer)
-            timer->stop();
-    }
+    stopTimers();
     m_loginPanel.reset();
     finishTabTransition();
     // The frame sources stop first: the tabs (the live view keeps its layout when

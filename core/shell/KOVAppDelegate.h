@@ -131,6 +131,7 @@ signals:
 
 private:
     void setCurrentUser(const std::optional<KOVUser>& user);
+    void showRefusal(const QString& message, const QString& informative);
     bool refusedWhileLocked();
     bool refusedWithoutAdministrator();
     bool isAdministrator() const;
@@ -142,6 +143,7 @@ private:
     void releaseTab(int tag);
     void announceAddedDevice(const std::shared_ptr<CDevice>& device);
     void startTimers();
+    void stopTimers();
 
     std::unique_ptr<ShellServices> m_services;
     ShellTimings m_timings;

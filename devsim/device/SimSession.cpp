@@ -12,8 +12,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 namespace kov::devsim {
 
@@ -267,6 +269,34 @@ void SimSession::sendFrames()
 
 bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& payload)
 {
+    using Handler = bool (SimSession::*)(wire::Operation, uint32_t, wire::WireReader&);
+    struct Entry {
+        wire::Operation op;
+        Handler handler;
+    };
+    static constexpr Entry kOperations[] = {
+        { wire::Operation::Ping, &SimSession::onPing },
+        { wire::Operation::RealPlay, &SimSession::onRealPlay },
+        { wire::Operation::StopRealPlay, &SimSession::onStopRealPlay },
+        { wire::Operation::OpenTalk, &SimSession::onTalkSwitch },
+        { wire::Operation::CloseTalk, &SimSession::onTalkSwitch },
+        { wire::Operation::Talk, &SimSession::onTalk },
+        { wire::Operation::Ptz, &SimSession::onPtz },
+        { wire::Operation::GetConfig, &SimSession::onConfig },
+        { wire::Operation::SetConfig, &SimSession::onConfig },
+        { wire::Operation::ModifyLogin, &SimSession::onModifyLogin },
+        { wire::Operation::Discovery, &SimSession::onDiscovery },
+        { wire::Operation::GetDevInfo, &SimSession::onDevInfo },
+        { wire::Operation::SearchRecords, &SimSession::onSearchRecords },
+        { wire::Operation::StartPlayback, &SimSession::onStartPlayback },
+        { wire::Operation::PlaybackCommand, &SimSession::onPlaybackCommand },
+        { wire::Operation::StopPlayback, &SimSession::onStopPlayback },
+        { wire::Operation::Download, &SimSession::onDownload },
+        { wire::Operation::CancelDownload, &SimSession::onCancelDownload },
+        { wire::Operation::GetIpcList, &SimSession::onIpcList },
+        { wire::Operation::UpgradeIpc, &SimSession::onUpgradeIpc },
+        { wire::Operation::ImportConfig, &SimSession::onImportConfig },
+    };
     wire::WireReader r(payload.data(), payload.size());
     const auto op = static_cast<wire::Operation>(r.u16());
     if (!r.ok())
@@ -276,230 +306,252 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
         return false;
     if (const auto failure = m_device.failureFor(op))
         return reply(sequence, *failure);
+    const auto entry = std::find_if(
+        std::begin(kOperations), std::end(kOperations), [op](const Entry& e) { return e.op == op; });
+    if (entry == std::end(kOperations))
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    return (this->*entry->handler)(op, sequence, r);
+}
+
+uint32_t SimSession::allChannelsMask() const
+{
+    const int channels = m_device.profile().channelCount;
+    return channels >= 32 ? 0xffffffffu : ((1u << channels) - 1);
+}
+
+bool SimSession::onPing(wire::Operation, uint32_t sequence, wire::WireReader&)
+{
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onTalkSwitch(wire::Operation op, uint32_t sequence, wire::WireReader&)
+{
+    if (m_device.isRecorder() || !m_device.profile().capabilities.talk)
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    m_talkOpen = op == wire::Operation::OpenTalk;
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onRealPlay(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const uint32_t id = r.u32();
+    const int channel = int(r.u32());
+    const int type = int(r.u32());
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (m_streams.count(id) || (type != NET_STREAM_MAIN && type != NET_STREAM_SUB)
+        || !m_device.channelStreamable(channel))
+        return reply(sequence, NET_RET_FAILED);
+    Stream s;
+    s.channel = channel;
+    s.type = type;
+    s.clip = type == NET_STREAM_MAIN ? VideoClip::mainStream() : VideoClip::subStream();
+    m_streams[id] = s;
+    m_device.streamStarted();
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onStopRealPlay(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const uint32_t id = r.u32();
+    if (!r.ok())
+        return false;
+    if (m_streams.erase(id))
+        m_device.streamStopped();
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onTalk(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const std::string_view pcm = r.blob(kMaxTalkBlock);
+    if (!r.ok())
+        return false;
+    if (!m_talkOpen)
+        return reply(sequence, NET_RET_FAILED);
+    m_device.addTalkBytes(pcm.size());
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onPtz(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
     const bool recorder = m_device.isRecorder();
-    bool handled = false;
-    const bool kept = handleRecorderRequest(op, sequence, r, handled);
-    if (handled)
-        return kept;
-    switch (op) {
-    case wire::Operation::Ping:
-        return reply(sequence, NET_RET_SUCCESS);
-    case wire::Operation::RealPlay: {
-        const uint32_t id = r.u32();
-        const int channel = int(r.u32());
-        const int type = int(r.u32());
+    PtzCommandRecord cmd;
+    cmd.channel = int(r.u32());
+    cmd.cmd = r.i32();
+    cmd.param1 = r.i32();
+    cmd.param2 = r.i32();
+    cmd.param3 = r.i32();
+    cmd.param4 = r.i32();
+    cmd.name = r.text(wire::kMaxNameLength);
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (cmd.channel < 0 || cmd.channel >= (recorder ? m_device.profile().channelCount : 1))
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    m_device.recordPtz(cmd);
+    bool presetsChanged = false;
+    DeviceEvent change;
+    const int result
+        = m_device.withState([&](CameraConfigStore&, RecorderConfigStore&, std::vector<PtzState>& ptz) {
+              PtzState& state = ptz[size_t(cmd.channel)];
+              const int rc = state.apply(cmd, presetsChanged);
+              if (presetsChanged && !recorder) {
+                  const PresetPointChange p = state.presetChange();
+                  change.type = NET_EVENT_PRESET_POINT;
+                  change.payload.assign(
+                      reinterpret_cast<const uint8_t*>(&p), reinterpret_cast<const uint8_t*>(&p) + sizeof p);
+              } else if (presetsChanged) {
+                  const PresetPointChange p = state.presetChange();
+                  NvrPresetChange n {};
+                  n.channel = cmd.channel;
+                  n.count = uint8_t(p.count);
+                  std::memcpy(n.presetName, p.presetName, sizeof n.presetName);
+                  change.type = NVR_EVENT_PRESET;
+                  change.payload.assign(
+                      reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n) + sizeof n);
+              }
+              return rc;
+          });
+    wire::WireWriter w;
+    w.i32(result);
+    const bool sent = reply(sequence, NET_RET_SUCCESS, w.bytes());
+    if (presetsChanged)
+        m_device.broadcast(change);
+    return sent;
+}
+
+bool SimSession::onConfig(wire::Operation op, uint32_t sequence, wire::WireReader& r)
+{
+    const int code = int(r.u32());
+    const bool write = r.u8() != 0;
+    if (!r.ok() || write != (op == wire::Operation::SetConfig))
+        return false;
+    std::vector<DeviceEvent> events;
+    wire::WireWriter w;
+    bool known = false;
+    if (m_device.isRecorder()) {
+        const std::string input(r.blob(wire::kMaxBlob));
+        r.u32(); // the caller's reply capacity; the library checks the fit
         if (!r.ok() || !r.atEnd())
             return false;
-        if (m_streams.count(id) || (type != NET_STREAM_MAIN && type != NET_STREAM_SUB)
-            || !m_device.channelStreamable(channel))
-            return reply(sequence, NET_RET_FAILED);
-        Stream s;
-        s.channel = channel;
-        s.type = type;
-        s.clip = type == NET_STREAM_MAIN ? VideoClip::mainStream() : VideoClip::subStream();
-        m_streams[id] = s;
-        m_device.streamStarted();
-        return reply(sequence, NET_RET_SUCCESS);
-    }
-    case wire::Operation::StopRealPlay: {
-        const uint32_t id = r.u32();
-        if (!r.ok())
-            return false;
-        if (m_streams.erase(id))
-            m_device.streamStopped();
-        return reply(sequence, NET_RET_SUCCESS);
-    }
-    case wire::Operation::OpenTalk:
-    case wire::Operation::CloseTalk:
-        if (recorder || !m_device.profile().capabilities.talk)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        m_talkOpen = op == wire::Operation::OpenTalk;
-        return reply(sequence, NET_RET_SUCCESS);
-    case wire::Operation::Talk: {
-        const std::string_view pcm = r.blob(kMaxTalkBlock);
-        if (!r.ok())
-            return false;
-        if (!m_talkOpen)
-            return reply(sequence, NET_RET_FAILED);
-        m_device.addTalkBytes(pcm.size());
-        return reply(sequence, NET_RET_SUCCESS);
-    }
-    case wire::Operation::Ptz: {
-        PtzCommandRecord cmd;
-        cmd.channel = int(r.u32());
-        cmd.cmd = r.i32();
-        cmd.param1 = r.i32();
-        cmd.param2 = r.i32();
-        cmd.param3 = r.i32();
-        cmd.param4 = r.i32();
-        cmd.name = r.text(wire::kMaxNameLength);
+        std::string text;
+        known = m_device.withState([&](CameraConfigStore&, RecorderConfigStore& store,
+                                       std::vector<PtzState>& ptz) {
+            return write ? store.write(code, input, text, ptz, events) : store.read(code, input, text, ptz);
+        });
+        if (known && write)
+            m_device.recordWrite(code, input);
+        w.text(text);
+    } else {
+        const auto shape = wire::ConfigShapes::camera(code);
+        const uint8_t count = r.u8();
+        std::vector<std::string> slots;
+        for (uint8_t i = 0; i < count; ++i)
+            slots.emplace_back(r.blob(wire::kMaxBlob));
         if (!r.ok() || !r.atEnd())
             return false;
-        if (cmd.channel < 0 || cmd.channel >= (recorder ? m_device.profile().channelCount : 1))
-            return reply(sequence, NET_RET_PARAMETER_ERROR);
-        m_device.recordPtz(cmd);
-        bool presetsChanged = false;
-        DeviceEvent change;
-        const int result
-            = m_device.withState([&](CameraConfigStore&, RecorderConfigStore&, std::vector<PtzState>& ptz) {
-                  PtzState& state = ptz[size_t(cmd.channel)];
-                  const int rc = state.apply(cmd, presetsChanged);
-                  if (presetsChanged && !recorder) {
-                      const PresetPointChange p = state.presetChange();
-                      change.type = NET_EVENT_PRESET_POINT;
-                      change.payload.assign(reinterpret_cast<const uint8_t*>(&p),
-                          reinterpret_cast<const uint8_t*>(&p) + sizeof p);
-                  } else if (presetsChanged) {
-                      const PresetPointChange p = state.presetChange();
-                      NvrPresetChange n {};
-                      n.channel = cmd.channel;
-                      n.count = uint8_t(p.count);
-                      std::memcpy(n.presetName, p.presetName, sizeof n.presetName);
-                      change.type = NVR_EVENT_PRESET;
-                      change.payload.assign(reinterpret_cast<const uint8_t*>(&n),
-                          reinterpret_cast<const uint8_t*>(&n) + sizeof n);
-                  }
-                  return rc;
-              });
-        wire::WireWriter w;
-        w.i32(result);
-        const bool sent = reply(sequence, NET_RET_SUCCESS, w.bytes());
-        if (presetsChanged)
-            m_device.broadcast(change);
-        return sent;
-    }
-    case wire::Operation::GetConfig:
-    case wire::Operation::SetConfig: {
-        const int code = int(r.u32());
-        const bool write = r.u8() != 0;
-        if (!r.ok() || write != (op == wire::Operation::SetConfig))
-            return false;
-        std::vector<DeviceEvent> events;
-        wire::WireWriter w;
-        bool known = false;
-        if (recorder) {
-            const std::string input(r.blob(wire::kMaxBlob));
-            r.u32(); // the caller's reply capacity; the library checks the fit
-            if (!r.ok() || !r.atEnd())
-                return false;
-            std::string text;
-            known = m_device.withState(
-                [&](CameraConfigStore&, RecorderConfigStore& store, std::vector<PtzState>& ptz) {
-                    return write ? store.write(code, input, text, ptz, events)
-                                 : store.read(code, input, text, ptz);
-                });
-            if (known && write)
-                m_device.recordWrite(code, input);
-            w.text(text);
-        } else {
-            const auto shape = wire::ConfigShapes::camera(code);
-            const uint8_t count = r.u8();
-            std::vector<std::string> slots;
-            for (uint8_t i = 0; i < count; ++i)
-                slots.emplace_back(r.blob(wire::kMaxBlob));
-            if (!r.ok() || !r.atEnd())
-                return false;
-            std::vector<std::string> answer;
-            if (shape) {
-                const auto sizes = flatSizes(write ? shape->writeSlots : shape->readSlots);
-                bool fits = sizes.size() == slots.size();
-                for (size_t i = 0; fits && i < sizes.size(); ++i)
-                    fits = slots[i].size() <= sizes[i];
-                if (fits && code >= NET_CFG_SD_RECORD_SEARCH && code <= NET_CFG_SD_AUDIO_FRAME) {
-                    known = m_device.sdCard().read(code, slots, answer);
-                } else if (fits) {
-                    known = m_device.withState(
-                        [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
-                            return write ? store.write(code, slots, answer, ptz[0], events)
-                                         : store.read(code, slots, answer, ptz[0]);
-                        });
-                }
+        std::vector<std::string> answer;
+        if (shape) {
+            const auto sizes = flatSizes(write ? shape->writeSlots : shape->readSlots);
+            bool fits = sizes.size() == slots.size();
+            for (size_t i = 0; fits && i < sizes.size(); ++i)
+                fits = slots[i].size() <= sizes[i];
+            if (fits && code >= NET_CFG_SD_RECORD_SEARCH && code <= NET_CFG_SD_AUDIO_FRAME) {
+                known = m_device.sdCard().read(code, slots, answer);
+            } else if (fits) {
+                known = m_device.withState(
+                    [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
+                        return write ? store.write(code, slots, answer, ptz[0], events)
+                                     : store.read(code, slots, answer, ptz[0]);
+                    });
             }
-            if (known && write)
-                m_device.recordWrite(code, slots.empty() ? std::string() : slots[0]);
-            w.u8(uint8_t(answer.size()));
-            for (const auto& a : answer)
-                w.text(a);
         }
-        if (!known)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        const bool sent = reply(sequence, NET_RET_SUCCESS, w.bytes());
-        for (const auto& e : events)
-            m_device.broadcast(e);
-        return sent;
+        if (known && write)
+            m_device.recordWrite(code, slots.empty() ? std::string() : slots[0]);
+        w.u8(uint8_t(answer.size()));
+        for (const auto& a : answer)
+            w.text(a);
     }
-    case wire::Operation::ModifyLogin: {
-        const std::string_view sealed = r.blob(4096);
-        if (!r.ok() || !r.atEnd())
-            return false;
-        const auto plain = wire::LoginProof::open(m_sessionKey, sealed);
-        if (!plain)
-            return reply(sequence, NET_RET_DATA_ERROR);
-        const size_t split = plain->find('\0');
-        if (split == std::string::npos || split == 0)
-            return reply(sequence, NET_RET_PARAMETER_ERROR);
-        const std::string user = plain->substr(0, split);
-        const std::string password = plain->substr(split + 1);
-        if (!m_device.replaceAccount(m_user, user, password))
-            return reply(sequence, NET_RET_FAILED);
-        m_user = user;
-        wire::WireWriter w;
-        w.text(recorder ? FlatXml::reply(0, {}) : std::string());
-        return reply(sequence, NET_RET_SUCCESS, w.bytes());
+    if (!known)
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    const bool sent = reply(sequence, NET_RET_SUCCESS, w.bytes());
+    for (const auto& e : events)
+        m_device.broadcast(e);
+    return sent;
+}
+
+bool SimSession::onModifyLogin(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const std::string_view sealed = r.blob(4096);
+    if (!r.ok() || !r.atEnd())
+        return false;
+    const auto plain = wire::LoginProof::open(m_sessionKey, sealed);
+    if (!plain)
+        return reply(sequence, NET_RET_DATA_ERROR);
+    const size_t split = plain->find('\0');
+    if (split == std::string::npos || split == 0)
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    const std::string user = plain->substr(0, split);
+    const std::string password = plain->substr(split + 1);
+    if (!m_device.replaceAccount(m_user, user, password))
+        return reply(sequence, NET_RET_FAILED);
+    m_user = user;
+    wire::WireWriter w;
+    w.text(m_device.isRecorder() ? FlatXml::reply(0, {}) : std::string());
+    return reply(sequence, NET_RET_SUCCESS, w.bytes());
+}
+
+bool SimSession::onDiscovery(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const bool recorder = m_device.isRecorder();
+    const uint32_t capacity = r.u32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (!recorder)
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    std::vector<SearchNode> nodes;
+    for (const ChannelProfile& ch : m_device.profile().channels) {
+        if (!ch.enabled || nodes.size() >= capacity)
+            continue;
+        SearchNode n {};
+        std::strncpy(n.mac, cameraMac(ch.index).c_str(), sizeof n.mac - 1);
+        std::strncpy(n.name, ch.name.c_str(), sizeof n.name - 1);
+        n.devType = SEARCH_DEVICE_IPC;
+        n.mediaPort = 554;
+        n.webPort = 80;
+        nodes.push_back(n);
     }
-    case wire::Operation::Discovery: {
-        const uint32_t capacity = r.u32();
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (!recorder)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        std::vector<SearchNode> nodes;
-        for (const ChannelProfile& ch : m_device.profile().channels) {
-            if (!ch.enabled || nodes.size() >= capacity)
-                continue;
-            SearchNode n {};
-            std::strncpy(n.mac, cameraMac(ch.index).c_str(), sizeof n.mac - 1);
-            std::strncpy(n.name, ch.name.c_str(), sizeof n.name - 1);
-            n.devType = SEARCH_DEVICE_IPC;
-            n.mediaPort = 554;
-            n.webPort = 80;
-            nodes.push_back(n);
-        }
-        // The recorder finds itself too: that is how a client sees it back after a restart.
-        if (nodes.size() < capacity) {
-            const DeviceProfile& spec = m_device.profile();
-            SearchNode self {};
-            std::strncpy(self.mac, spec.mac.c_str(), sizeof self.mac - 1);
-            std::strncpy(self.name, spec.name.c_str(), sizeof self.name - 1);
-            in_addr a {};
-            if (inet_pton(AF_INET, spec.address.c_str(), &a) == 1)
-                self.ip = a.s_addr;
-            self.devType = SEARCH_DEVICE_NVR;
-            self.mediaPort = spec.mediaPort;
-            self.webPort = m_device.port();
-            std::strncpy(self.uid, spec.serial.c_str(), sizeof self.uid - 1);
-            nodes.push_back(self);
-        }
-        wire::WireWriter w;
-        w.u32(uint32_t(nodes.size()));
-        w.raw(nodes.data(), nodes.size() * sizeof(SearchNode));
-        return reply(sequence, NET_RET_SUCCESS, w.bytes());
+    // The recorder finds itself too: that is how a client sees it back after a restart.
+    if (nodes.size() < capacity) {
+        const DeviceProfile& spec = m_device.profile();
+        SearchNode self {};
+        std::strncpy(self.mac, spec.mac.c_str(), sizeof self.mac - 1);
+        std::strncpy(self.name, spec.name.c_str(), sizeof self.name - 1);
+        in_addr a {};
+        if (inet_pton(AF_INET, spec.address.c_str(), &a) == 1)
+            self.ip = a.s_addr;
+        self.devType = SEARCH_DEVICE_NVR;
+        self.mediaPort = spec.mediaPort;
+        self.webPort = m_device.port();
+        std::strncpy(self.uid, spec.serial.c_str(), sizeof self.uid - 1);
+        nodes.push_back(self);
     }
-    default:
-        break;
-    case wire::Operation::GetDevInfo: {
-        if (!recorder)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        tagNvrDevInfo info {};
-        std::strncpy(info.model, m_device.profile().modelName.c_str(), sizeof info.model - 1);
-        std::snprintf(info.version, sizeof info.version, "HW V1.0 SN %s", m_device.profile().serial.c_str());
-        std::strncpy(info.firmware, m_device.profile().firmware.c_str(), sizeof info.firmware - 1);
-        wire::WireWriter w;
-        w.raw(&info, sizeof info);
-        return reply(sequence, NET_RET_SUCCESS, w.bytes());
-    }
-    }
-    return reply(sequence, NET_RET_UNSUPPORTED);
+    wire::WireWriter w;
+    w.u32(uint32_t(nodes.size()));
+    w.raw(nodes.data(), nodes.size() * sizeof(SearchNode));
+    return reply(sequence, NET_RET_SUCCESS, w.bytes());
+}
+
+bool SimSession::onDevInfo(wire::Operation, uint32_t sequence, wire::WireReader&)
+{
+    if (!m_device.isRecorder())
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    tagNvrDevInfo info {};
+    std::strncpy(info.model, m_device.profile().modelName.c_str(), sizeof info.model - 1);
+    std::snprintf(info.version, sizeof info.version, "HW V1.0 SN %s", m_device.profile().serial.c_str());
+    std::strncpy(info.firmware, m_device.profile().firmware.c_str(), sizeof info.firmware - 1);
+    wire::WireWriter w;
+    w.raw(&info, sizeof info);
+    return reply(sequence, NET_RET_SUCCESS, w.bytes());
 }
 
 } // namespace kov::devsim
@@ -580,209 +632,214 @@ bool SimSession::sendDownloadChunk()
     return m_socket.send(wire::MessageType::DownloadData, 0, m_chunk);
 }
 
-bool SimSession::handleRecorderRequest(
-    wire::Operation op, uint32_t sequence, wire::WireReader& r, bool& handled)
+bool SimSession::onSearchRecords(wire::Operation, uint32_t sequence, wire::WireReader& r)
 {
-    handled = true;
+    const uint32_t mask = r.u32();
+    const int64_t start = r.i64();
+    const int64_t end = r.i64();
+    const uint32_t kinds = r.u32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (!m_device.isRecorder())
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    if (end < start || (mask & ~allChannelsMask()))
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    std::vector<RecordingSegment> found;
+    if (!m_device.recordsHidden())
+        found = m_device.recordings().search(mask, start, end, int(kinds));
+    if (found.size() > wire::kMaxRecordNodes)
+        found.resize(wire::kMaxRecordNodes);
+    const auto clip = VideoClip::subStream();
+    wire::WireWriter w;
+    w.u32(uint32_t(found.size()));
+    for (const auto& s : found) {
+        NvrRecordNode node {};
+        node.fileId = s.fileId;
+        node.channel = int8_t(s.channel);
+        node.size = uint32_t(std::min<uint64_t>(clip ? RecordingLibrary::fileSize(*clip, s) : 0, UINT32_MAX));
+        node.start = s.start;
+        node.end = s.end;
+        node.type = int8_t(s.type);
+        w.raw(&node, sizeof node);
+    }
+    return reply(sequence, NET_RET_SUCCESS, w.bytes());
+}
+
+bool SimSession::onStartPlayback(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const uint32_t id = r.u32();
+    const uint32_t mask = r.u32();
+    const uint32_t start = r.u32();
+    const uint32_t end = r.u32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (!m_device.isRecorder())
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    if (mask == 0 || (mask & ~allChannelsMask()) || end <= start || m_playbacks.count(id))
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    const auto extent = m_device.recordings().extent(mask, start, end);
+    if (!extent || m_device.recordsHidden())
+        return reply(sequence, NET_RET_FAILED);
+    m_playbacks.emplace(
+        id, SimPlayback(m_device.recordings(), VideoClip::subStream(), mask, extent->first, extent->second));
+    m_device.playbackStarted();
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onPlaybackCommand(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const uint32_t id = r.u32();
+    const int32_t command = r.i32();
+    const int32_t value = r.i32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    const auto it = m_playbacks.find(id);
+    if (it == m_playbacks.end())
+        return reply(sequence, NET_RET_HANDLE_ERROR);
+    std::vector<int> events;
+    if (!it->second.command(command, value, events))
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    const bool sent = reply(sequence, NET_RET_SUCCESS);
+    for (int e : events)
+        sendPlaybackEvent(id, e);
+    return sent;
+}
+
+bool SimSession::onStopPlayback(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const uint32_t id = r.u32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (m_playbacks.erase(id))
+        m_device.playbackStopped();
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onDownload(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const uint32_t id = r.u32();
+    NvrRecordNode node {};
+    r.raw(&node, sizeof node);
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (!m_device.isRecorder())
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    const auto segment = m_device.recordings().find(node.fileId);
+    const auto clip = VideoClip::subStream();
+    if (!segment || !clip || segment->channel != node.channel || segment->start != node.start
+        || segment->end != node.end)
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    if (m_download)
+        return reply(sequence, NET_RET_SYSTEM_BUSY);
+    Download d;
+    d.id = id;
+    d.segment = *segment;
+    d.size = RecordingLibrary::fileSize(*clip, *segment);
+    const double failAt = m_device.downloadFailure();
+    if (failAt > 0)
+        d.failAt = std::max<uint64_t>(1, uint64_t(double(d.size) * std::min(failAt, 1.0)));
+    d.rate = m_device.downloadRate();
+    d.started = Clock::now();
+    m_download = d;
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onCancelDownload(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const uint32_t id = r.u32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (m_download && m_download->id == id)
+        m_download.reset();
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
+bool SimSession::onIpcList(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const uint32_t capacity = r.u32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (!m_device.isRecorder())
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    auto cameras = m_device.networkCameras();
+    if (cameras.size() > std::min(capacity, wire::kMaxIpcListNodes))
+        cameras.resize(std::min(capacity, wire::kMaxIpcListNodes));
+    wire::WireWriter w;
+    w.u32(uint32_t(cameras.size()));
+    w.raw(cameras.data(), cameras.size() * sizeof(IpcListNode));
+    return reply(sequence, NET_RET_SUCCESS, w.bytes());
+}
+
+bool SimSession::onUpgradeIpc(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
     const bool recorder = m_device.isRecorder();
     const int channels = m_device.profile().channelCount;
-    const uint32_t allChannels = channels >= 32 ? 0xffffffffu : ((1u << channels) - 1);
-    switch (op) {
-    case wire::Operation::SearchRecords: {
+    const auto phase = static_cast<wire::UpgradePhase>(r.u8());
+    if (!r.ok())
+        return false;
+    if (!recorder)
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    switch (phase) {
+    case wire::UpgradePhase::Begin: {
         const uint32_t mask = r.u32();
-        const int64_t start = r.i64();
-        const int64_t end = r.i64();
-        const uint32_t kinds = r.u32();
+        const uint64_t size = r.u64();
         if (!r.ok() || !r.atEnd())
             return false;
-        if (!recorder)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        if (end < start || (mask & ~allChannels))
-            return reply(sequence, NET_RET_PARAMETER_ERROR);
-        std::vector<RecordingSegment> found;
-        if (!m_device.recordsHidden())
-            found = m_device.recordings().search(mask, start, end, int(kinds));
-        if (found.size() > wire::kMaxRecordNodes)
-            found.resize(wire::kMaxRecordNodes);
-        const auto clip = VideoClip::subStream();
-        wire::WireWriter w;
-        w.u32(uint32_t(found.size()));
-        for (const auto& s : found) {
-            NvrRecordNode node {};
-            node.fileId = s.fileId;
-            node.channel = int8_t(s.channel);
-            node.size
-                = uint32_t(std::min<uint64_t>(clip ? RecordingLibrary::fileSize(*clip, s) : 0, UINT32_MAX));
-            node.start = s.start;
-            node.end = s.end;
-            node.type = int8_t(s.type);
-            w.raw(&node, sizeof node);
+        bool usable = mask != 0 && !(mask & ~allChannelsMask()) && size > 0 && size <= wire::kMaxFirmwareFile;
+        for (int ch = 0; usable && ch < channels; ++ch) {
+            if (mask & (1u << ch))
+                usable = m_device.channelUpgradable(ch);
         }
-        return reply(sequence, NET_RET_SUCCESS, w.bytes());
-    }
-    case wire::Operation::StartPlayback: {
-        const uint32_t id = r.u32();
-        const uint32_t mask = r.u32();
-        const uint32_t start = r.u32();
-        const uint32_t end = r.u32();
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (!recorder)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        if (mask == 0 || (mask & ~allChannels) || end <= start || m_playbacks.count(id))
+        if (!usable)
             return reply(sequence, NET_RET_PARAMETER_ERROR);
-        const auto extent = m_device.recordings().extent(mask, start, end);
-        if (!extent || m_device.recordsHidden())
-            return reply(sequence, NET_RET_FAILED);
-        m_playbacks.emplace(id,
-            SimPlayback(m_device.recordings(), VideoClip::subStream(), mask, extent->first, extent->second));
-        m_device.playbackStarted();
+        m_upgrade = Upgrade { mask, size, 0, true };
         return reply(sequence, NET_RET_SUCCESS);
     }
-    case wire::Operation::PlaybackCommand: {
-        const uint32_t id = r.u32();
-        const int32_t command = r.i32();
-        const int32_t value = r.i32();
+    case wire::UpgradePhase::Data: {
+        const std::string_view bytes = r.blob(wire::kTransferChunk);
         if (!r.ok() || !r.atEnd())
             return false;
-        const auto it = m_playbacks.find(id);
-        if (it == m_playbacks.end())
-            return reply(sequence, NET_RET_HANDLE_ERROR);
-        std::vector<int> events;
-        if (!it->second.command(command, value, events))
-            return reply(sequence, NET_RET_PARAMETER_ERROR);
-        const bool sent = reply(sequence, NET_RET_SUCCESS);
-        for (int e : events)
-            sendPlaybackEvent(id, e);
-        return sent;
-    }
-    case wire::Operation::StopPlayback: {
-        const uint32_t id = r.u32();
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (m_playbacks.erase(id))
-            m_device.playbackStopped();
-        return reply(sequence, NET_RET_SUCCESS);
-    }
-    case wire::Operation::Download: {
-        const uint32_t id = r.u32();
-        NvrRecordNode node {};
-        r.raw(&node, sizeof node);
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (!recorder)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        const auto segment = m_device.recordings().find(node.fileId);
-        const auto clip = VideoClip::subStream();
-        if (!segment || !clip || segment->channel != node.channel || segment->start != node.start
-            || segment->end != node.end)
-            return reply(sequence, NET_RET_PARAMETER_ERROR);
-        if (m_download)
-            return reply(sequence, NET_RET_SYSTEM_BUSY);
-        Download d;
-        d.id = id;
-        d.segment = *segment;
-        d.size = RecordingLibrary::fileSize(*clip, *segment);
-        const double failAt = m_device.downloadFailure();
-        if (failAt > 0)
-            d.failAt = std::max<uint64_t>(1, uint64_t(double(d.size) * std::min(failAt, 1.0)));
-        d.rate = m_device.downloadRate();
-        d.started = Clock::now();
-        m_download = d;
-        return reply(sequence, NET_RET_SUCCESS);
-    }
-    case wire::Operation::CancelDownload: {
-        const uint32_t id = r.u32();
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (m_download && m_download->id == id)
-            m_download.reset();
-        return reply(sequence, NET_RET_SUCCESS);
-    }
-    case wire::Operation::GetIpcList: {
-        const uint32_t capacity = r.u32();
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (!recorder)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        auto cameras = m_device.networkCameras();
-        if (cameras.size() > std::min(capacity, wire::kMaxIpcListNodes))
-            cameras.resize(std::min(capacity, wire::kMaxIpcListNodes));
-        wire::WireWriter w;
-        w.u32(uint32_t(cameras.size()));
-        w.raw(cameras.data(), cameras.size() * sizeof(IpcListNode));
-        return reply(sequence, NET_RET_SUCCESS, w.bytes());
-    }
-    case wire::Operation::UpgradeIpc: {
-        const auto phase = static_cast<wire::UpgradePhase>(r.u8());
-        if (!r.ok())
-            return false;
-        if (!recorder)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        switch (phase) {
-        case wire::UpgradePhase::Begin: {
-            const uint32_t mask = r.u32();
-            const uint64_t size = r.u64();
-            if (!r.ok() || !r.atEnd())
-                return false;
-            bool usable = mask != 0 && !(mask & ~allChannels) && size > 0 && size <= wire::kMaxFirmwareFile;
-            for (int ch = 0; usable && ch < channels; ++ch) {
-                if (mask & (1u << ch))
-                    usable = m_device.channelUpgradable(ch);
-            }
-            if (!usable)
-                return reply(sequence, NET_RET_PARAMETER_ERROR);
-            m_upgrade = Upgrade { mask, size, 0, true };
-            return reply(sequence, NET_RET_SUCCESS);
-        }
-        case wire::UpgradePhase::Data: {
-            const std::string_view bytes = r.blob(wire::kTransferChunk);
-            if (!r.ok() || !r.atEnd())
-                return false;
-            if (!m_upgrade.active || m_upgrade.received + bytes.size() > m_upgrade.size) {
-                m_upgrade = Upgrade {};
-                return reply(sequence, NET_RET_PARAMETER_ERROR);
-            }
-            m_upgrade.received += bytes.size();
-            return reply(sequence, NET_RET_SUCCESS);
-        }
-        case wire::UpgradePhase::End: {
-            if (!r.atEnd())
-                return false;
-            const Upgrade u = m_upgrade;
+        if (!m_upgrade.active || m_upgrade.received + bytes.size() > m_upgrade.size) {
             m_upgrade = Upgrade {};
-            if (!u.active || u.received != u.size)
-                return reply(sequence, NET_RET_PARAMETER_ERROR);
-            // The recorder answers when the camera has taken the firmware; then the camera restarts.
-            if (!sleepInterruptible(m_device.upgradeTime()))
-                return false;
-            m_device.recordUpgrade(ReceivedUpgrade { u.channelMask, u.size });
-            const bool sent = reply(sequence, NET_RET_SUCCESS);
-            m_device.restartChannelCameras(u.channelMask);
-            return sent;
-        }
-        }
-        return reply(sequence, NET_RET_PARAMETER_ERROR);
-    }
-    case wire::Operation::ImportConfig: {
-        const std::string_view bytes = r.blob(wire::kMaxConfigFile);
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (!recorder)
-            return reply(sequence, NET_RET_UNSUPPORTED);
-        if (bytes.empty())
             return reply(sequence, NET_RET_PARAMETER_ERROR);
-        if (!m_device.announceRestart())
-            return reply(sequence, NET_RET_SYSTEM_BUSY);
-        m_device.recordImport(std::string(bytes));
+        }
+        m_upgrade.received += bytes.size();
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::UpgradePhase::End: {
+        if (!r.atEnd())
+            return false;
+        const Upgrade u = m_upgrade;
+        m_upgrade = Upgrade {};
+        if (!u.active || u.received != u.size)
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        // The recorder answers when the camera has taken the firmware; then the camera restarts.
+        if (!sleepInterruptible(m_device.upgradeTime()))
+            return false;
+        m_device.recordUpgrade(ReceivedUpgrade { u.channelMask, u.size });
         const bool sent = reply(sequence, NET_RET_SUCCESS);
-        m_device.goOffline();
+        m_device.restartChannelCameras(u.channelMask);
         return sent;
     }
-    default:
-        handled = false;
-        return true;
     }
+    return reply(sequence, NET_RET_PARAMETER_ERROR);
+}
+
+bool SimSession::onImportConfig(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    const std::string_view bytes = r.blob(wire::kMaxConfigFile);
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (!m_device.isRecorder())
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    if (bytes.empty())
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    if (!m_device.announceRestart())
+        return reply(sequence, NET_RET_SYSTEM_BUSY);
+    m_device.recordImport(std::string(bytes));
+    const bool sent = reply(sequence, NET_RET_SUCCESS);
+    m_device.goOffline();
+    return sent;
 }
 
 } // namespace kov::devsim

@@ -72,12 +72,36 @@ private:
 
     void run();
     bool handshake();
-    bool handleRecorderRequest(wire::Operation op, uint32_t sequence, wire::WireReader& r, bool& handled);
     void tickPlaybacks();
     bool sendPlaybackEvent(uint32_t id, int event);
     // Sends the next piece of the download; false when none is due now.
     bool sendDownloadChunk();
+    // Hands the request to the handler of its operation (an unknown one is
+    // answered as unsupported). Each handler reads its arguments from `r` and
+    // returns false when the connection must end: a malformed request, a failed send.
     bool handleRequest(uint32_t sequence, const std::vector<uint8_t>& payload);
+    bool onPing(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onRealPlay(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onStopRealPlay(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onTalkSwitch(wire::Operation op, uint32_t sequence, wire::WireReader& r); // open or close
+    bool onTalk(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onPtz(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onConfig(wire::Operation op, uint32_t sequence, wire::WireReader& r); // get or set
+    bool onModifyLogin(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onDiscovery(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onDevInfo(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    // Recorder operations (a camera answers most of them as unsupported).
+    bool onSearchRecords(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onStartPlayback(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onPlaybackCommand(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onStopPlayback(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onDownload(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onCancelDownload(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onIpcList(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onUpgradeIpc(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onImportConfig(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    // The mask of every channel of the device.
+    uint32_t allChannelsMask() const;
     void sendFrames();
     bool reply(uint32_t sequence, int32_t status, const std::vector<uint8_t>& body = {});
     bool sleepInterruptible(std::chrono::milliseconds duration);

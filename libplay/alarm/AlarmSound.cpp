@@ -1,9 +1,11 @@
 #include "libplay/alarm/AlarmSound.h"
 
+#include "platform/bytes/ByteReader.h"
 #include "platform/host/SoundPlayer.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -13,44 +15,35 @@ namespace {
 constexpr qint64 kMaxWavBytes = 16 * 1024 * 1024;
 constexpr int kPcmFormat = 1;
 
-std::uint32_t u32(const char* p)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16
-        | std::uint32_t(b[3]) << 24;
-}
-
-std::uint16_t u16(const char* p)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return std::uint16_t(b[0] | b[1] << 8);
-}
-
 // The playing time of a PCM WAV file from its "fmt " and "data" chunks; -1 when
 // the bytes are not one. Every chunk length is checked against what is left.
 qint64 wavDurationMs(const QByteArray& bytes)
 {
-    const char* p = bytes.constData();
-    const qint64 size = bytes.size();
-    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+    kov::bytes::ByteReader r(bytes.constData(), std::size_t(bytes.size()));
+    const std::uint8_t* riff = r.take(4);
+    r.skip(4);
+    const std::uint8_t* wave = r.take(4);
+    if (!r.ok() || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(wave, "WAVE", 4) != 0)
         return -1;
-    qint64 at = 12;
     std::uint32_t byteRate = 0;
     bool pcm = false;
-    while (size - at >= 8) {
-        const std::uint32_t length = u32(p + at + 4);
-        const qint64 body = at + 8;
-        if (std::uint64_t(length) > std::uint64_t(size - body))
+    while (r.remaining() >= 8) {
+        const std::uint8_t* id = r.take(4);
+        const std::uint32_t length = r.u32();
+        kov::bytes::ByteReader body(r.take(length), length);
+        if (!r.ok())
             return -1;
-        if (std::memcmp(p + at, "fmt ", 4) == 0 && length >= 16) {
-            pcm = u16(p + body) == kPcmFormat;
-            byteRate = u32(p + body + 8);
-        } else if (std::memcmp(p + at, "data", 4) == 0) {
+        if (std::memcmp(id, "fmt ", 4) == 0 && length >= 16) {
+            pcm = body.u16() == kPcmFormat;
+            body.skip(6);
+            byteRate = body.u32();
+        } else if (std::memcmp(id, "data", 4) == 0) {
             if (!pcm || byteRate == 0)
                 return -1;
             return qint64(length) * 1000 / qint64(byteRate);
         }
-        at = body + qint64(length) + (length & 1);
+        if (length & 1)
+            r.skip(std::min<std::size_t>(1, r.remaining())); // the pad byte, absent at the very end
     }
     return -1;
 }

@@ -16,8 +16,6 @@
 namespace {
 // One frame of a recording file is read into a buffer of this size; larger blocks end the file.
 constexpr std::size_t kFrameBufferSize = 1024 * 1024;
-// Channels waiting for each other look again after this long.
-constexpr auto kSyncPollInterval = std::chrono::milliseconds(5);
 // A time stamp gap above this (seconds) starts a new time reference instead of a wait.
 constexpr double kMaxFrameGapSeconds = 100.0;
 
@@ -163,6 +161,7 @@ bool VideoPlayer::play()
             std::lock_guard guard(m_timestampLock);
             states[i]->hasThread = false;
             states[i]->endFiles = true; // nothing plays for it; the others do not wait for it
+            m_syncSignal.notify_all();
         }
     }
     return true;
@@ -185,10 +184,14 @@ bool VideoPlayer::existPausingChannel() const
 void VideoPlayer::pause()
 {
     // Each thread pauses after its current frame; one waiting for its next
-    // frame's due time (up to 100 s / speed) is woken to do so at once.
-    std::lock_guard guard(m_frameLock);
-    m_shouldPausePlaying = true;
-    m_frameSignal.notify_all();
+    // frame's due time (up to 100 s / speed) or for the other channels is woken
+    // to do so at once.
+    {
+        std::lock_guard guard(m_frameLock);
+        m_shouldPausePlaying = true;
+        m_frameSignal.notify_all();
+    }
+    wakeSyncingChannels();
 }
 
 void VideoPlayer::resume()
@@ -208,6 +211,7 @@ void VideoPlayer::nextFrame()
         m_shouldPausePlaying = true;
     }
     m_frameSignal.notify_all();
+    m_syncSignal.notify_all();
 }
 
 void VideoPlayer::slow()
@@ -285,6 +289,7 @@ void VideoPlayer::setSeekDate(const QDateTime& date)
         }
     }
     m_frameSignal.notify_all();
+    m_syncSignal.notify_all();
 }
 
 QDateTime VideoPlayer::progressDate() const
@@ -327,6 +332,7 @@ void VideoPlayer::stop()
         m_shouldPausePlaying = false;
     }
     m_frameSignal.notify_all();
+    wakeSyncingChannels();
     std::vector<std::thread> threads;
     {
         std::lock_guard control(m_controlLock);
@@ -417,8 +423,10 @@ void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QLis
             std::lock_guard timestamps(m_timestampLock);
             std::lock_guard guard(m_frameLock);
             seekPending = rs.seek;
-            if (!seekPending)
+            if (!seekPending) {
                 rs.endFiles = true;
+                m_syncSignal.notify_all(); // the others no longer wait for this channel
+            }
         }
         if (!seekPending)
             postNotification(kVideoPlayerAllFileAreCompletedNotification);
@@ -460,11 +468,8 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
     reader.seekWithDate(seekDate);
     std::vector<unsigned char> buffer(kFrameBufferSize, 0);
 
-    bool newReference = true;
+    PlayClock clock;
     bool keepFrame = false;
-    double previousStamp = 0.0;
-    double referenceWall = 0.0;
-    double referenceStamp = 0.0;
     int type = -1;
     double stamp = 0.0;
     std::uint64_t length = 0;
@@ -492,128 +497,148 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
                     {
                         std::lock_guard guard(m_timestampLock);
                         rs.curTimeStamp = stamp;
+                        m_syncSignal.notify_all();
                     }
                     if (!syncChannels(rs)) {
                         keepFrame = true;
                     } else {
                         broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
-                        const double now = wallSeconds();
-                        if (newReference) {
-                            log(channelId, QStringLiteral("重置参考时间"));
-                            referenceWall = now;
-                            referenceStamp = stamp;
-                        }
-                        const double gap = previousStamp == 0.0 ? 0.0 : stamp - previousStamp;
-                        previousStamp = stamp;
-                        if (gap > kMaxFrameGapSeconds) {
-                            qDebug() << "span greater than 100.0 sec";
-                            newReference = true;
-                        } else if (gap < 0.0) {
-                            // Stamps that step back (a clock set back while recording, or a
-                            // damaged file) start a new reference too: measured against the
-                            // old one, every frame up to the old stamps would be due at once.
-                            newReference = true;
-                        } else {
-                            delay = std::max(0.0, (stamp - referenceStamp) / speed - (now - referenceWall));
-                            newReference = false;
-                        }
+                        delay = frameDelay(clock, stamp, speed, channelId);
                         keepFrame = false;
                     }
                 }
             }
         }
-
-        std::unique_lock guard(m_frameLock);
-        if (m_shouldStopPlaying.load()) {
-            log(channelId, QStringLiteral("截获到STOP事件!!"));
-            result = PlayStop;
+        if (const std::optional<PlayResult> ended = controlStep(rs, speed, delay, clock, recheck)) {
+            result = *ended;
             break;
         }
-        if (rs.seek) {
-            log(channelId, QStringLiteral("截获到SEEK事件!!"));
-            rs.seek = false;
-            rs.seekDate = m_seekDate;
-            result = PlaySeek;
-            break;
-        }
-        if (m_speed != speed) {
-            log(channelId, QStringLiteral("截获到SPEED事件!!"));
-            speed = m_speed;
-            newReference = true;
-            continue;
-        }
-        if (rs.nextFrame) {
-            log(channelId, QStringLiteral("截获到NEXT_FRAME事件!!"));
-            rs.nextFrame = false;
-            continue;
-        }
-        if (m_shouldPausePlaying) {
-            log(channelId, QStringLiteral("截获到PAUSE事件!!"));
-            const bool allPaused = ++m_pausingChannelCount == m_playSourceCount;
-            if (allPaused) {
-                guard.unlock();
-                postNotification(kVideoPlayerWillPauseNotification);
-                guard.lock();
-            }
-            m_frameSignal.wait(guard, [&] {
-                return !m_shouldPausePlaying || m_shouldStopPlaying.load() || rs.seek || rs.nextFrame;
-            });
-            log(channelId, QStringLiteral("截获到RESUME事件!!"));
-            newReference = true;
-            recheck = rs.seek || m_shouldStopPlaying.load();
-            const bool allResumed = --m_pausingChannelCount == 0;
-            if (allResumed) {
-                guard.unlock();
-                postNotification(kVideoPlayerDidResumeNotification);
-            }
-            continue;
-        }
-        // Until the frame is due; a stop, seek, step, pause or speed change ends the wait early.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay);
-        const double fileSpeed = speed;
-        recheck = m_frameSignal.wait_until(guard, deadline, [&] {
-            return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed
-                || m_shouldPausePlaying;
-        });
     }
     log(channelId, QStringLiteral("结束播放文件"));
     return result;
 }
 
+double VideoPlayer::frameDelay(PlayClock& clock, double stamp, double speed, int channelId) const
+{
+    const double now = wallSeconds();
+    if (clock.newReference) {
+        log(channelId, QStringLiteral("重置参考时间"));
+        clock.referenceWall = now;
+        clock.referenceStamp = stamp;
+    }
+    const double gap = clock.previousStamp == 0.0 ? 0.0 : stamp - clock.previousStamp;
+    clock.previousStamp = stamp;
+    if (gap > kMaxFrameGapSeconds) {
+        qDebug() << "span greater than 100.0 sec";
+        clock.newReference = true;
+        return 0.0;
+    }
+    if (gap < 0.0) {
+        // Stamps that step back (a clock set back while recording, or a
+        // damaged file) start a new reference too: measured against the
+        // old one, every frame up to the old stamps would be due at once.
+        clock.newReference = true;
+        return 0.0;
+    }
+    clock.newReference = false;
+    return std::max(0.0, (stamp - clock.referenceStamp) / speed - (now - clock.referenceWall));
+}
+
+std::optional<VideoPlayer::PlayResult> VideoPlayer::controlStep(
+    RunState& rs, double& speed, double delay, PlayClock& clock, bool& recheck)
+{
+    const int channelId = rs.channelId;
+    std::unique_lock guard(m_frameLock);
+    if (m_shouldStopPlaying.load()) {
+        log(channelId, QStringLiteral("截获到STOP事件!!"));
+        return PlayStop;
+    }
+    if (rs.seek) {
+        log(channelId, QStringLiteral("截获到SEEK事件!!"));
+        rs.seek = false;
+        rs.seekDate = m_seekDate;
+        return PlaySeek;
+    }
+    if (m_speed != speed) {
+        log(channelId, QStringLiteral("截获到SPEED事件!!"));
+        speed = m_speed;
+        clock.newReference = true;
+        return std::nullopt;
+    }
+    if (rs.nextFrame) {
+        log(channelId, QStringLiteral("截获到NEXT_FRAME事件!!"));
+        rs.nextFrame = false;
+        return std::nullopt;
+    }
+    if (m_shouldPausePlaying) {
+        log(channelId, QStringLiteral("截获到PAUSE事件!!"));
+        const bool allPaused = ++m_pausingChannelCount == m_playSourceCount;
+        if (allPaused) {
+            guard.unlock();
+            postNotification(kVideoPlayerWillPauseNotification);
+            guard.lock();
+        }
+        m_frameSignal.wait(guard,
+            [&] { return !m_shouldPausePlaying || m_shouldStopPlaying.load() || rs.seek || rs.nextFrame; });
+        log(channelId, QStringLiteral("截获到RESUME事件!!"));
+        clock.newReference = true;
+        recheck = rs.seek || m_shouldStopPlaying.load();
+        const bool allResumed = --m_pausingChannelCount == 0;
+        if (allResumed) {
+            guard.unlock();
+            postNotification(kVideoPlayerDidResumeNotification);
+        }
+        return std::nullopt;
+    }
+    // Until the frame is due; a stop, seek, step, pause or speed change ends the wait early.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay);
+    const double fileSpeed = speed;
+    recheck = m_frameSignal.wait_until(guard, deadline, [&] {
+        return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed
+            || m_shouldPausePlaying;
+    });
+    return std::nullopt;
+}
+
+void VideoPlayer::wakeSyncingChannels()
+{
+    {
+        // Taken once after the change: a channel between its look at the flags
+        // and its wait holds this lock, so it cannot miss the signal.
+        std::lock_guard guard(m_timestampLock);
+    }
+    m_syncSignal.notify_all();
+}
+
 bool VideoPlayer::syncChannels(const RunState& rs)
 {
+    std::unique_lock timestamps(m_timestampLock);
     for (;;) {
-        bool seek = false;
-        {
-            // Read again on every poll: a seek that comes while this channel
-            // waits for the others must end the wait.
-            std::lock_guard guard(m_frameLock);
-            seek = rs.seek;
-        }
-        {
-            std::lock_guard guard(m_timestampLock);
-            const RunState* candidate = nullptr;
-            bool ready = true;
-            for (const auto& state : m_playerRunArgcs) {
-                if (state->endFiles)
-                    continue;
-                if (!state->curTimeStamp) {
-                    ready = false;
-                    break;
-                }
-                if (!candidate || *state->curTimeStamp < *candidate->curTimeStamp)
-                    candidate = state.get();
+        const RunState* candidate = nullptr;
+        bool ready = true;
+        for (const auto& state : m_playerRunArgcs) {
+            if (state->endFiles)
+                continue;
+            if (!state->curTimeStamp) {
+                ready = false;
+                break;
             }
-            if (ready && candidate == &rs)
-                return true;
+            if (!candidate || *state->curTimeStamp < *candidate->curTimeStamp)
+                candidate = state.get();
         }
+        if (ready && candidate == &rs)
+            return true;
+        bool seek = false;
         bool pausing = false;
         {
+            // Looked at on every wake: a seek or pause that comes while this
+            // channel waits for the others ends the wait.
             std::lock_guard guard(m_frameLock);
+            seek = rs.seek;
             pausing = m_shouldPausePlaying;
         }
         if (seek || pausing || m_shouldStopPlaying.load())
             return false;
-        std::this_thread::sleep_for(kSyncPollInterval);
+        m_syncSignal.wait(timestamps);
     }
 }

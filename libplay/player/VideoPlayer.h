@@ -101,8 +101,29 @@ private:
     enum PlayResult { PlayEnded = 0, PlaySeek = 1, PlayStop = 2 };
 
     void playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files);
+    // The time reference of one file's frames: wall time and stamp of the frame
+    // that started it, and the stamp delivered last.
+    struct PlayClock {
+        bool newReference = true;
+        double previousStamp = 0.0;
+        double referenceWall = 0.0;
+        double referenceStamp = 0.0;
+    };
+
     PlayResult playFile(RunState& state, const VideoFileInfo& file, double speed);
+    // Seconds until the frame after the video frame `stamp`, delivered just now,
+    // may follow at `speed`; a jump in the stamps starts a new reference instead.
+    double frameDelay(PlayClock& clock, double stamp, double speed, int channelId) const;
+    // What the controls ask of a channel between two frames: a stop or seek ends
+    // the file (returned); a speed change, step or pause is taken in; otherwise
+    // the channel waits `delay` seconds, woken early by any of them. `recheck`
+    // is set when what woke it is to be looked at before another frame is read.
+    std::optional<PlayResult> controlStep(
+        RunState& state, double& speed, double delay, PlayClock& clock, bool& recheck);
     bool syncChannels(const RunState& state);
+    // Wakes the channels waiting in syncChannels() after a change made under
+    // m_frameLock alone (a pause, a stop).
+    void wakeSyncingChannels();
     // Until no channel thread but the calling one runs.
     void waitForEndedThreads();
     void broadcastFrame(const void* data, unsigned long length, int type, double timestamp, int channelId);
@@ -126,7 +147,10 @@ private:
     std::atomic<bool> m_shouldStopPlaying { true };
 
     // Guards the run states' time stamps, end flags, speed and file, and the list itself.
+    // Channels waiting for each other wait on m_syncSignal, which every change of
+    // a time stamp or end flag and every seek, pause and stop announce.
     mutable std::mutex m_timestampLock;
+    std::condition_variable m_syncSignal;
     std::vector<std::shared_ptr<RunState>> m_playerRunArgcs;
 
     // Guards the play sources and the thread handles: the controlling thread

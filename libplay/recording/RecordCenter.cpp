@@ -3,7 +3,6 @@
 #include "libplay/recording/DiskManager.h"
 #include "libplay/recording/DispatchCenterStreamSource.h"
 #include "libplay/recording/RecordingNotifications.h"
-#include "libplay/recording/file/RecordFilePaths.h"
 
 #include "core/db/KOVDatabase.h"
 #include "core/helpers/WmAdditions.h"
@@ -14,15 +13,9 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/host/DesktopNotice.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -31,8 +24,6 @@ Q_LOGGING_CATEGORY(lcCenter, "kov.recording.center", QtInfoMsg)
 constexpr unsigned kKinds[] = { RecordTypeScheduled, RecordTypeManual, RecordTypeAlarm };
 constexpr int kNetStreamMain = 0;
 constexpr int kNetStreamSub = 1;
-// Deep enough for RECORD_ROOT_FOLDER/<channel>/<file> and whatever a user put beside them.
-constexpr int kMaxListingDepth = 16;
 constexpr char kScanQueueLabel[] = "com.kov.client.recording.scan";
 constexpr char kPlanTable[] = "t_rec_plan";
 
@@ -66,37 +57,36 @@ int deviceIdOf(const QVariant& value)
     return ok ? id : -1;
 }
 
-void collectFiles(const QString& folder, int depth, QList<RFile>& out)
-{
-    if (depth > kMaxListingDepth)
-        return;
-    // Hidden entries are left out by the filter; links are never followed.
-    const QFileInfoList entries
-        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
-            continue;
-        if (entry.isDir()) {
-            if (!entry.fileName().startsWith(QLatin1Char('_')))
-                collectFiles(entry.filePath(), depth + 1, out);
-            continue;
-        }
-        if (!entry.isFile() || !entry.fileName().endsWith(QLatin1String(".kov")))
-            continue;
-        RFile file(entry.filePath());
-        file.cache();
-        if (!file.begin.isValid() || !file.end.isValid())
-            continue;
-        file.size = entry.size();
-        out.append(file);
-    }
-}
-
 } // namespace
 
 struct RecordCenter::Shared {
     std::recursive_mutex lock;
     RecordCenter* centre = nullptr; // cleared, under the lock, when the centre goes away
+};
+
+// Recorders raise the notice from their writer threads with their own locks
+// held, so it takes no lock of the centre and lives as long as any of them.
+struct RecordCenter::DiskNotice {
+    std::function<QDateTime()> now;
+    std::function<void(const QString& title, const QString& text)> show;
+    std::mutex lock;
+    QDateTime last;
+
+    void deliver()
+    {
+        {
+            std::lock_guard guard(lock);
+            const QDateTime present = now ? now() : QDateTime::currentDateTime();
+            if (last.isValid()) {
+                const qint64 since = last.secsTo(present);
+                if (since >= 0 && since < kDiskNoticeIntervalSeconds)
+                    return;
+            }
+            last = present;
+        }
+        show(QStringLiteral("系统磁盘空间不足，录像功能将受限"),
+            QStringLiteral("系统设置里面开启循环录像功能"));
+    }
 };
 
 void RecordCenter::setSharedEnvironment(const Environment& environment)
@@ -145,7 +135,12 @@ RecordCenter::RecordCenter(const Environment& environment)
     , m_shared(std::make_shared<Shared>())
     , m_lock(m_shared->lock)
     , m_settings(m_env.settingsPath)
+    , m_diskNotice(std::make_shared<DiskNotice>())
+    , m_loop({ [this] { return recording_setting(); }, m_env.diskUsage,
+          [notice = m_diskNotice] { notice->deliver(); } })
 {
+    m_diskNotice->now = m_env.now;
+    m_diskNotice->show = m_env.notice;
     {
         std::lock_guard guard(m_lock);
         m_shared->centre = this;
@@ -175,8 +170,7 @@ RecordCenter::~RecordCenter()
     m_observers.clear();
     shutdown();
     scanQueue().sync([] {}); // the scans still queued run; they switch nothing on any more
-    while (m_loopRunning.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m_loop.waitUntilIdle(); // a queued disk check reads the settings of the centre
     std::lock_guard guard(m_lock);
     m_shared->centre = nullptr;
     m_recordingMap.clear();
@@ -234,6 +228,7 @@ std::shared_ptr<RecordingState> RecordCenter::makeState(const std::shared_ptr<Ch
     if (m_env.now)
         state->recorder->setClock(m_env.now);
     state->recorder->setDiskUsageProbe(m_env.diskUsage);
+    state->recorder->setDiskFullHandler([notice = m_diskNotice] { notice->deliver(); });
     return state;
 }
 
@@ -479,102 +474,21 @@ void RecordCenter::shutdown()
     }
 }
 
-void RecordCenter::loopRecord()
-{
-    if (m_loopRunning.exchange(true))
-        return; // the previous pass is still at work
-    DispatchQueue::global().async([this] {
-        runDiskCheck();
-        m_loopRunning.store(false);
-    });
-}
+void RecordCenter::loopRecord() { m_loop.loopRecord(); }
 
-void RecordCenter::runDiskCheck()
-{
-    const KOVRecordSetting settings = recording_setting();
-    const QString folder = settings.recordingPathName();
-    const double usage = m_env.diskUsage(folder);
-    if (usage < DiskManager::kDiskTolerancePercent) {
-        m_loopIneffective.store(false);
-        return;
-    }
-    if (!settings.enableLoopRecord() || m_loopIneffective.load()) {
-        deliverDiskSpaceNotEnoughNotification();
-        return;
-    }
-    excuteLoopRecordTrickWithRecordSetting(settings);
-    if (m_env.diskUsage(folder) >= usage) {
-        // Deleting recordings does not free this volume (other data fills it):
-        // stop deleting until the usage falls or the settings change.
-        m_loopIneffective.store(true);
-        qCWarning(lcCenter).noquote() << QStringLiteral("循环录像未能降低磁盘占用,停止删除录像");
-        deliverDiskSpaceNotEnoughNotification();
-    }
-}
+void RecordCenter::runDiskCheck() { m_loop.runDiskCheck(); }
 
 QList<RFile> RecordCenter::videoFilesInPath(const QString& folder)
 {
-    QList<RFile> files;
-    if (folder.isEmpty())
-        return files;
-    const QFileInfo info(folder);
-    if (!info.isDir() || info.isSymLink())
-        return files;
-    collectFiles(info.absoluteFilePath(), 0, files);
-    return files;
+    return LoopRecording::videoFilesInPath(folder);
 }
 
 qint64 RecordCenter::excuteLoopRecordTrickWithRecordSetting(const KOVRecordSetting& settings)
 {
-    qCInfo(lcCenter).noquote() << QStringLiteral("开始执行循环录像");
-    QElapsedTimer timer;
-    timer.start();
-    // Only the system's own recordings: the root folder under the recording folder.
-    QList<RFile> files = videoFilesInPath(RecordFilePaths::rootFolder(settings.recordingPathName()));
-    std::stable_sort(
-        files.begin(), files.end(), [](const RFile& a, const RFile& b) { return a.begin < b.begin; });
-    qCInfo(lcCenter).noquote()
-        << QStringLiteral("sort cost %1").arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 6);
-
-    qint64 toFree = qint64(std::max(0, settings.loopRecordDeleteFileSize())) << 20;
-    qint64 freed = 0;
-    for (const RFile& file : std::as_const(files)) {
-        if (toFree <= 0)
-            break;
-        const QFileInfo info(file.url);
-        if (!info.exists() || info.isSymLink() || !info.isFile()) {
-            qCWarning(lcCenter).noquote() << QStringLiteral("remove file error:%1").arg(file.url);
-            continue;
-        }
-        const qint64 size = info.size();
-        if (!QFile::remove(file.url)) {
-            qCWarning(lcCenter).noquote() << QStringLiteral("remove file error:%1").arg(file.url);
-            continue;
-        }
-        toFree -= size;
-        freed += size;
-    }
-    qCInfo(lcCenter).noquote()
-        << QStringLiteral("complete cost %1").arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 6);
-    qCInfo(lcCenter).noquote() << QStringLiteral("结束执行循环录像");
-    return freed;
+    return m_loop.excuteLoopRecordTrickWithRecordSetting(settings);
 }
 
-void RecordCenter::deliverDiskSpaceNotEnoughNotification()
-{
-    {
-        std::lock_guard guard(m_noticeLock);
-        const QDateTime present = now();
-        if (m_lastNotice.isValid()) {
-            const qint64 since = m_lastNotice.secsTo(present);
-            if (since >= 0 && since < kDiskNoticeIntervalSeconds)
-                return;
-        }
-        m_lastNotice = present;
-    }
-    m_env.notice(
-        QStringLiteral("系统磁盘空间不足，录像功能将受限"), QStringLiteral("系统设置里面开启循环录像功能"));
-}
+void RecordCenter::deliverDiskSpaceNotEnoughNotification() { m_diskNotice->deliver(); }
 
 void RecordCenter::handleRecordingSettingChanged(const Notification& notification)
 {
@@ -583,7 +497,7 @@ void RecordCenter::handleRecordingSettingChanged(const Notification& notificatio
     m_settings = KOVRecordSetting(m_env.settingsPath);
     for (const auto& state : std::as_const(m_recordingMap))
         state->recorder->setRs(m_settings);
-    m_loopIneffective.store(false);
+    m_loop.settingsChanged();
 }
 
 void RecordCenter::removeStatesOfDevice(int deviceId, bool allDevices)

@@ -6,9 +6,10 @@
 // scanned every 10 s), manual (a video cell's record button) and alarm (the
 // alarm linkage). To record it takes a live-stream reference from the gateway
 // and, as a frame observer, hands the stream's frames to the channel's recorder.
-// It runs loop recording (deleting the oldest recordings when the disk is full)
-// or warns the user, follows setting, database and connection changes, and
-// posts "record state did change notification" for every change of a channel.
+// It runs loop recording (LoopRecording: deleting the oldest recordings when the
+// disk is full) or warns the user, follows setting, database and connection
+// changes, and posts "record state did change notification" for every change of
+// a channel.
 //
 // Thread-safe: one recursive lock guards the map, the states and the settings.
 // Lock order: the centre's lock, then a recorder's locks (a frame is queued after
@@ -16,6 +17,7 @@
 // with the lock held; its answers come later on the requesting queue.
 
 #include "libplay/recording/LiveStreamSource.h"
+#include "libplay/recording/LoopRecording.h"
 #include "libplay/recording/RFile.h"
 #include "libplay/recording/RecordingState.h"
 
@@ -28,7 +30,6 @@
 #include <QList>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,13 +90,13 @@ public:
     void reportRecordingStateFromChannelId(int channelId);
     static QString labelWithRecordType(unsigned type);
 
-    // One loop-recording pass over the recordings under the settings' folder;
-    // the bytes freed.
+    // Loop recording's operations (LoopRecording): one pass over the recordings
+    // under the settings' folder, giving the bytes freed; the recording files
+    // under a folder.
     qint64 excuteLoopRecordTrickWithRecordSetting(const KOVRecordSetting& settings);
-    // The recording files under `folder`: regular files whose names are recording
-    // names and end in ".kov"; links, hidden entries and folders whose names begin
-    // with "_" are passed over and never followed.
     static QList<RFile> videoFilesInPath(const QString& folder);
+    // The disk-full notice, at most once every kDiskNoticeIntervalSeconds; also
+    // raised by a recorder whose file could not be made or written.
     void deliverDiskSpaceNotEnoughNotification();
 
     void loadScheduledTasks();
@@ -138,10 +139,9 @@ private:
     int m_weekday = 0;
     bool m_shutDown = false;
 
-    std::mutex m_noticeLock;
-    QDateTime m_lastNotice;
-    std::atomic<bool> m_loopRunning { false };
-    std::atomic<bool> m_loopIneffective { false }; // deleting did not lower the usage
+    struct DiskNotice; // the disk-full notice at most every half hour; recorders share it
+    std::shared_ptr<DiskNotice> m_diskNotice;
+    LoopRecording m_loop;
 
     std::vector<NotificationObserver> m_observers;
 };

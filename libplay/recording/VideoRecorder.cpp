@@ -217,6 +217,12 @@ void VideoRecorder::setDiskUsageProbe(DiskUsageProbe probe)
         m_diskUsage = std::move(probe);
 }
 
+void VideoRecorder::setDiskFullHandler(DiskFullHandler handler)
+{
+    std::lock_guard state(m_stateLock);
+    m_diskFull = std::move(handler);
+}
+
 void VideoRecorder::withWriter(int kind, const std::function<void(VideoFileWriter&)>& change)
 {
     if (kind < 0 || kind >= kKindCount || !change)
@@ -232,8 +238,10 @@ void VideoRecorder::willWriteToDisk(const Notification& notification, bool* stop
         return;
     const double usage = m_diskUsage(m_rs.recordingPathName());
     *stop = usage >= DiskManager::kDiskTolerancePercent;
-    if (*stop)
+    if (*stop) {
+        m_refused = true;
         log(QStringLiteral("DISK_TOLERANCE %1").arg(usage, 0, 'f', 6), true);
+    }
 }
 
 bool VideoRecorder::writeBufferWithData(const void* data, std::uint64_t length, int type)
@@ -256,6 +264,7 @@ bool VideoRecorder::writeBufferWithData(const void* data, std::uint64_t length, 
 void VideoRecorder::appendToKind(int kind, const VideoBuffer& buffer)
 {
     VideoFileWriter& writer = *m_writers[std::size_t(kind)];
+    m_refused = false;
     unsigned r
         = writer.writeFileWithBuffer(buffer.bytes(), buffer.length(), buffer.beginDate(), buffer.endDate());
     if (r == VIDEO_FILE_NOT_CREATED || r == VIDEO_FILE_BEYOND_CONSTRAINTS) {
@@ -267,6 +276,7 @@ void VideoRecorder::appendToKind(int kind, const VideoBuffer& buffer)
         const unsigned created = writer.createFileForChannel(m_channelId, m_channelName, rootFolder());
         if (created != VIDEO_FILE_NO_ERR) {
             log(QStringLiteral("创建录像文件失败,失败原因%1").arg(VideoFileWriter::errMsg(created)), true);
+            reportDiskFull(created);
             return;
         }
         r = writer.writeFileWithBuffer(buffer.bytes(), buffer.length(), buffer.beginDate(), buffer.endDate());
@@ -283,10 +293,21 @@ void VideoRecorder::appendToKind(int kind, const VideoBuffer& buffer)
             writer.setConstraint(limits);
         }
     }
-    if (r == VIDEO_FILE_NO_ERR)
+    if (r == VIDEO_FILE_NO_ERR) {
         log(QStringLiteral("Buffer 长度 %1,写入文件成功!").arg(buffer.length()), false);
-    else
-        log(QStringLiteral("数据写入文件失败,失败原因%1").arg(VideoFileWriter::errMsg(r)), true);
+        return;
+    }
+    log(QStringLiteral("数据写入文件失败,失败原因%1").arg(VideoFileWriter::errMsg(r)), true);
+    // The writer closed the file that holds the blocks before this buffer; the
+    // next buffer finds no file and begins a new one.
+    reportDiskFull(r);
+}
+
+void VideoRecorder::reportDiskFull(unsigned code)
+{
+    // A write refused here is the disk guard's business (the centre's disk check).
+    if (code == VIDEO_FILE_DISK_SPACE && !m_refused && m_diskFull)
+        m_diskFull();
 }
 
 void VideoRecorder::writeFullBuffer()
@@ -313,7 +334,7 @@ void VideoRecorder::finishBlock(VideoBuffer& buffer, std::uint64_t length, int t
     head.DataType = static_cast<std::int8_t>(type);
     head.TimeStamp = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now - m_bootMSecs));
     head.DataLen = static_cast<std::int32_t>(length);
-    RecordFileLayout::encodeBlockHead(head, buffer.tail());
+    RecordFileLayout::encodeBlockHead(head, buffer.tail(), buffer.freeSpace());
     buffer.commit(kRecordFileBlockHeadSize + length);
 }
 

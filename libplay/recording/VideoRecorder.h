@@ -6,7 +6,9 @@
 // thread packs them into two 1 MiB buffers and appends each full buffer to the
 // open file of every active kind (one VideoFileWriter per kind), beginning a new
 // file when one reaches its limit. It is also its writers' delegate and refuses
-// disk writes while the recording folder's volume is nearly full.
+// disk writes while the recording folder's volume is nearly full. A buffer that
+// cannot be written closes its file (the writer does) and is reported to the
+// disk-full handler; the next buffer begins a new file.
 //
 // Threads: inputData() on the gateway's delivery thread; start(), stop(),
 // isRecording() and setRs() on any thread (the centre calls them under its own
@@ -52,6 +54,11 @@ public:
     // The present moment, and the used share of the volume of a folder (percent).
     using Clock = std::function<QDateTime()>;
     using DiskUsageProbe = std::function<double(const QString& folder)>;
+    // Told when a file could not be made or a buffer not be written (the disk is
+    // full, the buffer is lost); not for the writes this recorder refuses itself.
+    // Called on the writing thread with the state lock held: it must neither
+    // block for long nor call the recorder.
+    using DiskFullHandler = std::function<void()>;
 
     // A recorder of the channel's id and name as they are now (they name the
     // channel folder of all its files), with the given settings; idle.
@@ -95,6 +102,8 @@ public:
     // which test their time limit with it) and the disk usage probe.
     void setClock(Clock now);
     void setDiskUsageProbe(DiskUsageProbe probe);
+    // Replaces the handler; once this returns, the previous one is not called any more.
+    void setDiskFullHandler(DiskFullHandler handler);
     // Frames waiting for the writer thread, and their bytes in the queue. A pass
     // of the writer in progress is waited for, so 0 means that every frame fed so
     // far has been packed (and any full buffer written).
@@ -123,6 +132,7 @@ private:
     void wakeWriter();
     void writeFullBuffer();
     void appendToKind(int kind, const VideoBuffer& buffer);
+    void reportDiskFull(unsigned code);
     qint64 nowMSecs() const;
     QString rootFolder() const;
     void log(const QString& message, bool failure) const;
@@ -151,5 +161,7 @@ private:
 
     Clock m_now; // empty: the system clock
     DiskUsageProbe m_diskUsage;
+    DiskFullHandler m_diskFull; // may be empty
+    bool m_refused = false; // willWriteToDisk refused a write since the last append began
     qint64 m_bootMSecs = 0;
 };

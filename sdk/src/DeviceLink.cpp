@@ -127,116 +127,7 @@ void DeviceLink::readLoop()
         const auto rc = m_socket.receive(header, payload, m_frameLimit);
         if (rc != wire::ReceiveResult::Message)
             break;
-        bool valid = true;
-        switch (header.type) {
-        case wire::MessageType::Reply: {
-            wire::WireReader r(payload.data(), payload.size());
-            const int32_t status = r.i32();
-            if (!r.ok()) {
-                valid = false;
-                break;
-            }
-            std::lock_guard lock(m_pendingMutex);
-            const auto it = m_pending.find(header.sequence);
-            if (it != m_pending.end()) {
-                it->second->reply.status = status;
-                it->second->reply.payload.assign(payload.begin() + 4, payload.end());
-                it->second->done = true;
-                m_pendingChanged.notify_all();
-            }
-            break;
-        }
-        case wire::MessageType::Event: {
-            wire::WireReader r(payload.data(), payload.size());
-            const uint32_t type = r.u32();
-            if (!r.ok()) {
-                valid = false;
-                break;
-            }
-            if (auto* l = m_listener.load())
-                valid = l->linkEvent(type, payload.data() + 4, payload.size() - 4);
-            break;
-        }
-        case wire::MessageType::Frame: {
-            constexpr size_t kPrefix = 4 + 1 + 8;
-            wire::WireReader r(payload.data(), payload.size());
-            const uint32_t streamId = r.u32();
-            const uint8_t frameType = r.u8();
-            const double timeStamp = r.f64();
-            if (!r.ok() || (frameType != NET_FRAME_VIDEO && frameType != NET_FRAME_AUDIO)) {
-                valid = false;
-                break;
-            }
-            if (auto* l = m_listener.load())
-                l->linkFrame(
-                    streamId, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
-            break;
-        }
-        case wire::MessageType::PlaybackFrame: {
-            constexpr size_t kPrefix = 4 + 1 + 1 + 8;
-            wire::WireReader r(payload.data(), payload.size());
-            const uint32_t id = r.u32();
-            const uint8_t channel = r.u8();
-            const uint8_t frameType = r.u8();
-            const double timeStamp = r.f64();
-            if (!r.ok() || channel >= NVR_MAX_CHANNEL
-                || (frameType != NET_FRAME_VIDEO && frameType != NET_FRAME_AUDIO)) {
-                valid = false;
-                break;
-            }
-            if (auto* l = m_listener.load())
-                l->linkPlaybackFrame(
-                    id, channel, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
-            break;
-        }
-        case wire::MessageType::PlaybackEvent: {
-            wire::WireReader r(payload.data(), payload.size());
-            const uint32_t id = r.u32();
-            const int32_t event = r.i32();
-            if (!r.ok() || !r.atEnd()) {
-                valid = false;
-                break;
-            }
-            if (auto* l = m_listener.load())
-                l->linkPlaybackEvent(id, event);
-            break;
-        }
-        case wire::MessageType::DownloadData: {
-            constexpr size_t kPrefix = 4 + 8 + 8;
-            wire::WireReader r(payload.data(), payload.size());
-            const uint32_t id = r.u32();
-            const uint64_t offset = r.u64();
-            const uint64_t total = r.u64();
-            if (!r.ok()) {
-                valid = false;
-                break;
-            }
-            if (auto* l = m_listener.load())
-                valid = l->linkDownloadData(
-                    id, offset, total, payload.data() + kPrefix, payload.size() - kPrefix);
-            break;
-        }
-        case wire::MessageType::DownloadEnd: {
-            wire::WireReader r(payload.data(), payload.size());
-            const uint32_t id = r.u32();
-            const int32_t status = r.i32();
-            if (!r.ok() || !r.atEnd()) {
-                valid = false;
-                break;
-            }
-            if (auto* l = m_listener.load())
-                l->linkDownloadEnd(id, status);
-            break;
-        }
-        case wire::MessageType::Bye:
-            valid = false;
-            break;
-        default:
-            // Handshake messages after the handshake are a broken peer.
-            valid = false;
-            break;
-        }
-        if (!valid)
+        if (!handleMessage(header, payload))
             break;
     }
     const bool wasUp = m_up.exchange(false);
@@ -246,6 +137,126 @@ void DeviceLink::readLoop()
         if (auto* l = m_listener.load())
             l->linkLost();
     }
+}
+
+bool DeviceLink::handleMessage(const wire::FrameHeader& header, const std::vector<uint8_t>& payload)
+{
+    switch (header.type) {
+    case wire::MessageType::Reply:
+        return onReply(header.sequence, payload);
+    case wire::MessageType::Event:
+        return onEvent(payload);
+    case wire::MessageType::Frame:
+        return onFrame(payload);
+    case wire::MessageType::PlaybackFrame:
+        return onPlaybackFrame(payload);
+    case wire::MessageType::PlaybackEvent:
+        return onPlaybackEvent(payload);
+    case wire::MessageType::DownloadData:
+        return onDownloadData(payload);
+    case wire::MessageType::DownloadEnd:
+        return onDownloadEnd(payload);
+    case wire::MessageType::Bye: // the device ends the link
+    default: // handshake messages after the handshake are a broken peer
+        return false;
+    }
+}
+
+bool DeviceLink::onReply(uint32_t sequence, const std::vector<uint8_t>& payload)
+{
+    wire::WireReader r(payload.data(), payload.size());
+    const int32_t status = r.i32();
+    if (!r.ok())
+        return false;
+    std::lock_guard lock(m_pendingMutex);
+    const auto it = m_pending.find(sequence);
+    if (it != m_pending.end()) {
+        it->second->reply.status = status;
+        it->second->reply.payload.assign(payload.begin() + 4, payload.end());
+        it->second->done = true;
+        m_pendingChanged.notify_all();
+    }
+    return true;
+}
+
+bool DeviceLink::onEvent(const std::vector<uint8_t>& payload)
+{
+    wire::WireReader r(payload.data(), payload.size());
+    const uint32_t type = r.u32();
+    if (!r.ok())
+        return false;
+    if (auto* l = m_listener.load())
+        return l->linkEvent(type, payload.data() + 4, payload.size() - 4);
+    return true;
+}
+
+bool DeviceLink::onFrame(const std::vector<uint8_t>& payload)
+{
+    constexpr size_t kPrefix = 4 + 1 + 8;
+    wire::WireReader r(payload.data(), payload.size());
+    const uint32_t streamId = r.u32();
+    const uint8_t frameType = r.u8();
+    const double timeStamp = r.f64();
+    if (!r.ok() || (frameType != NET_FRAME_VIDEO && frameType != NET_FRAME_AUDIO))
+        return false;
+    if (auto* l = m_listener.load())
+        l->linkFrame(streamId, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
+    return true;
+}
+
+bool DeviceLink::onPlaybackFrame(const std::vector<uint8_t>& payload)
+{
+    constexpr size_t kPrefix = 4 + 1 + 1 + 8;
+    wire::WireReader r(payload.data(), payload.size());
+    const uint32_t id = r.u32();
+    const uint8_t channel = r.u8();
+    const uint8_t frameType = r.u8();
+    const double timeStamp = r.f64();
+    if (!r.ok() || channel >= NVR_MAX_CHANNEL
+        || (frameType != NET_FRAME_VIDEO && frameType != NET_FRAME_AUDIO))
+        return false;
+    if (auto* l = m_listener.load())
+        l->linkPlaybackFrame(
+            id, channel, frameType, timeStamp, payload.data() + kPrefix, payload.size() - kPrefix);
+    return true;
+}
+
+bool DeviceLink::onPlaybackEvent(const std::vector<uint8_t>& payload)
+{
+    wire::WireReader r(payload.data(), payload.size());
+    const uint32_t id = r.u32();
+    const int32_t event = r.i32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (auto* l = m_listener.load())
+        l->linkPlaybackEvent(id, event);
+    return true;
+}
+
+bool DeviceLink::onDownloadData(const std::vector<uint8_t>& payload)
+{
+    constexpr size_t kPrefix = 4 + 8 + 8;
+    wire::WireReader r(payload.data(), payload.size());
+    const uint32_t id = r.u32();
+    const uint64_t offset = r.u64();
+    const uint64_t total = r.u64();
+    if (!r.ok())
+        return false;
+    if (auto* l = m_listener.load())
+        return l->linkDownloadData(id, offset, total, payload.data() + kPrefix, payload.size() - kPrefix);
+    return true;
+}
+
+bool DeviceLink::onDownloadEnd(const std::vector<uint8_t>& payload)
+{
+    wire::WireReader r(payload.data(), payload.size());
+    const uint32_t id = r.u32();
+    const int32_t status = r.i32();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (auto* l = m_listener.load())
+        l->linkDownloadEnd(id, status);
+    return true;
 }
 
 void DeviceLink::failPending()

@@ -94,6 +94,17 @@ public:
 
 private:
     void readLoop();
+    // Takes in one message the device sent after the login; false when the peer
+    // broke the protocol (or said goodbye) and the link must end. One handler per
+    // message type, each checking the message's own fields.
+    bool handleMessage(const wire::FrameHeader& header, const std::vector<uint8_t>& payload);
+    bool onReply(uint32_t sequence, const std::vector<uint8_t>& payload);
+    bool onEvent(const std::vector<uint8_t>& payload);
+    bool onFrame(const std::vector<uint8_t>& payload);
+    bool onPlaybackFrame(const std::vector<uint8_t>& payload);
+    bool onPlaybackEvent(const std::vector<uint8_t>& payload);
+    bool onDownloadData(const std::vector<uint8_t>& payload);
+    bool onDownloadEnd(const std::vector<uint8_t>& payload);
     void failPending();
 
     wire::WireSocket m_socket;

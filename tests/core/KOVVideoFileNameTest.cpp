@@ -1,5 +1,7 @@
 #include "core/helpers/KOVVideoFileName.h"
 
+#include "tests/core/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,4 +108,34 @@ TEST(KOVVideoFileNameTest, WrittenNamesReadBack)
     EXPECT_EQ(out.begin, begin);
     EXPECT_EQ(out.end, end);
     EXPECT_TRUE(KOVVideoFileName::videoFileName(0, QDateTime(), end).isEmpty());
+}
+
+TEST(KOVVideoFileNameTest, AnEndInTheRepeatedAutumnHourTakesTheReadingAfterTheBegin)
+{
+    // 2024-10-27 in Berlin: 03:00 summer time (01:00 UTC) is set back to 02:00, so
+    // every time from 02:00 to 02:59 is read twice (00:xx and 01:xx UTC).
+    const ScopedTimeZone zone("Europe/Berlin");
+    const auto utc
+        = [](int d, int h, int mi) { return QDateTime(QDate(2024, 10, d), QTime(h, mi), Qt::UTC); };
+    const struct {
+        const char* name;
+        QDateTime begin;
+        QDateTime end;
+    } cases[] = {
+        // Begun in the first 02:50, ended in the second 02:10.
+        { "0__2024-10-27_02-50-00___2024-10-27_02-10-00.kov", utc(27, 0, 50), utc(27, 1, 10) },
+        // Both readings of the end lie after the begin: the first one stays.
+        { "0__2024-10-27_02-10-00___2024-10-27_02-50-00.kov", utc(27, 0, 10), utc(27, 0, 50) },
+        { "0__2024-10-27_01-50-00___2024-10-27_02-10-00.kov", utc(26, 23, 50), utc(27, 0, 10) },
+        { "0__2024-10-27_02-50-00___2024-10-27_03-10-00.kov", utc(27, 0, 50), utc(27, 2, 10) },
+        // An end before the begin that is no repeated time is read as it is.
+        { "0__2024-10-28_10-30-00___2024-10-28_10-00-00.kov", utc(28, 9, 30), utc(28, 9, 0) },
+    };
+    const auto iso = [](const QDateTime& date) { return date.toUTC().toString(Qt::ISODate).toStdString(); };
+    for (const auto& c : cases) {
+        Outputs out;
+        ASSERT_TRUE(out.parse(QString::fromLatin1(c.name))) << c.name;
+        EXPECT_EQ(iso(out.begin), iso(c.begin)) << c.name;
+        EXPECT_EQ(iso(out.end), iso(c.end)) << c.name;
+    }
 }

@@ -1,12 +1,17 @@
 // The frame ring: records in order with their values, wrap-around to the
-// start of the buffer, the full state and records that cannot fit.
+// start of the buffer, the full state and records that cannot fit, and the
+// taking side's wait for a record.
 
 #include "libplay/RingQueue.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +129,52 @@ TEST(RingQueue, InitOnlyOnceAndFreeEmpties)
     EXPECT_EQ(ring.capacity(), 0u);
     uint8_t out = 0;
     EXPECT_EQ(ring.dequeue(&out, 1, nullptr), 0u);
+}
+
+// A wait on an empty ring has no time-out: only the record queued or the abort
+// in each case can end it, so neither can be mistaken for a poll coming round.
+TEST(RingQueue, WaitEndsWithTheNextRecordOrAnAbort)
+{
+    using namespace std::chrono_literals;
+    struct WaitCase {
+        const char* name;
+        bool abort;
+        int expect; // what the wait returns: 1 a record is there, 0 not
+    };
+    for (const WaitCase& c : { WaitCase { "record queued", false, 1 }, WaitCase { "aborted", true, 0 } }) {
+        SCOPED_TRACE(c.name);
+        RingQueue ring;
+        ASSERT_EQ(ring.init(256), 256u);
+        std::atomic<int> result { -1 };
+        std::thread taker([&] { result = ring.waitForRecord() ? 1 : 0; });
+        EXPECT_TRUE(kovtest::waitUntil([&] { return ring.waiters() == 1; }, 10s));
+        if (c.abort) {
+            ring.abort();
+        } else {
+            const uint8_t byte = 7;
+            ASSERT_EQ(ring.enqueue(&byte, 1, 0), 1u);
+        }
+        EXPECT_TRUE(kovtest::waitUntil([&] { return result != -1; }, 10s));
+        ring.abort(); // lets the taker go should the wait not have ended
+        taker.join();
+        EXPECT_EQ(result, c.expect);
+        EXPECT_EQ(ring.waiters(), 0);
+    }
+}
+
+TEST(RingQueue, AbortHoldsUntilTheBufferIsMadeAgain)
+{
+    RingQueue ring;
+    ASSERT_EQ(ring.init(64), 64u);
+    const uint8_t byte = 1;
+    ASSERT_EQ(ring.enqueue(&byte, 1, 0), 1u);
+    EXPECT_TRUE(ring.waitForRecord());
+    ring.abort();
+    EXPECT_FALSE(ring.waitForRecord()) << "a stopping taker is not held by records still queued";
+    ring.free();
+    ASSERT_EQ(ring.init(64), 64u);
+    ASSERT_EQ(ring.enqueue(&byte, 1, 0), 1u);
+    EXPECT_TRUE(ring.waitForRecord()) << "a new buffer ends the abort";
 }
 
 } // namespace

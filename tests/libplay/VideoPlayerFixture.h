@@ -168,7 +168,8 @@ private:
         const auto stamp
             = static_cast<std::uint32_t>(static_cast<std::uint64_t>(m_boot.msecsTo(frame.moment)));
         RecordFileLayout::encodeBlockHead(
-            { static_cast<std::int8_t>(type), stamp, static_cast<std::int32_t>(payload.size()) }, head);
+            { static_cast<std::int8_t>(type), stamp, static_cast<std::int32_t>(payload.size()) }, head,
+            sizeof head);
         return QByteArray(reinterpret_cast<const char*>(head), sizeof head) + payload;
     }
 

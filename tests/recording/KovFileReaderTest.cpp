@@ -6,6 +6,8 @@
 #include "core/model/Channel.h"
 #include "libplay/recording/file/VideoFileReader.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -150,6 +152,10 @@ TEST_F(KovFileReaderTest, ABufferSmallerThanTheBlockReadsAsTheEnd)
     double time = 0;
     EXPECT_EQ(reader.read(buffer, sizeof buffer, &type, &time), 0u); // first payload is 10 bytes
     EXPECT_EQ(type, -1);
+    // The reader stays in front of that block: a large enough buffer reads it, and all after it.
+    const auto blocks = readAllBlocks(reader);
+    ASSERT_EQ(blocks.size(), 12u);
+    EXPECT_EQ(blocks.front().payload, QByteArray(10, 'A'));
 }
 
 TEST_F(KovFileReaderTest, SeekPlacesAtTheFirstBlockAtOrAfterTheDate)
@@ -166,17 +172,103 @@ TEST_F(KovFileReaderTest, SeekPlacesAtTheFirstBlockAtOrAfterTheDate)
         { "inside the first buffer", f.start.addMSecs(50), 2 },
         { "on a block of the second buffer", f.start.addMSecs(1040), 5 },
         { "between buffers", f.start.addMSecs(1500), 8 },
-        { "after the last block", f.start.addSecs(60), 8 },
+        { "on the last block", f.start.addSecs(2).addMSecs(120), 11 },
+        { "just after the last block", f.start.addSecs(2).addMSecs(121), 12 },
+        { "long after the last block", f.start.addSecs(60), 12 },
     };
     for (const Case& c : cases) {
         VideoFileReader reader(path);
         ASSERT_TRUE(reader.open());
         reader.seekWithDate(c.date);
         const auto blocks = readAllBlocks(reader);
-        ASSERT_FALSE(blocks.empty()) << c.what;
-        EXPECT_EQ(blocks.front().payload, QByteArray(10 + c.firstBlock, char('A' + c.firstBlock))) << c.what;
+        // A seek past the last block is the end: nothing is read again.
         EXPECT_EQ(blocks.size(), std::size_t(12 - c.firstBlock)) << c.what;
+        EXPECT_EQ(reader.position(), std::uint64_t(QFileInfo(path).size())) << c.what;
+        if (!blocks.empty()) {
+            EXPECT_EQ(blocks.front().payload, QByteArray(10 + c.firstBlock, char('A' + c.firstBlock)))
+                << c.what;
+        }
     }
+}
+
+// Offsets of the file's blocks: block n of buffer b has payload 10 + 4b + i.
+qsizetype blockOffset(int n)
+{
+    qsizetype at = 29094;
+    for (int k = 0; k < n; ++k)
+        at += 9 + 10 + k;
+    return at;
+}
+
+TEST_F(KovFileReaderTest, IndexEntriesThatStartNoBlockArePassedOver)
+{
+    const QByteArray good = readAll(path);
+    ASSERT_EQ(u32At(good, 298 + 8), std::uint32_t(blockOffset(4))); // entry 1: the second buffer
+    const auto withEntry = [&](int entry, std::uint32_t offset) {
+        QByteArray bytes = good;
+        putI32(bytes, 298 + 8 * entry, std::int32_t(offset));
+        return bytes;
+    };
+    // A block inside the second buffer's first payload that looks whole, followed by payload bytes.
+    const auto withFakeBlock = [&] {
+        QByteArray bytes = withEntry(1, std::uint32_t(blockOffset(4) + 9));
+        bytes.replace(blockOffset(4) + 9, 9,
+            packBlocks({ { FILE_FRAME_VIDEO, f.msSinceBoot(f.start.addMSecs(1000)), QByteArray(1, 'x') } })
+                .left(9));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QDateTime seek;
+        int firstBlock;
+    };
+    const Case cases[] = {
+        { "entry inside a block", withEntry(1, std::uint32_t(blockOffset(4) + 3)), f.start.addMSecs(1040),
+            5 },
+        { "entry inside a payload", withEntry(1, std::uint32_t(blockOffset(5) + 12)), f.start.addMSecs(1040),
+            5 },
+        { "entry on a later block", withEntry(1, std::uint32_t(blockOffset(8))), f.start.addMSecs(1040), 5 },
+        { "entry behind a later one", withEntry(1, std::uint32_t(blockOffset(0))), f.start.addMSecs(1500),
+            8 },
+        { "entry beyond the file", withEntry(2, 0x7FFFFFF0u), f.start.addMSecs(2050), 10 },
+        { "entry on a block-like payload", withFakeBlock(), f.start.addMSecs(1040), 5 },
+        { "last entry inside a block, seek past the end", withEntry(2, std::uint32_t(blockOffset(9) + 1)),
+            f.start.addSecs(60), 12 },
+    };
+    for (const Case& c : cases) {
+        const QString damaged = f.dir.path() + QStringLiteral("/damaged.kov");
+        ASSERT_TRUE(writeAll(damaged, c.bytes)) << c.what;
+        VideoFileReader reader(damaged);
+        ASSERT_TRUE(reader.open()) << c.what;
+        reader.seekWithDate(c.seek);
+        const auto blocks = readAllBlocks(reader);
+        // The blocks from the first at or after the date on, every later one included.
+        EXPECT_EQ(blocks.size(), std::size_t(12 - c.firstBlock)) << c.what;
+        if (!blocks.empty()) {
+            EXPECT_EQ(blocks.front().payload.left(1), QByteArray(1, char('A' + c.firstBlock))) << c.what;
+        }
+    }
+}
+
+TEST_F(KovFileReaderTest, AFileWithoutIndexEntriesReadsFromItsFirstBlock)
+{
+    // A placeholder that was never closed: its index is empty.
+    QByteArray bytes = readAll(path);
+    putI32(bytes, 290, 0);
+    const QString unindexed = f.dir.path() + QStringLiteral("/unindexed.kov");
+    ASSERT_TRUE(writeAll(unindexed, bytes));
+
+    VideoFileReader reader(unindexed);
+    ASSERT_TRUE(reader.open());
+    const auto blocks = readAllBlocks(reader);
+    ASSERT_EQ(blocks.size(), 12u);
+    EXPECT_EQ(blocks.front().payload, QByteArray(10, 'A'));
+    EXPECT_NEAR(blocks.front().time, startSeconds(), 1e-6);
+    EXPECT_NEAR(blocks.back().time, startSeconds() + 2.120, 1e-6);
+
+    reader.seekWithDate(f.start.addMSecs(1040));
+    EXPECT_EQ(readAllBlocks(reader).size(), 7u);
 }
 
 TEST_F(KovFileReaderTest, TruncatedAndHostileFilesReadAsEmptyOrEndEarly)

@@ -3,6 +3,7 @@
 // and shutdown; loop recording's choice of files and the disk-full notice.
 
 #include "tests/recording/RecordCenterFixture.h"
+#include "tests/recording/RecordFileFixture.h"
 
 #include "core/model/DatabaseOperation.h"
 
@@ -509,6 +510,36 @@ TEST_F(LoopRecordingTest, DiskFullNoticeIsShownAtMostEveryHalfHour)
     clock.advanceSeconds(4000);
     centre().runDiskCheck();
     EXPECT_EQ(noticeCount(), 2);
+}
+
+TEST_F(LoopRecordingTest, AWriteTheDiskCannotTakeRaisesTheNotice)
+{
+    const auto device = addDevice(QStringLiteral("Door"), 1);
+    const auto recorder = centre().recorderForChannel(channelId(device, 0));
+    ASSERT_NE(recorder, nullptr);
+    recorder->setWakeThreshold(0);
+    recorder->start(RecordTypeManual);
+    const QByteArray big = frame(400 * 1024, 'b'); // two fit in a buffer
+    {
+        // Room for the new file's header and index, not for its first buffer.
+        const recordfiletest::FileSizeLimit limit(kRecordFileDataOffset + 1000);
+        ASSERT_TRUE(limit.isSet());
+        for (int i = 0; i < 3; ++i) { // the third frame closes the first buffer, which is written
+            recorder->inputData(big.constData(), int(big.size()), kVideo);
+            ASSERT_TRUE(kovtest::waitUntil([&] { return recorder->queuedFrames() == 0; }));
+        }
+    }
+    EXPECT_EQ(noticeCount(), 1);
+    EXPECT_EQ(notices.front(), QStringLiteral("系统磁盘空间不足，录像功能将受限"));
+    // A write the recorder refuses itself (the volume nearly full) is left to the disk check.
+    usage = 99.0;
+    clock.advanceSeconds(3600);
+    for (int i = 0; i < 2; ++i) {
+        recorder->inputData(big.constData(), int(big.size()), kVideo);
+        ASSERT_TRUE(kovtest::waitUntil([&] { return recorder->queuedFrames() == 0; }));
+    }
+    EXPECT_EQ(noticeCount(), 1);
+    recorder->stop(RecordTypeManual);
 }
 
 TEST_F(LoopRecordingTest, StopsDeletingWhenDeletingDoesNotLowerTheUsage)

@@ -15,11 +15,40 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 namespace recordfiletest {
+
+// While it lives, no file of the process grows beyond `bytes`: a write beyond
+// fails (EFBIG, SIGXFSZ ignored) as on a full disk, the bytes before it written.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes)
+        : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    void (*m_previousHandler)(int);
+    rlimit m_saved {};
+    bool m_set = false;
+};
 
 class RecordingDelegate : public VideoFileWriterDelegate {
 public:
@@ -45,7 +74,7 @@ inline QByteArray packBlocks(const std::vector<Block>& blocks)
         unsigned char head[kRecordFileBlockHeadSize];
         RecordFileLayout::encodeBlockHead(
             { static_cast<std::int8_t>(b.type), b.timeStamp, static_cast<std::int32_t>(b.payload.size()) },
-            head);
+            head, sizeof head);
         out.append(reinterpret_cast<const char*>(head), sizeof head);
         out.append(b.payload);
     }

@@ -3,6 +3,7 @@
 
 #include "tests/recording/RecordFileFixture.h"
 
+#include "libplay/recording/file/RecordFilePaths.h"
 #include "libplay/recording/file/RecordFileRecovery.h"
 #include "libplay/recording/file/VideoFileReader.h"
 
@@ -16,12 +17,12 @@ using namespace recordfiletest;
 
 namespace {
 
-// The bytes a writer had on disk after `buffers` appends, as a crash leaves them.
-QByteArray crashedPlaceholder(WriterFixture& f, int buffers, QByteArray* blocks)
+// The bytes a writer had on disk after one append of five blocks 40 ms apart
+// from each of `begins`, as a crash leaves them.
+QByteArray crashedPlaceholder(WriterFixture& f, const QList<QDateTime>& begins, QByteArray* blocks)
 {
     EXPECT_EQ(f.writer.createFileForChannel(6, QStringLiteral("Dock"), f.root()), 0u);
-    for (int b = 0; b < buffers; ++b) {
-        const QDateTime begin = f.start.addSecs(2 * b);
+    for (const QDateTime& begin : begins) {
         const QByteArray buffer = f.buffer(begin, 5);
         blocks->append(buffer);
         EXPECT_EQ(
@@ -31,6 +32,15 @@ QByteArray crashedPlaceholder(WriterFixture& f, int buffers, QByteArray* blocks)
     f.writer.setEndDate({}); // the crashed run never closes: forget the file quietly
     f.writer.close();
     return onDisk;
+}
+
+// The same after `buffers` appends two seconds apart.
+QByteArray crashedPlaceholder(WriterFixture& f, int buffers, QByteArray* blocks)
+{
+    QList<QDateTime> begins;
+    for (int b = 0; b < buffers; ++b)
+        begins.push_back(f.start.addSecs(2 * b));
+    return crashedPlaceholder(f, begins, blocks);
 }
 
 void setModified(const QString& path, const QDateTime& when)
@@ -89,6 +99,41 @@ TEST(RecordFileRecovery, CrashLeftPlaceholderBecomesAClosedFileBeforeTheNextOne)
     }
     EXPECT_EQ(count, 15);
     EXPECT_NEAR(previous - first, 4.160, 1e-6);
+}
+
+TEST(RecordFileRecovery, TheRecoveredNameSpansNoMoreThanTheBlocksTimes)
+{
+    const QDateTime start = WriterFixture(RecordFileScheduled).start;
+    struct Case {
+        const char* what;
+        QList<QDateTime> begins; // of three buffers of five blocks 40 ms apart
+        qint64 bootBeforeStart; // ms
+        qint64 spanMs; // of the blocks: the steps forward from one stamp to the next
+    };
+    const Case cases[] = {
+        // The third buffer's stamps lie an hour before the first's: the clock was set back.
+        { "clock set back", { start, start.addSecs(1), start.addSecs(-3600 + 2) }, 7'200'000,
+            160 + 840 + 160 + 160 },
+        { "steady clock", { start, start.addSecs(1), start.addSecs(2) }, 7'200'000, 2160 },
+        // The millisecond counter passes 2^32 - 1 between the first and the second buffer.
+        { "counter wraps", { start, start.addSecs(1), start.addSecs(2) }, (qint64(1) << 32) - 500, 2160 },
+    };
+    for (const Case& c : cases) {
+        WriterFixture f(RecordFileScheduled);
+        f.boot = start.addMSecs(-c.bootBeforeStart);
+        QByteArray blocks;
+        crashedPlaceholder(f, c.begins, &blocks);
+        const QString folder = f.root() + QStringLiteral("/6_Dock");
+        const QString placeholder = folder + QStringLiteral("/0__PlaceHolder");
+        const QDateTime lastChange = start.addSecs(10);
+        setModified(placeholder, lastChange);
+
+        ASSERT_EQ(RecordFileRecovery::freePlaceholder(placeholder), RecordFileRecovery::Outcome::Recovered)
+            << c.what;
+        EXPECT_EQ(filesIn(folder).join(u' ').toStdString(),
+            RecordFilePaths::finalName(0, lastChange.addMSecs(-c.spanMs), lastChange).toStdString())
+            << c.what;
+    }
 }
 
 TEST(RecordFileRecovery, UnreadablePlaceholderIsMovedAsideNotEmptied)

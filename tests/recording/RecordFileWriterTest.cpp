@@ -10,9 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <functional>
 #include <limits>
-#include <sys/resource.h>
 
 using namespace recordfiletest;
 
@@ -334,42 +333,71 @@ TEST(RecordFileWriter, FullIndexRefusesFurtherAppends)
     EXPECT_EQ(u32At(bytes, 298 + 8 * 3599), std::uint32_t(29094 + 3599 * buffer.size()));
 }
 
+namespace {
+
+// Appends `big` while the file may grow by 1000 bytes only: it is written in part, then fails.
+unsigned appendBeyondTheFileSizeLimit(WriterFixture& f, const QByteArray& big)
+{
+    const FileSizeLimit limit(f.writer.fileSize() + 1000);
+    EXPECT_TRUE(limit.isSet());
+    return f.writer.writeFileWithBuffer(big.constData(), big.size(), f.start.addSecs(1), f.start.addSecs(2));
+}
+
+} // namespace
+
 TEST(RecordFileWriter, PartialAppendIsCutBackToWhereItStarted)
 {
-    WriterFixture f(RecordFileScheduled);
-    ASSERT_EQ(f.writer.createFileForChannel(1, QStringLiteral("A"), f.root()), 0u);
-    const QByteArray small = f.buffer(f.start, 1, 100);
-    ASSERT_EQ(f.writer.writeFileWithBuffer(small.constData(), small.size(), f.start, f.start), 0u);
-    const std::uint64_t before = f.writer.fileSize();
+    const struct {
+        const char* what;
+        std::function<unsigned(WriterFixture&, const QByteArray&)> append;
+    } cases[] = {
+        { "write fails part way", appendBeyondTheFileSizeLimit },
+        { "delegate refuses",
+            [](WriterFixture& f, const QByteArray& big) {
+                f.delegate.refuse = true;
+                const unsigned code = f.writer.writeFileWithBuffer(
+                    big.constData(), big.size(), f.start.addSecs(1), f.start.addSecs(2));
+                f.delegate.refuse = false;
+                return code;
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriterFixture f(RecordFileScheduled);
+        ASSERT_EQ(f.writer.createFileForChannel(1, QStringLiteral("A"), f.root()), 0u);
+        const QString folder = f.writer.path();
+        const QString placeholder = f.writer.placeholderPath();
+        const QByteArray small = f.buffer(f.start, 1, 100);
+        ASSERT_EQ(f.writer.writeFileWithBuffer(small.constData(), small.size(), f.start, f.start), 0u);
+        const std::uint64_t before = f.writer.fileSize();
 
-    // The file may grow by 1000 bytes more: a 5000-byte append is written in part, then fails.
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = before + 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const QByteArray big = f.buffer(f.start.addSecs(1), 1, 5000);
-    const unsigned code
-        = f.writer.writeFileWithBuffer(big.constData(), big.size(), f.start.addSecs(1), f.start.addSecs(2));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(c.append(f, f.buffer(f.start.addSecs(1), 1, 5000)), VIDEO_FILE_DISK_SPACE);
 
-    EXPECT_EQ(code, VIDEO_FILE_DISK_SPACE);
-    EXPECT_EQ(f.writer.fileSize(), before);
-    EXPECT_EQ(QFileInfo(f.writer.placeholderPath()).size(), qint64(before));
-    EXPECT_EQ(f.writer.endDate(), f.start);
+        // The file is closed under its final name, cut back to its last whole buffer.
+        EXPECT_EQ(f.writer.fileSize(), 0u);
+        EXPECT_TRUE(f.writer.placeholderPath().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(placeholder));
+        const QStringList closed = filesIn(folder);
+        ASSERT_EQ(closed.join(u' ').toStdString(), "0__2026-03-01_10-00-00___2026-03-01_10-00-00.kov");
+        const QByteArray first = readAll(folder + QLatin1Char('/') + closed.front());
+        EXPECT_EQ(first.size(), qsizetype(before));
+        EXPECT_EQ(i32At(first, 4), first.size());
+        EXPECT_EQ(i32At(first, 290), 1);
+        EXPECT_EQ(first.mid(29094), small);
 
-    // The next append lands right behind the last whole buffer.
-    ASSERT_EQ(
-        f.writer.writeFileWithBuffer(small.constData(), small.size(), f.start.addSecs(3), f.start.addSecs(3)),
-        0u);
-    const QString folder = f.writer.path();
-    ASSERT_EQ(f.writer.close(), 0u);
-    const QByteArray bytes = readAll(folder + QLatin1Char('/') + filesIn(folder).front());
-    EXPECT_EQ(i32At(bytes, 290), 2);
-    EXPECT_EQ(u32At(bytes, 298 + 8), std::uint32_t(before));
-    EXPECT_EQ(bytes.mid(29094), small + small);
+        // A later buffer that fits never lands behind the lost one: it needs a new file.
+        const QDateTime later = f.start.addSecs(3);
+        EXPECT_EQ(f.writer.writeFileWithBuffer(small.constData(), small.size(), later, later),
+            VIDEO_FILE_NOT_CREATED);
+        ASSERT_EQ(f.writer.createFileForChannel(1, QStringLiteral("A"), f.root()), 0u);
+        ASSERT_EQ(f.writer.writeFileWithBuffer(small.constData(), small.size(), later, later), 0u);
+        ASSERT_EQ(f.writer.close(), 0u);
+        const QStringList names = filesIn(folder);
+        ASSERT_EQ(names.size(), 2);
+        const QByteArray second = readAll(folder + QLatin1Char('/') + names.back());
+        EXPECT_EQ(i32At(second, 290), 1);
+        EXPECT_EQ(second.mid(29094), small);
+    }
 }
 
 TEST(RecordFileWriter, LongChannelNameIsCutAtAWholeCharacter)

@@ -235,9 +235,10 @@ TEST_F(VideoRecorderTest, BlocksCarryTheirPackingMomentSinceBoot)
     qsizetype at = qsizetype(kRecordFileDataOffset);
     for (qint64 moment : moments) {
         const auto head = RecordFileLayout::decodeBlockHead(
-            reinterpret_cast<const unsigned char*>(bytes.constData() + at));
-        EXPECT_EQ(head.TimeStamp, std::uint32_t(std::uint64_t(moment - boot)));
-        at += qsizetype(kRecordFileBlockHeadSize) + head.DataLen;
+            reinterpret_cast<const unsigned char*>(bytes.constData() + at), std::size_t(bytes.size() - at));
+        ASSERT_TRUE(head.has_value());
+        EXPECT_EQ(head->TimeStamp, std::uint32_t(std::uint64_t(moment - boot)));
+        at += qsizetype(kRecordFileBlockHeadSize) + head->DataLen;
     }
     // The index entry of each buffer has the moment of the buffer's first block.
     EXPECT_EQ(recordfiletest::u32At(bytes, 294), std::uint32_t(std::uint64_t(moments[0] - boot)));
@@ -267,6 +268,40 @@ TEST_F(VideoRecorderTest, NearlyFullDiskRefusesFilesUntilSpaceReturns)
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(fill(readBlocks(files.front())), expectedFill(kFramesPerBuffer, kFramesPerBuffer + 1));
     EXPECT_EQ(measured, m_folder.path() + QStringLiteral("/rec")); // the recording folder's volume
+}
+
+TEST_F(VideoRecorderTest, ABufferTheDiskCannotTakeEndsItsFileAndTheNextBeginsANewOne)
+{
+    std::atomic<int> diskFull { 0 };
+    recorder->setDiskFullHandler([&] { ++diskFull; });
+    recorder->start(RecordTypeManual);
+    feed(*recorder, kFramesPerBuffer + 1); // the first buffer is written
+    const QString placeholder = root() + QStringLiteral("/5_Door/1__PlaceHolder");
+    const qint64 written = QFileInfo(placeholder).size();
+    ASSERT_EQ(written, qint64(kRecordFileDataOffset) + kFramesPerBuffer * (kFrameSize + 9));
+    clock.advanceSeconds(5);
+    {
+        // A full disk: the second 1 MiB buffer fits only in part.
+        const recordfiletest::FileSizeLimit limit(std::uint64_t(written) + 300 * 1024);
+        ASSERT_TRUE(limit.isSet());
+        feed(*recorder, kFramesPerBuffer, kFrameSize, kFramesPerBuffer + 1);
+    }
+    EXPECT_EQ(diskFull.load(), 1);
+    // The file was closed under its final name with what it held.
+    const QStringList closed = filesEndingWith(root(), QStringLiteral(".kov"));
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(fill(readBlocks(closed.front())), expectedFill(0, kFramesPerBuffer));
+
+    // Space again: the next buffer, smaller than the lost one, begins a file of its own.
+    clock.advanceSeconds(5);
+    feed(*recorder, 10, 1000, 2 * kFramesPerBuffer + 1);
+    recorder->stop(RecordTypeManual);
+    const QStringList files = filesEndingWith(root(), QStringLiteral(".kov"));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files.front(), closed.front());
+    // It holds the frames from the first after the lost buffer on: no file hides the gap.
+    EXPECT_EQ(fill(readBlocks(files.back())), expectedFill(2 * kFramesPerBuffer, 11));
+    EXPECT_EQ(diskFull.load(), 1);
 }
 
 TEST_F(VideoRecorderTest, DiskUsageIsThatOfTheVolumeHoldingTheFolder)

@@ -1,81 +1,18 @@
 #include "libplay/recording/file/RecordFileLayout.h"
 
+#include "platform/bytes/ByteReader.h"
+#include "platform/bytes/ByteWriter.h"
+
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
-namespace {
-
-class ByteWriter {
-public:
-    explicit ByteWriter(unsigned char* out)
-        : m_out(out)
-    {
-    }
-    void u8(std::uint8_t v) { m_out[m_pos++] = v; }
-    void u32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_out[m_pos++] = static_cast<unsigned char>(v >> (8 * i));
-    }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void f64(double v)
-    {
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        for (int i = 0; i < 8; ++i)
-            m_out[m_pos++] = static_cast<unsigned char>(bits >> (8 * i));
-    }
-    void raw(const char* data, std::size_t n)
-    {
-        std::memcpy(m_out + m_pos, data, n);
-        m_pos += n;
-    }
-    std::size_t pos() const { return m_pos; }
-
-private:
-    unsigned char* m_out;
-    std::size_t m_pos = 0;
-};
-
-class ByteReader {
-public:
-    explicit ByteReader(const unsigned char* in)
-        : m_in(in)
-    {
-    }
-    std::uint8_t u8() { return m_in[m_pos++]; }
-    std::uint32_t u32()
-    {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= std::uint32_t(m_in[m_pos++]) << (8 * i);
-        return v;
-    }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    double f64()
-    {
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= std::uint64_t(m_in[m_pos++]) << (8 * i);
-        return std::bit_cast<double>(bits);
-    }
-    void raw(char* out, std::size_t n)
-    {
-        std::memcpy(out, m_in + m_pos, n);
-        m_pos += n;
-    }
-
-private:
-    const unsigned char* m_in;
-    std::size_t m_pos = 0;
-};
-
-} // namespace
+using kov::bytes::ByteReader;
+using kov::bytes::ByteWriter;
 
 QByteArray RecordFileLayout::encodeHead(const RECORD_FILE_HEAD_INFO& head)
 {
     QByteArray out(kRecordFileHeadSize, '\0');
-    ByteWriter w(reinterpret_cast<unsigned char*>(out.data()));
+    ByteWriter w(out.data(), std::size_t(out.size()));
     w.i32(head.Ver);
     w.i32(head.Len);
     w.u8(static_cast<std::uint8_t>(head.RecordType));
@@ -93,13 +30,15 @@ QByteArray RecordFileLayout::encodeHead(const RECORD_FILE_HEAD_INFO& head)
     w.u32(head.UnUse4);
     w.raw(head.IP.data(), head.IP.size());
     w.raw(head.ChannelName.data(), head.ChannelName.size());
+    Q_ASSERT(w.ok() && w.remaining() == 0);
     return out;
 }
 
-RECORD_FILE_HEAD_INFO RecordFileLayout::decodeHead(const unsigned char* bytes)
+std::optional<RECORD_FILE_HEAD_INFO> RecordFileLayout::decodeHead(
+    const unsigned char* bytes, std::size_t length)
 {
     RECORD_FILE_HEAD_INFO head;
-    ByteReader r(bytes);
+    ByteReader r(bytes, length);
     head.Ver = r.i32();
     head.Len = r.i32();
     head.RecordType = static_cast<std::int8_t>(r.u8());
@@ -117,51 +56,70 @@ RECORD_FILE_HEAD_INFO RecordFileLayout::decodeHead(const unsigned char* bytes)
     head.UnUse4 = r.u32();
     r.raw(head.IP.data(), head.IP.size());
     r.raw(head.ChannelName.data(), head.ChannelName.size());
+    if (!r.ok())
+        return std::nullopt;
     return head;
 }
 
 QByteArray RecordFileLayout::encodeIndex(const RECORD_FILE_INDEX_INFO& index)
 {
     QByteArray out(kRecordFileIndexSize, '\0');
-    ByteWriter w(reinterpret_cast<unsigned char*>(out.data()));
+    ByteWriter w(out.data(), std::size_t(out.size()));
     w.i32(index.Size);
     w.i32(index.Count);
     for (const auto& entry : index.Index) {
         w.u32(entry.TimeOffset);
         w.u32(entry.FileOffset);
     }
+    Q_ASSERT(w.ok() && w.remaining() == 0);
     return out;
 }
 
-RECORD_FILE_INDEX_INFO RecordFileLayout::decodeIndex(const unsigned char* bytes)
+std::optional<RECORD_FILE_INDEX_INFO> RecordFileLayout::decodeIndex(
+    const unsigned char* bytes, std::size_t length)
 {
     RECORD_FILE_INDEX_INFO index;
-    ByteReader r(bytes);
+    ByteReader r(bytes, length);
     index.Size = r.i32();
     index.Count = r.i32();
     for (auto& entry : index.Index) {
         entry.TimeOffset = r.u32();
         entry.FileOffset = r.u32();
     }
+    if (!r.ok())
+        return std::nullopt;
     return index;
 }
 
-void RecordFileLayout::encodeBlockHead(const RECORD_FILE_BLOCK_HEAD& block, unsigned char* bytes)
+bool RecordFileLayout::encodeBlockHead(
+    const RECORD_FILE_BLOCK_HEAD& block, unsigned char* bytes, std::size_t capacity)
 {
-    ByteWriter w(bytes);
+    if (!bytes || capacity < kRecordFileBlockHeadSize)
+        return false;
+    ByteWriter w(bytes, kRecordFileBlockHeadSize);
     w.u8(static_cast<std::uint8_t>(block.DataType));
     w.u32(block.TimeStamp);
     w.i32(block.DataLen);
+    return w.ok();
 }
 
-RECORD_FILE_BLOCK_HEAD RecordFileLayout::decodeBlockHead(const unsigned char* bytes)
+std::optional<RECORD_FILE_BLOCK_HEAD> RecordFileLayout::decodeBlockHead(
+    const unsigned char* bytes, std::size_t length)
 {
     RECORD_FILE_BLOCK_HEAD block;
-    ByteReader r(bytes);
+    ByteReader r(bytes, length);
     block.DataType = static_cast<std::int8_t>(r.u8());
     block.TimeStamp = r.u32();
     block.DataLen = r.i32();
+    if (!r.ok())
+        return std::nullopt;
     return block;
+}
+
+bool RecordFileLayout::isWholeBlock(const RECORD_FILE_BLOCK_HEAD& block, std::uint64_t payloadRoom)
+{
+    return (block.DataType == FILE_FRAME_AUDIO || block.DataType == FILE_FRAME_VIDEO) && block.DataLen > 0
+        && static_cast<std::uint64_t>(block.DataLen) <= payloadRoom;
 }
 
 QByteArray RecordFileLayout::cutUtf8(const QByteArray& utf8, qsizetype maxBytes)

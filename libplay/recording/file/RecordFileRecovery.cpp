@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -29,8 +30,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Scan {
     std::uint64_t validEnd = kRecordFileDataOffset;
-    std::uint32_t firstStamp = 0;
-    std::uint32_t lastStamp = 0;
+    // The time the blocks cover: the sum of the steps forward from one block's
+    // stamp to the next. A step back (the clock set back while recording) adds
+    // nothing, so the span never exceeds the blocks' own times.
+    std::int64_t spanMs = 0;
     bool any = false;
     RECORD_FILE_INDEX_INFO index;
 };
@@ -42,17 +45,18 @@ Scan scanBlocks(std::FILE* file, std::uint64_t fileLength)
     scan.index.Count = 0;
     std::uint64_t pos = kRecordFileDataOffset;
     std::uint32_t lastEntryStamp = 0;
+    std::uint32_t lastStamp = 0;
     while (fileLength - pos >= kRecordFileBlockHeadSize) {
         unsigned char raw[kRecordFileBlockHeadSize];
         if (::fseeko(file, static_cast<off_t>(pos), SEEK_SET) != 0
             || std::fread(raw, 1, sizeof raw, file) != sizeof raw)
             break;
-        const RECORD_FILE_BLOCK_HEAD block = RecordFileLayout::decodeBlockHead(raw);
-        if (block.DataLen <= 0 || (block.DataType != FILE_FRAME_AUDIO && block.DataType != FILE_FRAME_VIDEO))
+        const auto head = RecordFileLayout::decodeBlockHead(raw, sizeof raw);
+        // A torn last block (or bytes that are no block) ends the scan.
+        if (!head || !RecordFileLayout::isWholeBlock(*head, fileLength - pos - kRecordFileBlockHeadSize))
             break;
+        const RECORD_FILE_BLOCK_HEAD& block = *head;
         const std::uint64_t payload = static_cast<std::uint32_t>(block.DataLen);
-        if (fileLength - pos - kRecordFileBlockHeadSize < payload)
-            break; // torn last block
         const bool newEntry
             = !scan.any || std::uint32_t(block.TimeStamp - lastEntryStamp) >= kRebuiltEntrySpacingMs;
         if (newEntry && scan.index.Count < RECORD_FILE_INDEX_LEN && pos <= UINT32_MAX) {
@@ -60,10 +64,11 @@ Scan scanBlocks(std::FILE* file, std::uint64_t fileLength)
                 = { block.TimeStamp, static_cast<std::uint32_t>(pos) };
             lastEntryStamp = block.TimeStamp;
         }
-        if (!scan.any)
-            scan.firstStamp = block.TimeStamp;
+        // Stamps are ms modulo 2^32: the step between two is a signed 32-bit difference.
+        if (scan.any)
+            scan.spanMs += std::max<std::int64_t>(0, static_cast<std::int32_t>(block.TimeStamp - lastStamp));
         scan.any = true;
-        scan.lastStamp = block.TimeStamp;
+        lastStamp = block.TimeStamp;
         pos += kRecordFileBlockHeadSize + payload;
         scan.validEnd = pos;
     }
@@ -102,15 +107,16 @@ RecordFileRecovery::Outcome RecordFileRecovery::freePlaceholder(const QString& p
     unsigned char rawHead[kRecordFileHeadSize];
     if (std::fread(rawHead, 1, sizeof rawHead, file.get()) != sizeof rawHead)
         return moveAside(placeholderPath);
-    RECORD_FILE_HEAD_INFO head = RecordFileLayout::decodeHead(rawHead);
-    if (head.Ver != kRecordFileVersion)
+    const auto decoded = RecordFileLayout::decodeHead(rawHead, sizeof rawHead);
+    if (!decoded || decoded->Ver != kRecordFileVersion)
         return moveAside(placeholderPath);
+    RECORD_FILE_HEAD_INFO head = *decoded;
     const Scan scan = scanBlocks(file.get(), fileLength);
     if (!scan.any)
         return moveAside(placeholderPath);
 
     const QDateTime end = QFileInfo(placeholderPath).lastModified();
-    const QDateTime begin = end.addMSecs(-qint64(std::uint32_t(scan.lastStamp - scan.firstStamp)));
+    const QDateTime begin = end.addMSecs(-scan.spanMs);
     head.Len = static_cast<std::int32_t>(static_cast<std::uint32_t>(scan.validEnd));
     head.StartTime = RecordFileTime::oleTimeStamp(begin);
     head.EndTime = RecordFileTime::oleTimeStamp(end);

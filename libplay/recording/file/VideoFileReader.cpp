@@ -36,16 +36,18 @@ bool VideoFileReader::open()
     const bool whole = ::fstat(::fileno(m_file), &st) == 0 && S_ISREG(st.st_mode)
         && static_cast<std::uint64_t>(st.st_size) >= kRecordFileDataOffset
         && std::fread(raw.data(), 1, raw.size(), m_file) == raw.size();
-    if (whole) {
-        m_head = RecordFileLayout::decodeHead(raw.data());
-        m_index = RecordFileLayout::decodeIndex(raw.data() + kRecordFileIndexOffset);
-    }
-    if (!whole || m_index.Size != RECORD_FILE_INDEX_LEN || m_index.Count < 0
-        || m_index.Count > RECORD_FILE_INDEX_LEN) {
+    const auto head = whole ? RecordFileLayout::decodeHead(raw.data(), raw.size()) : std::nullopt;
+    const auto index = whole ? RecordFileLayout::decodeIndex(
+                           raw.data() + kRecordFileIndexOffset, raw.size() - kRecordFileIndexOffset)
+                             : std::nullopt;
+    if (!head || !index || index->Size != RECORD_FILE_INDEX_LEN || index->Count < 0
+        || index->Count > RECORD_FILE_INDEX_LEN) {
         qWarning() << "Not a recording file" << m_path;
         close();
         return false;
     }
+    m_head = *head;
+    m_index = *index;
     m_fileLength = static_cast<std::uint64_t>(st.st_size);
     m_position = kRecordFileDataOffset;
     const QDateTime start = RecordFileTime::dateWithOleTimeStamp(m_head.StartTime);
@@ -56,9 +58,8 @@ bool VideoFileReader::open()
     } else {
         // No index (a file that was never closed): the first block is the reference.
         RECORD_FILE_BLOCK_HEAD first;
-        if (readBlockHeadAt(kRecordFileDataOffset, &first))
+        if (blockAt(kRecordFileDataOffset, &first))
             m_base = first.TimeStamp;
-        m_position = kRecordFileDataOffset;
     }
     return true;
 }
@@ -112,43 +113,35 @@ std::shared_ptr<Channel> VideoFileReader::channel() const
         QString(), QString(), -1, nullptr);
 }
 
-bool VideoFileReader::readBlockHeadAt(std::uint64_t offset, RECORD_FILE_BLOCK_HEAD* block)
+bool VideoFileReader::readAt(std::uint64_t offset, void* out, std::uint64_t length)
 {
-    if (offset > m_fileLength || ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
+    if (!m_file || offset > m_fileLength || length > m_fileLength - offset || length > SIZE_MAX)
         return false;
-    m_position = offset;
-    return readBlockHead(block);
+    return ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0
+        && std::fread(out, 1, static_cast<std::size_t>(length), m_file) == length;
 }
 
-bool VideoFileReader::readBlockHead(RECORD_FILE_BLOCK_HEAD* block)
+bool VideoFileReader::blockAt(std::uint64_t offset, RECORD_FILE_BLOCK_HEAD* block)
 {
-    if (!m_file || m_position > m_fileLength || m_fileLength - m_position < kRecordFileBlockHeadSize)
-        return false;
     unsigned char raw[kRecordFileBlockHeadSize];
-    if (std::fread(raw, 1, sizeof raw, m_file) != sizeof raw)
+    if (offset < kRecordFileDataOffset || !readAt(offset, raw, sizeof raw))
         return false;
-    m_position += kRecordFileBlockHeadSize;
-    *block = RecordFileLayout::decodeBlockHead(raw);
-    // A payload must be present and lie wholly inside the file.
-    return block->DataLen > 0 && static_cast<std::uint64_t>(block->DataLen) <= m_fileLength - m_position;
-}
-
-bool VideoFileReader::readPayload(void* buffer, std::uint64_t length)
-{
-    if (std::fread(buffer, 1, static_cast<std::size_t>(length), m_file) != length)
+    const auto head = RecordFileLayout::decodeBlockHead(raw, sizeof raw);
+    if (!head || !RecordFileLayout::isWholeBlock(*head, m_fileLength - offset - sizeof raw))
         return false;
-    m_position += length;
+    *block = *head;
     return true;
 }
 
 std::uint64_t VideoFileReader::read(void* buffer, std::uint64_t size, int* type, double* time)
 {
     RECORD_FILE_BLOCK_HEAD block;
-    if (!buffer || !readBlockHead(&block))
+    if (!buffer || !blockAt(m_position, &block))
         return 0;
     const auto length = static_cast<std::uint64_t>(block.DataLen);
-    if (length > size || !readPayload(buffer, length))
+    if (length > size || !readAt(m_position + kRecordFileBlockHeadSize, buffer, length))
         return 0;
+    m_position += kRecordFileBlockHeadSize + length;
     if (type)
         *type = block.DataType;
     if (time)
@@ -158,19 +151,35 @@ std::uint64_t VideoFileReader::read(void* buffer, std::uint64_t size, int* type,
 
 std::uint64_t VideoFileReader::read(void* buffer, std::uint64_t size)
 {
-    if (!buffer || size < kRecordFileBlockHeadSize || !m_file)
-        return 0;
     RECORD_FILE_BLOCK_HEAD block;
-    if (!readBlockHead(&block))
+    if (!buffer || size < kRecordFileBlockHeadSize || !blockAt(m_position, &block))
         return 0;
-    const auto length = static_cast<std::uint64_t>(block.DataLen);
-    if (length > size - kRecordFileBlockHeadSize)
+    const std::uint64_t whole = kRecordFileBlockHeadSize + static_cast<std::uint64_t>(block.DataLen);
+    if (whole > size || !readAt(m_position, buffer, whole))
         return 0;
-    auto* out = static_cast<unsigned char*>(buffer);
-    RecordFileLayout::encodeBlockHead(block, out);
-    if (!readPayload(out + kRecordFileBlockHeadSize, length))
-        return 0;
-    return length + kRecordFileBlockHeadSize;
+    m_position += whole;
+    return whole;
+}
+
+std::uint64_t VideoFileReader::position() const { return m_file ? m_position : 0; }
+
+bool VideoFileReader::walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t* found)
+{
+    RECORD_FILE_BLOCK_HEAD block;
+    const std::uint64_t start = offset;
+    while (blockAt(offset, &block)) {
+        if (std::uint32_t(block.TimeStamp - m_base) >= target) {
+            *found = offset;
+            // An index entry whose block already lies beyond the target does not
+            // start the buffer it names: earlier blocks may lie before it.
+            return offset != start || start == kRecordFileDataOffset
+                || std::uint32_t(block.TimeStamp - m_base) == target;
+        }
+        offset += kRecordFileBlockHeadSize + static_cast<std::uint64_t>(block.DataLen);
+    }
+    // Every block was earlier: the end, provided the blocks run up to it.
+    *found = offset;
+    return offset == m_fileLength;
 }
 
 void VideoFileReader::seekWithDate(const QDateTime& date)
@@ -184,29 +193,29 @@ void VideoFileReader::seekWithDate(const QDateTime& date)
     const double targetMs = std::min(std::floor(offsetSeconds * 1000.0), double(UINT32_MAX));
     const auto target = static_cast<std::uint32_t>(targetMs);
 
-    // The last index entry at or before the target; entries pointing outside the
-    // file's blocks are not used.
-    std::uint64_t start = kRecordFileDataOffset;
+    // Index entries at or before the target that start a whole block, latest
+    // first, then the first block; from each in turn the blocks are walked to the
+    // target, until one walk reaches it without the blocks breaking off.
+    std::vector<std::uint64_t> starts { kRecordFileDataOffset };
+    RECORD_FILE_BLOCK_HEAD block;
     for (std::int32_t i = 0; i < m_index.Count; ++i) {
         const RECORD_FILE_INDEX_DATA& entry = m_index.Index[static_cast<std::size_t>(i)];
         if (std::uint32_t(entry.TimeOffset - m_base) > target)
             break;
-        if (entry.FileOffset >= kRecordFileDataOffset && entry.FileOffset < m_fileLength)
-            start = entry.FileOffset;
+        if (entry.FileOffset > starts.back() && blockAt(entry.FileOffset, &block))
+            starts.push_back(entry.FileOffset);
     }
-
-    std::uint64_t offset = start;
-    RECORD_FILE_BLOCK_HEAD block;
-    while (readBlockHeadAt(offset, &block)) {
-        if (std::uint32_t(block.TimeStamp - m_base) >= target) {
-            ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET);
-            m_position = offset;
+    std::uint64_t found = kRecordFileDataOffset;
+    std::uint64_t fallback = 0;
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+        if (walkTo(*it, target, &found)) {
+            m_position = found;
             return;
         }
-        offset = m_position + static_cast<std::uint64_t>(block.DataLen);
+        // Broken off: from the first block, where the blocks end is the end.
+        fallback = std::max(fallback, found);
     }
-    ::fseeko(m_file, static_cast<off_t>(start), SEEK_SET);
-    m_position = start;
+    m_position = fallback;
 }
 
 QString VideoFileReader::path() const { return m_path; }

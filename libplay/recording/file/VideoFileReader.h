@@ -3,7 +3,9 @@
 // Reads a recording file block by block and seeks in it by date. Files are
 // outside input: the header's Size and Count, the file length and every block
 // length are checked before anything is read, and a bad block reads as the
-// end of the file. No lock: one reader belongs to one thread.
+// end of the file. The reader's position is where the next read is made: the
+// start of a block, or where the readable blocks end; only a block read whole
+// moves it. No lock: one reader belongs to one thread.
 
 #include "libplay/recording/file/RecordFileFormat.h"
 
@@ -41,26 +43,36 @@ public:
     std::shared_ptr<Channel> channel() const;
 
     // Places the reader at the first block at or after `date` (an invalid date:
-    // the first block).
+    // the first block); past the last block, at the end. Index entries that do
+    // not start a whole block, or from which the blocks break off before that
+    // block, are passed over for the entry before them.
     void seekWithDate(const QDateTime& date);
 
     // The next block's payload into `buffer`: its length, or 0 at the end of the
-    // file, for a bad block or a block larger than `size`. `time` is the block's
-    // moment in seconds since 1970.
+    // file, for a bad block or a block larger than `size` (the reader then stays
+    // in front of that block). `time` is the block's moment in seconds since 1970.
     std::uint64_t read(void* buffer, std::uint64_t size, int* type, double* time);
 
     // The next block whole (9-byte header and payload): its length or 0.
     std::uint64_t read(void* buffer, std::uint64_t size);
 
+    // Offset of the block the next read returns (or of the end); 0 while not open.
+    std::uint64_t position() const;
+
     QString path() const;
     void setPath(const QString& path);
 
 private:
-    // The block header at the current position, when a whole, plausible block
-    // lies there; the position is then behind the header.
-    bool readBlockHead(RECORD_FILE_BLOCK_HEAD* block);
-    bool readBlockHeadAt(std::uint64_t offset, RECORD_FILE_BLOCK_HEAD* block);
-    bool readPayload(void* buffer, std::uint64_t length);
+    // Exactly `length` bytes at `offset`, or false.
+    bool readAt(std::uint64_t offset, void* out, std::uint64_t length);
+    // The header of the whole block at `offset`, or false; the position stays.
+    bool blockAt(std::uint64_t offset, RECORD_FILE_BLOCK_HEAD* block);
+    // Walks the blocks from `offset` to the first one at or after `target` (ms
+    // after the base): its offset, or the end of the last block when every block
+    // is earlier. False when the blocks break off before the end of the file, or
+    // when the block at `offset` (other than the first of the file) is already
+    // beyond the target.
+    bool walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t* found);
 
     QString m_path;
     std::FILE* m_file = nullptr;

@@ -224,8 +224,18 @@ unsigned VideoFileWriter::writeFileWithBuffer(
     const bool written = length <= SIZE_MAX && fwriteWithBuffer(buffer, std::size_t(length), 1, m_file) == 1
         && std::fflush(m_file) == 0;
     if (!written) {
+        // Nothing of the buffer stays. A file that holds blocks already is closed
+        // under its final name now: a later buffer appended to it would hide the
+        // lost one inside it, so the next buffer begins a new file.
+        const QString placeholder = placeholderPath();
+        qWarning() << "failed to append" << length << "bytes to recording file" << placeholder;
         if (!cutBackTo(position))
             qWarning() << "failed to cut recording file back to" << position;
+        if (m_endDate.isValid()) {
+            const unsigned closed = close();
+            if (closed != VIDEO_FILE_NO_ERR)
+                qWarning() << "failed to close recording file" << placeholder << "after a failed append";
+        }
         return VIDEO_FILE_DISK_SPACE;
     }
     if (!m_beginDate.isValid())

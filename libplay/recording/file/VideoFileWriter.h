@@ -59,7 +59,11 @@ public:
     unsigned createFileForChannel(int channelId, const QString& channelName, const QString& root);
 
     // Appends one buffer of packed blocks and one index entry. Without bytes, or
-    // with an invalid begin or end date: VIDEO_FILE_BAD_POINTER.
+    // with an invalid begin or end date: VIDEO_FILE_BAD_POINTER. A write that
+    // fails or that the delegate refuses leaves nothing of the buffer and answers
+    // VIDEO_FILE_DISK_SPACE; a file that holds blocks is then closed as close()
+    // does, so the next append answers VIDEO_FILE_NOT_CREATED and no file hides
+    // the lost buffer inside it.
     unsigned writeFileWithBuffer(
         const void* buffer, std::uint64_t length, const QDateTime& begin, const QDateTime& end);
 

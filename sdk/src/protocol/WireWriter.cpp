@@ -1,34 +1,29 @@
 #include "sdk/src/protocol/WireWriter.h"
 
-#include <cstring>
+#include "platform/bytes/LittleEndian.h"
+
+#include <bit>
 
 namespace kov::wire {
 
-void WireWriter::u16(uint16_t v)
-{
-    u8(uint8_t(v));
-    u8(uint8_t(v >> 8));
-}
+namespace {
 
-void WireWriter::u32(uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        u8(uint8_t(v >> (8 * i)));
-}
+    template <typename T> void append(std::vector<uint8_t>& bytes, T v)
+    {
+        const size_t at = bytes.size();
+        bytes.resize(at + sizeof(T));
+        bytes::storeLittleEndian(bytes.data() + at, v);
+    }
 
-void WireWriter::u64(uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        u8(uint8_t(v >> (8 * i)));
-}
+} // namespace
 
-void WireWriter::f64(double v)
-{
-    uint64_t bits = 0;
-    static_assert(sizeof bits == sizeof v);
-    std::memcpy(&bits, &v, sizeof bits);
-    u64(bits);
-}
+void WireWriter::u16(uint16_t v) { append(m_bytes, v); }
+
+void WireWriter::u32(uint32_t v) { append(m_bytes, v); }
+
+void WireWriter::u64(uint64_t v) { append(m_bytes, v); }
+
+void WireWriter::f64(double v) { append(m_bytes, std::bit_cast<uint64_t>(v)); }
 
 void WireWriter::raw(const void* data, size_t length)
 {
