@@ -3,6 +3,9 @@
 #include "platform/foundation/Localization.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -90,6 +93,20 @@ QString QtAdminDialogs::chooseFile(QWidget* window, const QString& title, const 
     const QString filter = nameFilters.join(QStringLiteral(";;"));
     return forSaving ? QFileDialog::getSaveFileName(window, title, startFolder, filter)
                      : QFileDialog::getOpenFileName(window, title, startFolder, filter);
+}
+
+int QtAdminDialogs::runDialog(QWidget* window, QDialog& dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.adjustSize();
+    QRect frame = dialog.frameGeometry();
+    if (window) {
+        frame.moveCenter(window->window()->frameGeometry().center());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        frame.moveCenter(screen->availableGeometry().center());
+    }
+    dialog.move(frame.topLeft());
+    return dialog.exec();
 }
 
 std::chrono::milliseconds QtAdminDialogs::countdownTick() const { return kCountdownTick; }

@@ -1,5 +1,7 @@
 #include "core/shell/DeviceListTabController.h"
 
+#include "admin/AdminDialogs.h"
+#include "admin/DeviceConnectionSettingSheetController.h"
 #include "core/db/KOVDatabase.h"
 #include "core/shell/ShellServices.h"
 #include "core/widgets/KOVTabView.h"
@@ -8,14 +10,17 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 
+#include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kIdRole = Qt::UserRole + 1; // the device's uniqueId, on its row and its channels' rows
 
 QString stateText(bool online)
 {
@@ -31,9 +36,11 @@ QString kindText(const CDevice& device)
 
 } // namespace
 
-DeviceListTabController::DeviceListTabController(ShellServices& services, std::function<bool()> isLocked)
+DeviceListTabController::DeviceListTabController(
+    ShellServices& services, std::function<bool()> isLocked, std::function<bool()> isAdministrator)
     : m_services(services)
     , m_isLocked(std::move(isLocked))
+    , m_isAdministrator(std::move(isAdministrator))
     , m_view(new KOVTabView)
 {
     m_view->setObjectName(QStringLiteral("DeviceListTab"));
@@ -46,7 +53,6 @@ DeviceListTabController::DeviceListTabController(ShellServices& services, std::f
     auto* note = new QLabel(KOVLocalizedString(QStringLiteral("MainWindow_Monitoring_To_Come")), m_view);
     note->setWordWrap(true);
     m_list = new QTreeWidget(m_view);
-    m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setHeaderLabels({ KOVLocalizedString(QStringLiteral("MainWindow_Device_Name")),
         KOVLocalizedString(QStringLiteral("MainWindow_Device_Kind")),
@@ -56,12 +62,26 @@ DeviceListTabController::DeviceListTabController(ShellServices& services, std::f
     m_list->header()->setStretchLastSection(true);
     m_empty = new QLabel(KOVLocalizedString(QStringLiteral("MainWindow_No_Devices")), m_view);
     m_empty->setAlignment(Qt::AlignCenter);
+    m_connectionSettingsAction
+        = new QAction(KOVLocalizedString(QStringLiteral("MainWindow_Connection_Settings")), m_view);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_list->addAction(m_connectionSettingsAction);
+    m_connectionSettingsButton = new QPushButton(m_connectionSettingsAction->text(), m_view);
+    m_connectionSettingsButton->setObjectName(QStringLiteral("connectionSettingsButton"));
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(m_connectionSettingsButton);
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(heading);
     layout->addWidget(note);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_empty, 1);
+    layout->addLayout(actions);
+
+    connect(m_connectionSettingsAction, &QAction::triggered, this, &DeviceListTabController::connectionSettings);
+    connect(m_connectionSettingsButton, &QPushButton::clicked, this, &DeviceListTabController::connectionSettings);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &DeviceListTabController::updateActions);
 
     QPointer<DeviceListTabController> self(this);
     // The gateway posts on the device's queue: the row is changed on the main thread.
@@ -103,6 +123,7 @@ bool DeviceListTabController::shouldRespondHitTestForView(KOVTabView* view)
 void DeviceListTabController::reload()
 {
     const QList<std::shared_ptr<CDevice>> devices = KOVDatabase::sharedKOVDatabase().fetchDevices();
+    const int selected = selectedDeviceId();
     m_list->clear();
     for (const auto& device : devices) {
         const QString address = device->serialNumber.isEmpty()
@@ -112,10 +133,71 @@ void DeviceListTabController::reload()
             { device->name, kindText(*device), address,
                 stateText(m_services.isDeviceOnline(device->uniqueId)) });
         item->setData(0, kIdRole, device->uniqueId);
+        for (const auto& channel : KOVDatabase::sharedKOVDatabase().fetchChannelsWithDevice(device)) {
+            auto* row = new QTreeWidgetItem(item, { channel->name });
+            row->setData(0, kIdRole, device->uniqueId);
+        }
+        if (device->uniqueId == selected)
+            item->setSelected(true);
         m_services.testOnline(*device);
     }
+    m_list->expandAll();
     m_list->setVisible(!devices.isEmpty());
     m_empty->setVisible(devices.isEmpty());
+    updateActions();
+}
+
+int DeviceListTabController::selectedDeviceId() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : selected.first()->data(0, kIdRole).toInt();
+}
+
+bool DeviceListTabController::mayEditDevices() const { return !m_isAdministrator || m_isAdministrator(); }
+
+void DeviceListTabController::updateActions()
+{
+    const bool enabled = selectedDeviceId() >= 0 && mayEditDevices();
+    m_connectionSettingsAction->setEnabled(enabled);
+    m_connectionSettingsButton->setEnabled(enabled);
+}
+
+DeviceConnectionSettingSheetController* DeviceListTabController::connectionSheet() const
+{
+    return m_connectionSheet.data();
+}
+
+void DeviceListTabController::connectionSettings()
+{
+    // One sheet at a time, for administrators, on a device that is stored.
+    if (m_connectionSheet || !mayEditDevices())
+        return;
+    const int id = selectedDeviceId();
+    const std::shared_ptr<CDevice> device = id < 0
+        ? nullptr
+        : KOVDatabase::sharedKOVDatabase().fetchDeviceWithEntity(QStringLiteral("id"), QString::number(id));
+    if (!device)
+        return;
+    auto* sheet = new DeviceConnectionSettingSheetController(
+        DeviceConnectionSettingSheetController::kNibName, device, m_view->window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_connectionSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, device](int code) {
+        if (code == 1)
+            connectionSheetDidEnd(device);
+    });
+    sheet->open();
+}
+
+void DeviceListTabController::connectionSheetDidEnd(const std::shared_ptr<CDevice>& device)
+{
+    if (!DeviceConnectionSettingSheetController::storeEditedDevice(device, this)) {
+        AdminDialogs::shared().alert(m_view->window(),
+            { KOVLocalizedString(QStringLiteral("DeviceConnection_Save_Failed")), QString(),
+                AdminDialogs::Style::Warning, {} });
+        return;
+    }
+    m_services.testOnline(*device);
 }
 
 QTreeWidgetItem* DeviceListTabController::itemOf(int deviceId) const
