@@ -232,8 +232,8 @@ void DeviceConnectionSettingSheetController::testDidAnswer(bool ok, int result)
     setActive(false);
     QPointer<DeviceConnectionSettingSheetController> self(this);
     AdminDialogs::shared().alert(this,
-        { KOVLocalizedString(
-              ok ? QStringLiteral("DeviceConnection_Available") : QStringLiteral("DeviceConnection_Not_Available")),
+        { KOVLocalizedString(QString::fromLatin1(
+              ok ? KOV_KEY("DeviceConnection_Available") : KOV_KEY("DeviceConnection_Not_Available"))),
             DispatchCenter::tarvexReturnMessage(result), AdminDialogs::Style::Informational, {} },
         [self](int) {
             if (self)
