@@ -22,6 +22,7 @@ bool Simulator::start(bool discovery, std::string& error)
     }
     for (const DeviceProfile& spec : m_set.devices) {
         auto device = std::make_unique<SimDevice>(spec);
+        device->setAccountsChangedHook(m_accountsHook);
         if (!device->start()) {
             error = "cannot listen on " + spec.address + ":" + std::to_string(spec.port) + " for \""
                 + spec.name + "\"";
