@@ -157,6 +157,7 @@ void SimDevice::acceptLoop()
             }
         }
         if (fd >= 0) {
+            ++m_accepted;
             auto session = std::make_shared<SimSession>(*this, fd);
             session->start();
             m_sessions.push_back(session);

@@ -124,6 +124,8 @@ public:
     // Called, outside the device's locks, on the thread of the session that changed an account.
     void setAccountsChangedHook(std::function<void()> hook);
     int connectionCount();
+    // Connections taken since the device started, ended ones included.
+    int acceptedCount() const { return m_accepted.load(); }
     int streamCount() const { return m_streams.load(); }
     uint64_t framesSent() const { return m_framesSent.load(); }
     std::vector<ReceivedUpgrade> upgrades();
@@ -221,6 +223,7 @@ private:
 
     std::atomic<size_t> m_talkBytes { 0 };
     std::atomic<int> m_streams { 0 };
+    std::atomic<int> m_accepted { 0 };
     std::atomic<uint64_t> m_framesSent { 0 };
 };
 
