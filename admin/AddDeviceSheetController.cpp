@@ -157,7 +157,8 @@ void AddDeviceSheetController::buildWindow()
     m_discoveryList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_discoveryList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_discoveryList->verticalHeader()->setVisible(false);
-    m_discoveryList->horizontalHeader()->setStretchLastSection(true);
+    m_discoveryList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_discoveryList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_discoveryList->horizontalHeader()->setSectionsClickable(false);
     m_discoveryList->setMinimumHeight(160);
     m_discoveryCountTF = new QLabel(this);
@@ -272,13 +273,33 @@ void AddDeviceSheetController::cancel() { done(0); }
 // ---------------------------------------------------------------------------------------------------
 // Search and list
 
+namespace {
+
+// Tells the sheet that its search is over, answered or not (a failed search has no answer), once the
+// search and its answer let go of it; posted after the answer. The search counts as in flight until then.
+struct SearchEnd {
+    QPointer<AddDeviceSheetController> sheet;
+    PendingAnswers::Token token;
+    ~SearchEnd()
+    {
+        DispatchQueue::main().async([sheet = sheet, token = std::move(token)] {
+            if (sheet)
+                sheet->searchDidEnd();
+        });
+    }
+};
+
+} // namespace
+
 void AddDeviceSheetController::discovery()
 {
     qInfo("Running in %s,'%s'", "AddDeviceSheetController", "discovery:");
     m_discoverBT->setEnabled(true);
     QPointer<AddDeviceSheetController> self(this);
-    PendingAnswers::Token token = pendingSearches().begin();
-    DispatchCenter::searchDevicesWithCompletingHandle([self, token](QList<std::shared_ptr<CDevice>> found) {
+    ++m_searchesRunning;
+    updateCountLine();
+    auto end = std::make_shared<SearchEnd>(self, pendingSearches().begin());
+    DispatchCenter::searchDevicesWithCompletingHandle([self, end](QList<std::shared_ptr<CDevice>> found) {
         // On the global queue: the devices whose MAC address matches no stored device, in order.
         KOVDatabase& database = KOVDatabase::sharedKOVDatabase();
         QList<std::shared_ptr<CDevice>> unstored;
@@ -286,7 +307,7 @@ void AddDeviceSheetController::discovery()
             if (device && !database.fetchDeviceWithEntity(kMacAddressColumn, device->macAddress))
                 unstored.append(device);
         }
-        DispatchQueue::main().async([self, token, unstored] {
+        DispatchQueue::main().async([self, end, unstored] {
             // A sheet that has ended takes no answer.
             if (self && !self->m_ended)
                 self->searchDidAnswer(unstored);
@@ -299,6 +320,23 @@ void AddDeviceSheetController::searchDidAnswer(const QList<std::shared_ptr<CDevi
     m_found = unstored;
     applyFilter();
     m_discoverBT->setEnabled(true);
+}
+
+void AddDeviceSheetController::searchDidEnd()
+{
+    if (m_searchesRunning > 0)
+        --m_searchesRunning;
+    updateCountLine();
+}
+
+void AddDeviceSheetController::updateCountLine()
+{
+    if (m_searchesRunning > 0) {
+        m_discoveryCountTF->setText(KOVLocalizedString(QStringLiteral("AddDeviceSheet_Searching")));
+        return;
+    }
+    m_discoveryCountTF->setText(QStringLiteral("%1 %2").arg(m_discoveries.size()).arg(
+        KOVLocalizedString(QStringLiteral("AddDeviceSheet_Devices_Found"))));
 }
 
 void AddDeviceSheetController::applyFilter()
@@ -316,13 +354,12 @@ void AddDeviceSheetController::applyFilter()
     m_discoveryList->setRowCount(int(m_discoveries.size()));
     for (int row = 0; row < m_discoveries.size(); ++row) {
         for (int column = 0; column < kColumnIdentifiers.size(); ++column) {
-            m_discoveryList->setItem(
-                row, column, new QTableWidgetItem(objectValue(kColumnIdentifiers[column], row)));
+            auto* item = new QTableWidgetItem(objectValue(kColumnIdentifiers[column], row));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            m_discoveryList->setItem(row, column, item);
         }
     }
-    m_discoveryList->resizeColumnsToContents();
-    m_discoveryCountTF->setText(QStringLiteral("%1 %2").arg(m_discoveries.size()).arg(
-        KOVLocalizedString(QStringLiteral("AddDeviceSheet_Devices_Found"))));
+    updateCountLine();
 }
 
 QString AddDeviceSheetController::objectValue(const QString& columnIdentifier, int row) const

@@ -99,6 +99,9 @@ public:
     QString objectValue(const QString& columnIdentifier, int row) const;
 
     void done(int result) override;
+    // A search of this sheet is over (answered or not).
+    void searchDidEnd();
+    bool isSearching() const { return m_searchesRunning > 0; }
 
     QComboBox* deviceTypeBtn() const { return m_deviceTypeBtn; }
     QLineEdit* deviceNameTF() const { return m_deviceNameTF; }
@@ -126,6 +129,8 @@ private:
     void searchDidAnswer(const QList<std::shared_ptr<CDevice>>& unstored);
     // The last answer through the filter popup, into the list and the count line.
     void applyFilter();
+    // The number of rows, or that a search is under way.
+    void updateCountLine();
     void tableViewSelectionDidChange();
     void updateModeFields();
     // Both fields and the device take the account the device now has.
@@ -137,6 +142,7 @@ private:
     QList<std::shared_ptr<CDevice>> m_discoveries; // those of them that pass the filter
     unsigned m_lastError = ErrorNone;
     int m_lastCode = 0;
+    int m_searchesRunning = 0;
     bool m_loaded = false;
     bool m_ended = false;
 

@@ -18,7 +18,9 @@
 
 #include "TarvexNetSDK.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
