@@ -98,7 +98,9 @@ QString QtAdminDialogs::chooseFile(QWidget* window, const QString& title, const 
 int QtAdminDialogs::runDialog(QWidget* window, QDialog& dialog)
 {
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.adjustSize();
+    // The size it will be shown at, as Qt itself would give it.
+    if (!dialog.testAttribute(Qt::WA_Resized))
+        dialog.adjustSize();
     QRect frame = dialog.frameGeometry();
     if (window) {
         frame.moveCenter(window->window()->frameGeometry().center());
