@@ -2,11 +2,66 @@
 #
 # Sources are gathered by glob so that adding a class to an area needs no edit
 # of a shared file. Includes are written relative to the repository root
-# ("core/db/KOVDatabase.h").
+# ("core/db/KOVDatabase.h"), but no target has the repository root as an
+# include path: each has an include root of its own under the build tree
+# (include/<target>), holding links to exactly its folders at their
+# repository-relative paths. A target therefore sees the headers of its own
+# folders and of the targets it links, and an include that climbs a layer does
+# not compile. scripts/check-include-rules checks the same drawing by reading
+# the includes.
 
-# kov_area_library(<target> DIRS <dir>... [EXCLUDE <dir>...] [TYPE STATIC|SHARED] [LIBS <lib>...])
+# Stages <root>/<dir> for kov_include_root: a link to the source folder, or,
+# when an excluded folder lies inside it, a real folder holding links to every
+# header and folder that is not excluded.
+function(_kov_stage_folder root dir excludes)
+    if(dir IN_LIST excludes)
+        return()
+    endif()
+    set(split FALSE)
+    foreach(e IN LISTS excludes)
+        string(FIND "${e}" "${dir}/" at)
+        if(at EQUAL 0)
+            set(split TRUE)
+        endif()
+    endforeach()
+    if(NOT split)
+        get_filename_component(parent ${root}/${dir} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+        return()
+    endif()
+    file(MAKE_DIRECTORY ${root}/${dir})
+    file(GLOB entries RELATIVE ${PROJECT_SOURCE_DIR}/${dir} ${PROJECT_SOURCE_DIR}/${dir}/*)
+    foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/${entry} OR entry MATCHES "\\.h$")
+            _kov_stage_folder(${root} ${dir}/${entry} "${excludes}")
+        endif()
+    endforeach()
+endfunction()
+
+# kov_include_root(<var> <name> DIRS <dir>... [EXCLUDE <dir>...])
+# Makes the include root include/<name> under the build tree afresh (at every
+# configure, so a folder that went away leaves no link) and stores its path in
+# <var>. The links point into the source tree; removing the root removes only
+# the links.
+function(kov_include_root var name)
+    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root})
+    foreach(dir IN LISTS ARG_DIRS)
+        _kov_stage_folder(${root} ${dir} "${ARG_EXCLUDE}")
+    endforeach()
+    set(${var} ${root} PARENT_SCOPE)
+endfunction()
+
+# kov_area_library(<target> DIRS <dir>... [EXCLUDE <dir>...] [TYPE STATIC|SHARED]
+#                  [LIBS <lib>...] [PRIVATE_LIBS <lib>...] [PRIVATE_HEADERS])
+# LIBS are what the target's headers need (its users get them too); PRIVATE_LIBS
+# only its sources. PRIVATE_HEADERS keeps the target's own include root to
+# itself (a library whose users see only another target's interface headers).
 function(kov_area_library target)
-    cmake_parse_arguments(ARG "" "TYPE" "DIRS;EXCLUDE;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "PRIVATE_HEADERS" "TYPE" "DIRS;EXCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
     if(NOT ARG_TYPE)
         set(ARG_TYPE STATIC)
     endif()
@@ -35,18 +90,27 @@ function(kov_area_library target)
         list(APPEND sources ${stub})
     endif()
     add_library(${target} ${ARG_TYPE} ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    kov_include_root(root ${target} DIRS ${ARG_DIRS} EXCLUDE ${ARG_EXCLUDE})
+    if(ARG_PRIVATE_HEADERS)
+        target_include_directories(${target} PRIVATE ${root})
+    else()
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
     if(ARG_LIBS)
         target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     endif()
+    if(ARG_PRIVATE_LIBS)
+        target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LIBS})
+    endif()
 endfunction()
 
-# kov_test_suite(<name> DIRS <dir>... LIBS <lib>... [GL])
+# kov_test_suite(<name> DIRS <dir>... LIBS <lib>... [FIXTURES <dir>...] [GL])
 # One test program per area; each GoogleTest case becomes a CTest test.
+# FIXTURES are folders of other suites whose headers this one includes.
 # GL suites run on the X server that `make test` provides (xvfb-run); the
 # others use Qt's offscreen platform (see tests/support/TestMain.cpp).
 function(kov_test_suite name)
-    cmake_parse_arguments(ARG "GL" "" "DIRS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GL" "" "DIRS;LIBS;FIXTURES" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -59,6 +123,8 @@ function(kov_test_suite name)
     set(target kov_tests_${name})
     add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kov_test_support GTest::gtest GTest::gmock)
+    kov_include_root(root ${target} DIRS ${ARG_DIRS} ${ARG_FIXTURES})
+    target_include_directories(${target} PRIVATE ${root})
     # The test main reads these to choose the Qt platform and to find the
     # sanitizer suppressions and the resources; no environment is needed.
     if(ARG_GL)
@@ -81,5 +147,9 @@ function(kov_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS})
+    # The benchmark's own folder (bench/<area>) for its shared helpers.
+    file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    kov_include_root(root bench_${name} DIRS ${area})
+    target_include_directories(bench_${name} PRIVATE ${root})
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

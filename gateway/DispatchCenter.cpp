@@ -452,69 +452,39 @@ bool DispatchCenter::modifyDeviceLoginInfo(
 
 QString DispatchCenter::tarvexReturnMessage(int code)
 {
+    // The text of each result code; any other code (NET_RET_UNDEFINED included) is an unknown error.
+    static constexpr struct {
+        int code;
+        const char* key;
+    } kMessages[] = {
+        { NET_RET_SUCCESS, KOV_KEY("KOV_Success") },
+        { NET_RET_FAILED, KOV_KEY("Failed") },
+        { NET_RET_USER_OR_PASSWORD_INCORRECT, KOV_KEY("KOVLoginPanel_Userorpasswordincorrect") },
+        { NET_RET_PASSWORD_INCORRECT, KOV_KEY("KOVLoginPanel_Userorpasswordincorrect") },
+        { NET_RET_USERS_EXCEEDED, KOV_KEY("DispatchCenter_usersexceeded") },
+        { NET_RET_NO_PERMISSION, KOV_KEY("DispatchCenter_nopermition") },
+        { NET_RET_UNSUPPORTED, KOV_KEY("DispatchCenter_unsupport") },
+        { NET_RET_NOT_IMPLEMENTED, KOV_KEY("DispatchCenter_unsupport") },
+        { NET_RET_PARAMETER_ERROR, KOV_KEY("DispatchCenter_parametererror") },
+        { NET_RET_NOT_LOGGED_IN, KOV_KEY("DispatchCenter_nologin") },
+        { NET_RET_DEVICE_OFFLINE, KOV_KEY("DispatchCenter_deviceoffline") },
+        { NET_RET_ACCESS_DENIED, KOV_KEY("DispatchCenter_accessdeny") },
+        { NET_RET_DATA_ERROR, KOV_KEY("DispatchCenter_dataerror") },
+        { NET_RET_USER_NOT_EXIST, KOV_KEY("DispatchCenter_usernotexist") },
+        { NET_RET_SYSTEM_BUSY, KOV_KEY("DispatchCenter_systembusy") },
+        { NET_RET_NEED_SET_PASSWORD, KOV_KEY("DispatchCenter_needsetpassword") },
+        { NET_RET_LOCKED, KOV_KEY("DispatchCenter_locked") },
+        { NET_RET_HANDLE_ERROR, KOV_KEY("DispatchCenter_handleerror") },
+        { NET_RET_API_TIMEOUT, KOV_KEY("DispatchCenter_apitimeout") },
+        { NET_RET_USER_CANCEL, KOV_KEY("DispatchCenter_usercancel") },
+        { NET_RET_TIMEOUT, KOV_KEY("KOV_TimeOut") },
+    };
     const char* key = KOV_KEY("KOV_Unknowerror");
-    switch (code) {
-    case 0:
-        key = KOV_KEY("KOV_Success");
-        break;
-    case 1:
-        key = KOV_KEY("Failed");
-        break;
-    case 2:
-    case 15:
-        key = KOV_KEY("KOVLoginPanel_Userorpasswordincorrect");
-        break;
-    case 3:
-        key = KOV_KEY("DispatchCenter_usersexceeded");
-        break;
-    case 4:
-        key = KOV_KEY("DispatchCenter_nopermition");
-        break;
-    case 5:
-    case 6:
-        key = KOV_KEY("DispatchCenter_unsupport");
-        break;
-    case 7:
-        key = KOV_KEY("DispatchCenter_parametererror");
-        break;
-    case 9:
-        key = KOV_KEY("DispatchCenter_nologin");
-        break;
-    case 10:
-        key = KOV_KEY("DispatchCenter_deviceoffline");
-        break;
-    case 11:
-        key = KOV_KEY("DispatchCenter_accessdeny");
-        break;
-    case 12:
-        key = KOV_KEY("DispatchCenter_dataerror");
-        break;
-    case 13:
-        key = KOV_KEY("DispatchCenter_usernotexist");
-        break;
-    case 14:
-        key = KOV_KEY("DispatchCenter_systembusy");
-        break;
-    case 16:
-        key = KOV_KEY("DispatchCenter_needsetpassword");
-        break;
-    case 17:
-        key = KOV_KEY("DispatchCenter_locked");
-        break;
-    case 0xf000000:
-        key = KOV_KEY("DispatchCenter_handleerror");
-        break;
-    case 0xfd00000:
-        key = KOV_KEY("DispatchCenter_apitimeout");
-        break;
-    case 0xfe00000:
-        key = KOV_KEY("DispatchCenter_usercancel");
-        break;
-    case 0xff00000:
-        key = KOV_KEY("KOV_TimeOut");
-        break;
-    default:
-        break;
+    for (const auto& message : kMessages) {
+        if (message.code == code) {
+            key = message.key;
+            break;
+        }
     }
     return KOVLocalizedString(QString::fromLatin1(key));
 }

@@ -183,6 +183,10 @@ private:
     // false (without running it) otherwise.
     bool withOnlineLogin(
         const CDevice* device, int deviceType, const std::function<void(DeviceNode&, int64_t)>& work);
+    // The same, online or not when `onlineOnly` is false: false when the device is not of
+    // `deviceType`, is not known, or has no live login.
+    bool withLiveLogin(const CDevice* device, int deviceType, bool onlineOnly,
+        const std::function<void(DeviceNode&, int64_t)>& work);
 
     TarvexApi m_api;
     std::shared_ptr<GatewayClock> m_clock;

@@ -143,50 +143,32 @@ bool DispatchCenter::getIpcList(IpcListNode* list, int* size, const CDevice* dev
     return ok;
 }
 
+// Downloads go to the first live login whether or not the recorder is online just now.
+
 void DispatchCenter::setDownloadPath(const char* path, const CDevice* device)
 {
-    if (!path || !device || device->type != DeviceTypeNVR)
+    if (!path)
         return;
-    const auto node = nodeOf(device);
-    if (!node)
-        return;
-    node->queue().sync([&] {
-        const int64_t handle = node->firstLiveHandle();
-        if (handle >= 0)
-            m_api.nvrSetDownloadPath(handle, path);
-    });
+    withLiveLogin(device, DeviceTypeNVR, false,
+        [&](DeviceNode&, int64_t handle) { m_api.nvrSetDownloadPath(handle, path); });
 }
 
 bool DispatchCenter::downloadRecordFile(const NvrRecordNode& record, int count, const CDevice* device)
 {
     // The library reads `count` records from the one passed.
-    if (count != 1 || !device || device->type != DeviceTypeNVR)
-        return false;
-    const auto node = nodeOf(device);
-    if (!node)
+    if (count != 1)
         return false;
     const NvrRecordNode copy = record;
     bool ok = false;
-    node->queue().sync([&] {
-        const int64_t handle = node->firstLiveHandle();
-        if (handle >= 0)
-            ok = TVX_SUCCEEDED(m_api.nvrDownloadRecord(handle, &copy, 1));
-    });
+    withLiveLogin(device, DeviceTypeNVR, false,
+        [&](DeviceNode&, int64_t handle) { ok = TVX_SUCCEEDED(m_api.nvrDownloadRecord(handle, &copy, 1)); });
     return ok;
 }
 
 void DispatchCenter::downloadCancel(const CDevice* device)
 {
-    if (!device || device->type != DeviceTypeNVR)
-        return;
-    const auto node = nodeOf(device);
-    if (!node)
-        return;
-    node->queue().sync([&] {
-        const int64_t handle = node->firstLiveHandle();
-        if (handle >= 0)
-            m_api.nvrDownLoadCancel(handle);
-    });
+    withLiveLogin(
+        device, DeviceTypeNVR, false, [&](DeviceNode&, int64_t handle) { m_api.nvrDownLoadCancel(handle); });
 }
 
 // ---------------------------------------------------------------------------------------------------

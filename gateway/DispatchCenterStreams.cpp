@@ -214,6 +214,12 @@ void DispatchCenter::sendTalkingData(const char* pcm, int length, const CDevice*
 bool DispatchCenter::withOnlineLogin(
     const CDevice* device, int deviceType, const std::function<void(DeviceNode&, int64_t)>& work)
 {
+    return withLiveLogin(device, deviceType, true, work);
+}
+
+bool DispatchCenter::withLiveLogin(const CDevice* device, int deviceType, bool onlineOnly,
+    const std::function<void(DeviceNode&, int64_t)>& work)
+{
     if (!device || device->type != deviceType)
         return false;
     const auto node = nodeOf(device);
@@ -221,7 +227,7 @@ bool DispatchCenter::withOnlineLogin(
         return false;
     bool ran = false;
     node->queue().sync([&] {
-        if (!node->isOnline())
+        if (onlineOnly && !node->isOnline())
             return;
         const int64_t handle = node->firstLiveHandle();
         if (handle < 0)

@@ -2,9 +2,10 @@
 
 // Receiver of the frames that the gateway fans out (live frames through DispatchCenter::addObserver,
 // recorder playback frames through addPBObserver). Every member is optional. The gateway sends only
-// didRecivedData, synchronously on the device library's thread while it holds its observer lock: a
-// receiver returns quickly, copies what it keeps (the data is valid only during the call) and adds or
-// removes no observer from inside it. The other members are declared for receivers' own use.
+// didRecivedData, synchronously on the device library's thread (the frames of several streams side by
+// side): a receiver returns quickly and copies what it keeps (the data is valid only during the call).
+// Removing a receiver waits for its calls in progress on other threads, so it may remove itself, or
+// others, from inside its own call. The other members are declared for receivers' own use.
 
 class DispatchProtocal {
 public:

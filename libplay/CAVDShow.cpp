@@ -2,12 +2,9 @@
 
 #include "libplay/CAutoLockSDLMutex.h"
 #include "libplay/CVideoPacer.h"
+#include "libplay/H264Nal.h"
 
 #include <SDL2/SDL.h>
-
-extern "C" {
-#include <libavutil/frame.h>
-}
 
 #include <chrono>
 #include <cstdlib>
@@ -23,46 +20,28 @@ using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
 
 Buffer allocZeroed(size_t bytes) { return Buffer(static_cast<uint8_t*>(std::calloc(bytes, 1))); }
 
-enum NalType { kNalSlice = 1, kNalIdr = 5, kNalSei = 6, kNalSps = 7, kNalPps = 8, kNalAud = 9 };
-
-// Offset of the NAL header after the start code at `at` (3 or 4 bytes), or 0.
-size_t nalHeaderAfterStartCode(const uint8_t* d, size_t length, size_t at)
-{
-    if (at + 4 < length && d[at] == 0 && d[at + 1] == 0 && d[at + 2] == 0 && d[at + 3] == 1)
-        return at + 4;
-    if (at + 3 < length && d[at] == 0 && d[at + 1] == 0 && d[at + 2] == 1)
-        return at + 3;
-    return 0;
-}
-
-// The NAL type that decides whether an access unit may start decoding: the
-// first NAL unit's type, looking past access-unit delimiters and SEI in front.
+// The NAL type that decides whether an access unit (of at least kMinFrameBytes)
+// may start decoding: the first NAL unit's type, looking past access-unit
+// delimiters and SEI in front.
 int leadingNalType(const uint8_t* d, size_t length)
 {
-    size_t header = nalHeaderAfterStartCode(d, length, 0);
+    size_t header = H264Nal::headerAfterStartCode(d, length, 0);
     if (header == 0)
-        return d[4] & 0x1F;
+        return H264Nal::type(d[H264Nal::kHeaderWithoutStartCode]);
     // Units in front of the picture data are short; look no further than this.
     constexpr size_t kScanLimit = 1024;
-    const size_t limit = length < kScanLimit ? length : kScanLimit;
     for (;;) {
-        const int type = d[header] & 0x1F;
-        if (type != kNalAud && type != kNalSei)
+        const int type = H264Nal::type(d[header]);
+        if (type != H264Nal::kAccessUnitDelimiter && type != H264Nal::kSei)
             return type;
-        size_t next = 0;
-        for (size_t i = header + 1; i + 3 < limit; ++i) {
-            if (d[i] == 0 && d[i + 1] == 0 && (d[i + 2] == 1 || (d[i + 2] == 0 && d[i + 3] == 1))) {
-                next = nalHeaderAfterStartCode(d, length, i);
-                break;
-            }
-        }
+        const size_t next = H264Nal::nextHeader(d, length, header + 1, kScanLimit);
         if (next == 0)
             return type;
         header = next;
     }
 }
 
-bool startsDecoding(int nal) { return nal == kNalIdr || nal == kNalSps || nal == kNalPps; }
+bool startsDecoding(int nal) { return nal == H264Nal::kIdr || nal == H264Nal::kSps || nal == H264Nal::kPps; }
 
 } // namespace
 
@@ -90,14 +69,13 @@ CAVDShow::~CAVDShow()
 {
     Stop();
     listen(false);
-    av_frame_free(&m_shown);
 }
 
 void CAVDShow::dropPicture()
 {
     m_picture.freeYUV();
     if (m_shown)
-        av_frame_unref(m_shown);
+        av_frame_unref(m_shown.get());
 }
 
 bool CAVDShow::Start(
@@ -392,9 +370,9 @@ void CAVDShow::ShowVideo()
                         if (format != -1 && lastResult > 0 && w > 0 && h > 0) {
                             m_picture.initYUV(m_playWindow, w, h, format, m_user);
                             if (m_picture.isSetUp() && m_shown) {
-                                av_frame_unref(m_shown);
-                                if (av_frame_ref(m_shown, picture) == 0 && m_picture.render(m_shown, w, h)
-                                    && m_decodeCallback)
+                                av_frame_unref(m_shown.get());
+                                if (av_frame_ref(m_shown.get(), picture) == 0
+                                    && m_picture.render(m_shown.get(), w, h) && m_decodeCallback)
                                     m_decodeCallback(m_channel, m_user);
                             }
                         }

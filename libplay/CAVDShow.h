@@ -15,13 +15,13 @@
 #include "libplay/CSDLDrawYUV.h"
 #include "libplay/CVideoDecode.h"
 #include "libplay/RingQueue.h"
+#include "platform/ffmpeg/FFmpegPtr.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
-struct AVFrame;
 struct SDL_Thread;
 
 class CAVDShow {
@@ -84,7 +84,7 @@ private:
     // The picture made ready for drawing: the port's own reference to the
     // decoder's frame, so that units that give no picture (parameter sets,
     // failures) and decoding while paused leave it as it was.
-    AVFrame* m_shown = nullptr;
+    AVFramePtr m_shown;
     CVideoDecode m_decoder;
     CFaaddec m_aac;
     CPlayAudio m_audioOut;

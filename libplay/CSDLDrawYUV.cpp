@@ -42,31 +42,30 @@ bool CSDLDrawYUV::initYUV(void*, int width, int height, int sourceFormat, void* 
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || sourceFormat < 0)
         return false;
     const auto src = static_cast<AVPixelFormat>(sourceFormat);
-    m_yuvConverter = sws_getContext(
-        width, height, src, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_yuvConverter)
+    SwsContextPtr yuvConverter(sws_getContext(
+        width, height, src, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!yuvConverter)
         return false;
     const int yuvSize = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, 1);
-    m_yuvBuffer = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(yuvSize)));
-    m_rgbConverter = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGB24,
-        SWS_BILINEAR, nullptr, nullptr, nullptr);
+    AVBufferBytesPtr yuvBuffer(static_cast<uint8_t*>(av_malloc(static_cast<size_t>(yuvSize))));
+    SwsContextPtr rgbConverter(sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height,
+        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr));
     const int rgbSize = av_image_get_buffer_size(AV_PIX_FMT_RGB24, width, height, 1);
-    m_rgbBuffer = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(rgbSize)));
-    if (!m_yuvBuffer || !m_rgbConverter || !m_rgbBuffer) {
+    AVBufferBytesPtr rgbBuffer(static_cast<uint8_t*>(av_malloc(static_cast<size_t>(rgbSize))));
+    if (!yuvBuffer || !rgbConverter || !rgbBuffer) {
         m_current = nullptr;
         m_width = m_height = 0;
-        sws_freeContext(m_yuvConverter);
-        sws_freeContext(m_rgbConverter);
-        av_freep(&m_yuvBuffer);
-        av_freep(&m_rgbBuffer);
-        m_yuvConverter = m_rgbConverter = nullptr;
         return false;
     }
+    m_yuvConverter = std::move(yuvConverter);
+    m_yuvBuffer = std::move(yuvBuffer);
+    m_rgbConverter = std::move(rgbConverter);
+    m_rgbBuffer = std::move(rgbBuffer);
     m_yuv = {};
-    av_image_fill_arrays(m_yuv.data, m_yuv.linesize, m_yuvBuffer, AV_PIX_FMT_YUV420P, width, height, 1);
+    av_image_fill_arrays(m_yuv.data, m_yuv.linesize, m_yuvBuffer.get(), AV_PIX_FMT_YUV420P, width, height, 1);
     m_current = nullptr;
     m_rgb = {};
-    av_image_fill_arrays(m_rgb.data, m_rgb.linesize, m_rgbBuffer, AV_PIX_FMT_RGB24, width, height, 1);
+    av_image_fill_arrays(m_rgb.data, m_rgb.linesize, m_rgbBuffer.get(), AV_PIX_FMT_RGB24, width, height, 1);
     m_width = width;
     m_height = height;
     m_sourceFormat = sourceFormat;
@@ -122,8 +121,8 @@ const CSDLPicture* CSDLDrawYUV::getYUVFrame()
     CAutoLockSDLMutex lock(m_mutex);
     if (!m_yuvConverter || !currentMatches())
         return nullptr;
-    sws_scale(
-        m_yuvConverter, m_current->data, m_current->linesize, 0, m_currentHeight, m_yuv.data, m_yuv.linesize);
+    sws_scale(m_yuvConverter.get(), m_current->data, m_current->linesize, 0, m_currentHeight, m_yuv.data,
+        m_yuv.linesize);
     m_yuv.width = m_currentWidth;
     m_yuv.height = m_currentHeight;
     return &m_yuv;
@@ -134,7 +133,8 @@ const CSDLPicture* CSDLDrawYUV::getRGBFrame()
     CAutoLockSDLMutex lock(m_mutex);
     if (!m_rgbConverter || !getYUVFrame())
         return nullptr;
-    sws_scale(m_rgbConverter, m_yuv.data, m_yuv.linesize, 0, m_currentHeight, m_rgb.data, m_rgb.linesize);
+    sws_scale(
+        m_rgbConverter.get(), m_yuv.data, m_yuv.linesize, 0, m_currentHeight, m_rgb.data, m_rgb.linesize);
     m_rgb.width = m_currentWidth;
     m_rgb.height = m_currentHeight;
     return &m_rgb;
@@ -143,11 +143,10 @@ const CSDLPicture* CSDLDrawYUV::getRGBFrame()
 bool CSDLDrawYUV::freeYUV()
 {
     CAutoLockSDLMutex lock(m_mutex);
-    sws_freeContext(m_yuvConverter);
-    sws_freeContext(m_rgbConverter);
-    m_yuvConverter = m_rgbConverter = nullptr;
-    av_freep(&m_yuvBuffer);
-    av_freep(&m_rgbBuffer);
+    m_yuvConverter.reset();
+    m_rgbConverter.reset();
+    m_yuvBuffer.reset();
+    m_rgbBuffer.reset();
     m_yuv = {};
     m_rgb = {};
     m_current = nullptr;

@@ -6,11 +6,9 @@
 // decode lock, which keeps the video thread from decoding into it meanwhile.
 
 #include "libplay/CBaseSDLMutex.h"
+#include "platform/ffmpeg/FFmpegPtr.h"
 
 #include <cstdint>
-
-struct AVFrame;
-struct SwsContext;
 
 // One converted picture: plane pointers into a buffer of CSDLDrawYUV.
 struct CSDLPicture {
@@ -57,16 +55,16 @@ private:
 
     void* m_user = nullptr;
     CSDLPicture m_yuv;
-    SwsContext* m_yuvConverter = nullptr;
-    uint8_t* m_yuvBuffer = nullptr;
+    SwsContextPtr m_yuvConverter;
+    AVBufferBytesPtr m_yuvBuffer;
     int m_width = 0;
     int m_height = 0;
     int m_sourceFormat = -1;
-    uint8_t* m_rgbBuffer = nullptr;
+    AVBufferBytesPtr m_rgbBuffer;
     CSDLPicture m_rgb;
     const AVFrame* m_current = nullptr;
     int m_currentWidth = 0;
     int m_currentHeight = 0;
-    SwsContext* m_rgbConverter = nullptr;
+    SwsContextPtr m_rgbConverter;
     CBaseSDLMutex m_mutex;
 };

@@ -2,11 +2,6 @@
 
 #include "libplay/CAutoLockSDLMutex.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
 #include <cstring>
 
 // Opening and closing codec contexts is serialised library-wide.
@@ -23,42 +18,37 @@ bool CVideoDecode::StartDecode(int type, int channel)
         return false;
     m_errors = 0;
     m_codec = nullptr;
-    m_context = nullptr;
-    m_picture = nullptr;
     const AVCodecID id = type == kMpeg4 ? AV_CODEC_ID_MPEG4
         : type == kH264                 ? AV_CODEC_ID_H264
                                         : AV_CODEC_ID_MJPEG;
     m_codec = avcodec_find_decoder(id);
     if (!m_codec)
         return false;
-    m_picture = av_frame_alloc();
-    m_context = avcodec_alloc_context3(m_codec);
-    m_packet = av_packet_alloc();
-    if (!m_picture || !m_context || !m_packet) {
-        av_frame_free(&m_picture);
-        avcodec_free_context(&m_context);
-        av_packet_free(&m_packet);
+    AVFramePtr picture(av_frame_alloc());
+    AVCodecContextPtr context(avcodec_alloc_context3(m_codec));
+    AVPacketPtr packet(av_packet_alloc());
+    if (!picture || !context || !packet) {
         m_codec = nullptr;
         return false;
     }
-    m_context->codec_id = id;
-    m_context->thread_count = kDecodeThreads;
-    m_context->thread_type = FF_THREAD_SLICE;
-    m_context->width = 1280;
-    m_context->height = 720;
-    m_context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->codec_id = id;
+    context->thread_count = kDecodeThreads;
+    context->thread_type = FF_THREAD_SLICE;
+    context->width = 1280;
+    context->height = 720;
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
     int opened;
     {
         CAutoLockSDLMutex codecLock(gBaseSDLMutex);
-        opened = avcodec_open2(m_context, m_codec, nullptr);
+        opened = avcodec_open2(context.get(), m_codec, nullptr);
     }
     if (opened < 0) {
-        av_frame_free(&m_picture);
-        avcodec_free_context(&m_context);
-        av_packet_free(&m_packet);
         m_codec = nullptr;
         return false;
     }
+    m_picture = std::move(picture);
+    m_context = std::move(context);
+    m_packet = std::move(packet);
     m_errors = 0;
     m_channel = channel;
     m_started = true;
@@ -70,13 +60,12 @@ void CVideoDecode::StopDecode()
     CAutoLockSDLMutex lock(m_mutex);
     if (!m_started)
         return;
-    av_frame_free(&m_picture);
-    av_packet_free(&m_packet);
+    m_picture.reset();
+    m_packet.reset();
     {
-        // avcodec_free_context closes the context; it runs under the codec lock
-        // as the close did.
+        // Freeing closes the context; it runs under the codec lock as the close did.
         CAutoLockSDLMutex codecLock(gBaseSDLMutex);
-        avcodec_free_context(&m_context);
+        m_context.reset();
     }
     m_codec = nullptr;
     m_errors = 0;
@@ -98,25 +87,25 @@ int CVideoDecode::Decode(const void* data, int length, AVFrame** out)
         return -1;
     }
     // A fresh padded buffer: the decoder reads past the end of its input.
-    if (av_new_packet(m_packet, length) < 0) {
+    if (av_new_packet(m_packet.get(), length) < 0) {
         ++m_errors;
         ++m_totalErrors;
         return -1;
     }
     std::memcpy(m_packet->data, data, static_cast<size_t>(length));
-    int ret = avcodec_send_packet(m_context, m_packet);
+    int ret = avcodec_send_packet(m_context.get(), m_packet.get());
     if (ret == AVERROR(EAGAIN)) {
         // A picture is still waiting: take it and offer the packet again.
-        avcodec_receive_frame(m_context, m_picture);
-        ret = avcodec_send_packet(m_context, m_packet);
+        avcodec_receive_frame(m_context.get(), m_picture.get());
+        ret = avcodec_send_packet(m_context.get(), m_packet.get());
     }
-    av_packet_unref(m_packet);
+    av_packet_unref(m_packet.get());
     if (ret < 0) {
         ++m_errors;
         ++m_totalErrors;
         return -1;
     }
-    ret = avcodec_receive_frame(m_context, m_picture);
+    ret = avcodec_receive_frame(m_context.get(), m_picture.get());
     if (ret == AVERROR(EAGAIN))
         return 0;
     if (ret < 0 || !m_picture->data[0]) {
@@ -124,7 +113,7 @@ int CVideoDecode::Decode(const void* data, int length, AVFrame** out)
         ++m_totalErrors;
         return -1;
     }
-    *out = m_picture;
+    *out = m_picture.get();
     m_errors = 0;
     return length;
 }

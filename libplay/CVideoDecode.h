@@ -6,11 +6,7 @@
 // port's video thread decodes, the drawing side only reads the picture.
 
 #include "libplay/CBaseSDLMutex.h"
-
-struct AVCodec;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
+#include "platform/ffmpeg/FFmpegPtr.h"
 
 class CVideoDecode {
 public:
@@ -43,9 +39,9 @@ private:
     long m_totalErrors = 0;
     bool m_started = false;
     const AVCodec* m_codec = nullptr;
-    AVCodecContext* m_context = nullptr;
-    AVFrame* m_picture = nullptr;
-    AVPacket* m_packet = nullptr;
+    AVCodecContextPtr m_context;
+    AVFramePtr m_picture;
+    AVPacketPtr m_packet;
     int m_channel = -1;
     CBaseSDLMutex m_mutex;
 };

@@ -1,13 +1,18 @@
 #pragma once
 
-// Clocks and memory readings shared by the media engine's benchmarks.
+// Clocks, memory readings and the clip shared by the media engine's benchmarks.
 
+#include "devsim/media/TestPattern.h"
+#include "devsim/media/VideoClip.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace benchsupport {
 
@@ -72,6 +77,27 @@ inline ThreadSleeps threadSleeps(const char* name)
     }
     closedir(tasks);
     return total;
+}
+
+// The frames the benchmarks feed: the simulated cameras' moving test picture
+// coded like a camera's sub stream (640x360, 768 kbit/s, a key frame every two
+// seconds), ten seconds of it. No frames when the encoder is missing.
+struct CameraClip {
+    std::vector<std::vector<uint8_t>> frames;
+};
+inline CameraClip cameraClip()
+{
+    kov::devsim::ClipSettings settings;
+    settings.frames = 250;
+    settings.keyFrameInterval = 50;
+    settings.preset = "veryfast";
+    settings.rateControl = "bitrate=768:vbv-maxrate=768:vbv-bufsize=768";
+    CameraClip clip;
+    if (const auto encoded = kov::devsim::VideoClip::encode(settings, &kov::devsim::TestPattern::draw)) {
+        for (const auto& unit : encoded->units)
+            clip.frames.push_back(unit.data);
+    }
+    return clip;
 }
 
 } // namespace benchsupport

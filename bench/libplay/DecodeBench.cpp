@@ -5,11 +5,7 @@
 #include "bench/libplay/BenchSupport.h"
 #include "libplay/AVPlay.h"
 #include "libplay/CVideoDecode.h"
-#include "tests/libplay/fixtures/MediaClips.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "platform/ffmpeg/FFmpegPtr.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,9 +22,9 @@ constexpr int kFramesPerPort = 600;
 // Frames a feeder lets wait in a port before it waits itself.
 constexpr int kInFlight = 6;
 
-const mediaclips::H264Clip& clip()
+const CameraClip& clip()
 {
-    static const mediaclips::H264Clip c = mediaclips::makeH264Clip({ 640, 360, 250, 50, true });
+    static const CameraClip c = cameraClip();
     return c;
 }
 
@@ -41,23 +37,21 @@ double bareCpuPerFrame(int streams)
     for (int s = 0; s < streams; ++s) {
         threads.emplace_back([&] {
             const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-            AVCodecContext* ctx = avcodec_alloc_context3(codec);
+            AVCodecContextPtr ctx(avcodec_alloc_context3(codec));
             ctx->thread_count = CVideoDecode::kDecodeThreads;
             ctx->thread_type = FF_THREAD_SLICE;
-            avcodec_open2(ctx, codec, nullptr);
-            AVPacket* packet = av_packet_alloc();
-            AVFrame* frame = av_frame_alloc();
+            avcodec_open2(ctx.get(), codec, nullptr);
+            AVPacketPtr packet(av_packet_alloc());
+            AVFramePtr frame(av_frame_alloc());
             for (int i = 0; i < kFramesPerPort; ++i) {
                 const auto& f = clip().frames[size_t(i) % clip().frames.size()];
-                av_new_packet(packet, int(f.size()));
+                av_new_packet(packet.get(), int(f.size()));
                 std::copy(f.begin(), f.end(), packet->data);
-                if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0)
+                if (avcodec_send_packet(ctx.get(), packet.get()) == 0
+                    && avcodec_receive_frame(ctx.get(), frame.get()) == 0)
                     ++decoded;
-                av_packet_unref(packet);
+                av_packet_unref(packet.get());
             }
-            av_frame_free(&frame);
-            av_packet_free(&packet);
-            avcodec_free_context(&ctx);
         });
     }
     for (auto& t : threads)

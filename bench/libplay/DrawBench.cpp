@@ -7,7 +7,6 @@
 #include "bench/libplay/BenchSupport.h"
 #include "libplay/AVPlay.h"
 #include "libplay/VidGridLayer/AVPLAYLayer.h"
-#include "tests/libplay/fixtures/MediaClips.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -65,8 +64,7 @@ void onDecode(int, void* user)
 }
 
 // Plays every port for warm-up plus measurement; answers main-thread cores.
-double run(
-    QApplication& app, const mediaclips::H264Clip& clip, bool perPicture, long& paints, double& layerCores)
+double run(QApplication& app, const CameraClip& clip, bool perPicture, long& paints, double& layerCores)
 {
     QWidget window;
     window.resize(1280, 720);
@@ -141,7 +139,7 @@ double run(
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const auto clip = mediaclips::makeH264Clip({ 640, 360, 250, 50, true });
+    const auto clip = cameraClip();
     if (clip.frames.empty()) {
         std::fprintf(stderr, "no H.264 encoder\n");
         return 1;

@@ -7,7 +7,6 @@
 
 #include "bench/libplay/BenchSupport.h"
 #include "libplay/AVPlay.h"
-#include "tests/libplay/fixtures/MediaClips.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,7 +53,7 @@ void onDecode(int, void* user)
 
 int main()
 {
-    const auto clip = mediaclips::makeH264Clip({ 640, 360, 250, 50, true });
+    const auto clip = cameraClip();
     if (clip.frames.empty()) {
         std::fprintf(stderr, "no H.264 encoder\n");
         return 1;

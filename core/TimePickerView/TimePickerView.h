@@ -42,7 +42,8 @@ public:
     // n > 7: copies nothing and answers false.
     bool getSchedule(int64_t* schedule, unsigned long lenght) const;
 
-    // The design's setStyle:/style (QWidget already owns those names).
+    // The order of the day rows (a TimePickerStyle: Monday or Sunday first); not
+    // setStyle()/style(), which QWidget already has.
     void setDayStyle(unsigned int style);
     unsigned int dayStyle() const { return m_style; }
 

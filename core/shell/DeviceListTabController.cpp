@@ -2,9 +2,12 @@
 
 #include "admin/AdminDialogs.h"
 #include "admin/DeviceConnectionSettingSheetController.h"
+#include "admin/DeviceSettingSheetController.h"
 #include "core/db/KOVDatabase.h"
+#include "core/model/Channel.h"
 #include "core/shell/ShellServices.h"
 #include "core/widgets/KOVTabView.h"
+#include "gateway/DispatchCenter.h"
 #include "gateway/GatewayNotifications.h"
 #include "libplay/recording/RecordingNotifications.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -62,15 +65,22 @@ DeviceListTabController::DeviceListTabController(
     m_list->header()->setStretchLastSection(true);
     m_empty = new QLabel(KOVLocalizedString(QStringLiteral("MainWindow_No_Devices")), m_view);
     m_empty->setAlignment(Qt::AlignCenter);
+    m_settings = new QPushButton(KOVLocalizedString(QStringLiteral("MainWindow_Device_Settings")), m_view);
+    m_settings->setObjectName(QStringLiteral("DeviceSettings"));
+    connect(m_settings, &QPushButton::clicked, this, &DeviceListTabController::openSettings);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &DeviceListTabController::updateSettingsButton);
     m_connectionSettingsAction
         = new QAction(KOVLocalizedString(QStringLiteral("MainWindow_Connection_Settings")), m_view);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_list->addAction(m_connectionSettingsAction);
     m_connectionSettingsButton = new QPushButton(m_connectionSettingsAction->text(), m_view);
     m_connectionSettingsButton->setObjectName(QStringLiteral("connectionSettingsButton"));
+    connect(m_connectionSettingsAction, &QAction::triggered, this, &DeviceListTabController::connectionSettings);
+    connect(m_connectionSettingsButton, &QPushButton::clicked, this, &DeviceListTabController::connectionSettings);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     actions->addWidget(m_connectionSettingsButton);
+    actions->addWidget(m_settings);
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(heading);
@@ -78,10 +88,6 @@ DeviceListTabController::DeviceListTabController(
     layout->addWidget(m_list, 1);
     layout->addWidget(m_empty, 1);
     layout->addLayout(actions);
-
-    connect(m_connectionSettingsAction, &QAction::triggered, this, &DeviceListTabController::connectionSettings);
-    connect(m_connectionSettingsButton, &QPushButton::clicked, this, &DeviceListTabController::connectionSettings);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &DeviceListTabController::updateActions);
 
     QPointer<DeviceListTabController> self(this);
     // The gateway posts on the device's queue: the row is changed on the main thread.
@@ -125,6 +131,7 @@ void DeviceListTabController::reload()
     const QList<std::shared_ptr<CDevice>> devices = KOVDatabase::sharedKOVDatabase().fetchDevices();
     const int selected = selectedDeviceId();
     m_list->clear();
+    m_devices = devices;
     for (const auto& device : devices) {
         const QString address = device->serialNumber.isEmpty()
             ? QStringLiteral("%1:%2").arg(device->ip).arg(device->port)
@@ -144,7 +151,7 @@ void DeviceListTabController::reload()
     m_list->expandAll();
     m_list->setVisible(!devices.isEmpty());
     m_empty->setVisible(devices.isEmpty());
-    updateActions();
+    updateSettingsButton();
 }
 
 int DeviceListTabController::selectedDeviceId() const
@@ -153,13 +160,25 @@ int DeviceListTabController::selectedDeviceId() const
     return selected.isEmpty() ? -1 : selected.first()->data(0, kIdRole).toInt();
 }
 
+std::shared_ptr<CDevice> DeviceListTabController::selectedDevice() const
+{
+    const int id = selectedDeviceId();
+    for (const auto& device : m_devices) {
+        if (device->uniqueId == id)
+            return device;
+    }
+    return nullptr;
+}
+
 bool DeviceListTabController::mayEditDevices() const { return !m_isAdministrator || m_isAdministrator(); }
 
-void DeviceListTabController::updateActions()
+void DeviceListTabController::updateSettingsButton()
 {
-    const bool enabled = selectedDeviceId() >= 0 && mayEditDevices();
-    m_connectionSettingsAction->setEnabled(enabled);
-    m_connectionSettingsButton->setEnabled(enabled);
+    const bool selected = selectedDevice() != nullptr;
+    m_settings->setEnabled(selected && !m_settingSheet && !m_openingSettings);
+    const bool connection = selected && mayEditDevices();
+    m_connectionSettingsAction->setEnabled(connection);
+    m_connectionSettingsButton->setEnabled(connection);
 }
 
 DeviceConnectionSettingSheetController* DeviceListTabController::connectionSheet() const
@@ -198,6 +217,46 @@ void DeviceListTabController::connectionSheetDidEnd(const std::shared_ptr<CDevic
         return;
     }
     m_services.testOnline(*device);
+}
+
+DeviceSettingSheetController* DeviceListTabController::settingSheet() const { return m_settingSheet.data(); }
+
+void DeviceListTabController::openSettings()
+{
+    const std::shared_ptr<CDevice> device = selectedDevice();
+    if (!device || m_settingSheet || m_openingSettings)
+        return;
+    // The panes work on the device's channels too.
+    device->children.clear();
+    for (const auto& channel : KOVDatabase::sharedKOVDatabase().fetchChannelsWithDevice(device))
+        device->children.append(channel);
+    m_openingSettings = true;
+    updateSettingsButton();
+    DispatchCenter* center = &m_services.dispatchCenter();
+    QPointer<DeviceListTabController> self(this);
+    center->beginConfigDevice(device.get(), DispatchQueue::main(), [self, center, device](bool ok) {
+        if (!self) {
+            if (ok)
+                center->endConfigDevice(device.get());
+            return;
+        }
+        self->m_openingSettings = false;
+        if (ok && self->m_view) {
+            auto* sheet = new DeviceSettingSheetController(
+                DeviceSettingSheetController::kNibName, device, *center, self->m_view->window());
+            self->m_settingSheet = sheet;
+            connect(sheet, &QDialog::finished, sheet, [self, sheet, center, device] {
+                center->endConfigDevice(device.get());
+                sheet->deleteLater();
+                if (self) {
+                    self->m_settingSheet = nullptr;
+                    self->updateSettingsButton();
+                }
+            });
+            sheet->open();
+        }
+        self->updateSettingsButton();
+    });
 }
 
 QTreeWidgetItem* DeviceListTabController::itemOf(int deviceId) const

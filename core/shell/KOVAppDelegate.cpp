@@ -370,8 +370,7 @@ void KOVAppDelegate::openWindowNamed(const QString& className, QPointer<QDialog>
             dialog->move(frame.topLeft());
         }
     }
-    // Ends with the window: the finished dialog deletes itself.
-    connect(dialog, &QDialog::finished, dialog, [dialog] { dialog->close(); });
+    // A finished dialog deletes itself (done() closes it).
     dialog->show();
 }
 

@@ -119,6 +119,8 @@ bool ShellServices::isDeviceOnline(int deviceId)
     return node && node->isOnline();
 }
 
+DispatchCenter& ShellServices::dispatchCenter() { return DispatchCenter::sharedDispatchCenter(); }
+
 void ShellServices::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 void ShellServices::quitApplication(int status) { QCoreApplication::exit(status); }

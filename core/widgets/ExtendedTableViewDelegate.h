@@ -7,8 +7,8 @@ class KOVTableView;
 class ExtendedTableViewDelegate {
 public:
     virtual ~ExtendedTableViewDelegate() = default;
-    // The design's tableView:didClickedRow:, called after the mouse button is
-    // released, with the row under the press. The default does nothing.
+    // A click on a row: called after the mouse button is released, with the row
+    // under the press. The default does nothing.
     virtual void tableViewDidClickedRow(KOVTableView* tableView, int row)
     {
         (void)tableView;

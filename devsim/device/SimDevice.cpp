@@ -63,8 +63,8 @@ IpcListNode networkCamera(const std::string& name, const std::string& mac, const
     return n;
 }
 
-SimDevice::SimDevice(DeviceProfile spec)
-    : m_profile(std::move(spec))
+SimDevice::SimDevice(DeviceProfile profile)
+    : m_profile(std::move(profile))
     , m_accounts(m_profile.accounts)
     , m_cameraConfig(m_profile)
     , m_recorderConfig(m_profile)

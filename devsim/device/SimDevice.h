@@ -58,7 +58,7 @@ struct ReceivedUpgrade {
 
 class SimDevice {
 public:
-    explicit SimDevice(DeviceProfile spec);
+    explicit SimDevice(DeviceProfile profile);
     ~SimDevice();
     SimDevice(const SimDevice&) = delete;
     SimDevice& operator=(const SimDevice&) = delete;

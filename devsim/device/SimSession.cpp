@@ -259,7 +259,7 @@ void SimSession::sendFrames()
             m_device.frameSent();
         }
         ++s.index;
-        if (AudioTone::enabledFor(m_device.profile(), s.channel)) {
+        if (m_device.profile().carriesAudio(s.channel)) {
             const auto& block = AudioTone::block(s.index);
             head[4] = NET_FRAME_AUDIO;
             m_socket.send(wire::MessageType::Frame, 0, head, sizeof head, block.data(), block.size());
@@ -522,17 +522,17 @@ bool SimSession::onDiscovery(wire::Operation, uint32_t sequence, wire::WireReade
     }
     // The recorder finds itself too: that is how a client sees it back after a restart.
     if (nodes.size() < capacity) {
-        const DeviceProfile& spec = m_device.profile();
+        const DeviceProfile& profile = m_device.profile();
         SearchNode self {};
-        std::strncpy(self.mac, spec.mac.c_str(), sizeof self.mac - 1);
-        std::strncpy(self.name, spec.name.c_str(), sizeof self.name - 1);
+        std::strncpy(self.mac, profile.mac.c_str(), sizeof self.mac - 1);
+        std::strncpy(self.name, profile.name.c_str(), sizeof self.name - 1);
         in_addr a {};
-        if (inet_pton(AF_INET, spec.address.c_str(), &a) == 1)
+        if (inet_pton(AF_INET, profile.address.c_str(), &a) == 1)
             self.ip = a.s_addr;
         self.devType = SEARCH_DEVICE_NVR;
-        self.mediaPort = spec.mediaPort;
+        self.mediaPort = profile.mediaPort;
         self.webPort = m_device.port();
-        std::strncpy(self.uid, spec.serial.c_str(), sizeof self.uid - 1);
+        std::strncpy(self.uid, profile.serial.c_str(), sizeof self.uid - 1);
         nodes.push_back(self);
     }
     wire::WireWriter w;

@@ -20,12 +20,12 @@ bool Simulator::start(bool discovery, std::string& error)
         error = "the H.264 encoder is not available";
         return false;
     }
-    for (const DeviceProfile& spec : m_set.devices) {
-        auto device = std::make_unique<SimDevice>(spec);
+    for (const DeviceProfile& profile : m_set.devices) {
+        auto device = std::make_unique<SimDevice>(profile);
         device->setAccountsChangedHook(m_accountsHook);
         if (!device->start()) {
-            error = "cannot listen on " + spec.address + ":" + std::to_string(spec.port) + " for \""
-                + spec.name + "\"";
+            error = "cannot listen on " + profile.address + ":" + std::to_string(profile.port) + " for \""
+                + profile.name + "\"";
             stop();
             return false;
         }

@@ -30,12 +30,4 @@ const std::vector<uint8_t>& AudioTone::block(size_t index)
     return blocks[index % blocks.size()];
 }
 
-bool AudioTone::enabledFor(const DeviceProfile& spec, int channel)
-{
-    if (spec.kind == DeviceKind::Camera)
-        return spec.capabilities.audio;
-    return channel >= 0 && size_t(channel) < spec.channels.size()
-        && spec.channels[size_t(channel)].capabilities.audio;
-}
-
 } // namespace kov::devsim

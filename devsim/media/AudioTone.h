@@ -3,8 +3,7 @@
 // The audio of the simulated streams: 8 kHz 16-bit mono PCM, one 40 ms block
 // (640 bytes) per video frame, a quiet tone made once and shared.
 
-#include "devsim/model/DeviceProfile.h"
-
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,8 +15,6 @@ public:
     static constexpr int kSamplesPerBlock = kSampleRate / 25;
 
     static const std::vector<uint8_t>& block(size_t index);
-    // Whether the stream of this channel carries audio.
-    static bool enabledFor(const DeviceProfile& spec, int channel);
 };
 
 } // namespace kov::devsim

@@ -1,6 +1,7 @@
 #include "devsim/media/VideoClip.h"
 
 #include "devsim/media/TestPattern.h"
+#include "platform/ffmpeg/FFmpegPtr.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,17 +19,7 @@ namespace {
     constexpr int kClipFrames = 2 * VideoClip::kFramesPerSecond;
     constexpr int kKeyFrameInterval = VideoClip::kFramesPerSecond;
 
-    struct CodecContextDeleter {
-        void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-    };
-    struct FrameDeleter {
-        void operator()(AVFrame* f) const { av_frame_free(&f); }
-    };
-    struct PacketDeleter {
-        void operator()(AVPacket* p) const { av_packet_free(&p); }
-    };
-
-    bool drain(AVCodecContext* ctx, AVPacket* packet, std::vector<AccessUnit>& units)
+    bool drain(AVCodecContext* ctx, AVPacket* packet, bool longStartCodes, std::vector<AccessUnit>& units)
     {
         for (;;) {
             const int rc = avcodec_receive_packet(ctx, packet);
@@ -37,7 +28,10 @@ namespace {
             if (rc < 0)
                 return false;
             AccessUnit unit;
-            unit.data = withLongStartCodes(packet->data, size_t(packet->size));
+            if (longStartCodes)
+                unit.data = withLongStartCodes(packet->data, size_t(packet->size));
+            else
+                unit.data.assign(packet->data, packet->data + packet->size);
             unit.keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
             units.push_back(std::move(unit));
             av_packet_unref(packet);
@@ -70,54 +64,68 @@ std::shared_ptr<const VideoClip> VideoClip::encode(int width, int height, int fr
 {
     // The encoder's statistics are of no use to anyone running the simulator.
     av_log_set_level(AV_LOG_ERROR);
+    ClipSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.frames = frames;
+    settings.keyFrameInterval = kKeyFrameInterval;
+    settings.longStartCodes = true;
+    return encode(settings, &TestPattern::draw);
+}
+
+std::shared_ptr<const VideoClip> VideoClip::encode(const ClipSettings& settings, const Painter& paint)
+{
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
         return nullptr;
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> ctx(avcodec_alloc_context3(codec));
+    AVCodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx)
         return nullptr;
-    ctx->width = width;
-    ctx->height = height;
+    ctx->width = settings.width;
+    ctx->height = settings.height;
     ctx->pix_fmt = AV_PIX_FMT_YUV420P;
     ctx->time_base = AVRational { 1, kFramesPerSecond };
     ctx->framerate = AVRational { kFramesPerSecond, 1 };
-    ctx->gop_size = kKeyFrameInterval;
-    ctx->keyint_min = kKeyFrameInterval;
+    ctx->gop_size = settings.keyFrameInterval;
+    ctx->keyint_min = settings.keyFrameInterval;
     ctx->max_b_frames = 0; // one access unit out for every picture in, in order
     ctx->profile = FF_PROFILE_H264_MAIN;
-    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(ctx->priv_data, "preset", settings.preset.c_str(), 0);
     av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
-    av_opt_set(ctx->priv_data, "crf", "28", 0);
-    // Parameter sets in band before every IDR, and every key frame an IDR.
-    av_opt_set(ctx->priv_data, "x264-params", "repeat-headers=1:open-gop=0:scenecut=0:sliced-threads=0", 0);
+    // Parameter sets in band before every IDR, and every key frame an IDR; errors only in the log.
+    const std::string params
+        = "repeat-headers=1:open-gop=0:scenecut=0:sliced-threads=0:log=0:" + settings.rateControl;
+    av_opt_set(ctx->priv_data, "x264-params", params.c_str(), 0);
     ctx->thread_count = 1;
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return nullptr;
 
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    AVFramePtr frame(av_frame_alloc());
+    AVPacketPtr packet(av_packet_alloc());
     if (!frame || !packet)
         return nullptr;
     frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = width;
-    frame->height = height;
+    frame->width = settings.width;
+    frame->height = settings.height;
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return nullptr;
 
     auto clip = std::make_shared<VideoClip>();
-    clip->width = width;
-    clip->height = height;
-    for (int i = 0; i < frames; ++i) {
+    clip->width = settings.width;
+    clip->height = settings.height;
+    for (int i = 0; i < settings.frames; ++i) {
         if (av_frame_make_writable(frame.get()) < 0)
             return nullptr;
-        TestPattern::draw(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
-            frame->data[2], frame->linesize[2], width, height, i);
+        paint(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1], frame->data[2],
+            frame->linesize[2], settings.width, settings.height, i);
         frame->pts = i;
-        frame->pict_type = (i % kKeyFrameInterval == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-        if (avcodec_send_frame(ctx.get(), frame.get()) < 0 || !drain(ctx.get(), packet.get(), clip->units))
+        frame->pict_type = (i % settings.keyFrameInterval == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        if (avcodec_send_frame(ctx.get(), frame.get()) < 0
+            || !drain(ctx.get(), packet.get(), settings.longStartCodes, clip->units))
             return nullptr;
     }
-    if (avcodec_send_frame(ctx.get(), nullptr) < 0 || !drain(ctx.get(), packet.get(), clip->units))
+    if (avcodec_send_frame(ctx.get(), nullptr) < 0
+        || !drain(ctx.get(), packet.get(), settings.longStartCodes, clip->units))
         return nullptr;
     if (clip->units.empty() || !clip->units.front().keyFrame)
         return nullptr;

@@ -70,7 +70,7 @@ namespace {
 
 } // namespace
 
-CameraConfigStore::CameraConfigStore(const DeviceProfile& spec)
+CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
 {
     // Every binary code starts zero-filled at its documented size.
     for (int code : wire::ConfigShapes::cameraCodes()) {
@@ -79,10 +79,10 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& spec)
         if (!slots.empty() && slots[0].kind == wire::SlotKind::Fixed)
             m_records[code].assign(slots[0].size, 0);
     }
-    const Capabilities& c = spec.capabilities;
+    const Capabilities& c = profile.capabilities;
     ProductAllInfo product {};
     product.model = c.model;
-    std::strncpy(product.modelName, spec.modelName.c_str(), sizeof product.modelName - 1);
+    std::strncpy(product.modelName, profile.modelName.c_str(), sizeof product.modelName - 1);
     product.sensorType = c.sensorType;
     product.wifiType = c.wifiType;
     product.features[3] = PRODUCT_FEATURE_TIMING_REBOOT;
@@ -98,12 +98,12 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& spec)
     product.audioFlag = c.audio;
     product.talkFlag = c.talk;
     product.lensFlags[1] = c.focus ? PRODUCT_LENS_FOCUS : 0;
-    std::strncpy(product.firmwareVersion, spec.firmware.c_str(), sizeof product.firmwareVersion - 1);
+    std::strncpy(product.firmwareVersion, profile.firmware.c_str(), sizeof product.firmwareVersion - 1);
     product.extFlags[PRODUCT_EXT_STATUS_LED_INDEX] = c.statusLed;
     storeAs(NET_CFG_PRODUCT_ALL_INFO, product);
 
     std::string name(128, '\0');
-    putText(name, 0, 128, spec.name);
+    putText(name, 0, 128, profile.name);
     m_records[NET_CFG_DEVICE_NAME].assign(name.begin(), name.end());
     storeAs(NET_CFG_IMAGE_PARAM, ImageParam { 50, 50, 50, 50, 50 });
     storeAs(NET_CFG_IRCUT_STATE, IRCutState { 0, 0 });
@@ -113,21 +113,21 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& spec)
     storeAs(NET_CFG_P2P_PORT, int32_t(32100));
     storeAs(NET_CFG_UPNP, int32_t(1));
     // The port record: web, https, media, ONVIF and RTSP ports.
-    const uint32_t ports[5] = { spec.port, 443, spec.mediaPort, 8080, 554 };
+    const uint32_t ports[5] = { profile.port, 443, profile.mediaPort, 8080, 554 };
     std::memcpy(m_records[NET_CFG_PORT_INFO].data(), ports, sizeof ports);
     std::string p2p(32, '\0');
-    putText(p2p, 0, 32, spec.serial);
+    putText(p2p, 0, 32, profile.serial);
     m_records[NET_CFG_P2P_INFO].assign(p2p.begin(), p2p.end());
     DevInfo devInfo {};
-    std::strncpy(devInfo.productName, spec.modelName.c_str(), sizeof devInfo.productName - 1);
-    std::strncpy(devInfo.serialNo, spec.serial.c_str(), sizeof devInfo.serialNo - 1);
-    std::strncpy(devInfo.devName, spec.name.c_str(), sizeof devInfo.devName - 1);
-    std::strncpy(devInfo.mac, spec.mac.c_str(), sizeof devInfo.mac - 1);
-    std::strncpy(devInfo.firmwareVer, spec.firmware.c_str(), sizeof devInfo.firmwareVer - 1);
+    std::strncpy(devInfo.productName, profile.modelName.c_str(), sizeof devInfo.productName - 1);
+    std::strncpy(devInfo.serialNo, profile.serial.c_str(), sizeof devInfo.serialNo - 1);
+    std::strncpy(devInfo.devName, profile.name.c_str(), sizeof devInfo.devName - 1);
+    std::strncpy(devInfo.mac, profile.mac.c_str(), sizeof devInfo.mac - 1);
+    std::strncpy(devInfo.firmwareVer, profile.firmware.c_str(), sizeof devInfo.firmwareVer - 1);
     std::strncpy(devInfo.hardwareVer, "V1.0", sizeof devInfo.hardwareVer - 1);
     storeAs(NET_CFG_DEV_INFO, devInfo);
     IpInfo ip {};
-    std::strncpy(ip.ip, spec.address.c_str(), sizeof ip.ip - 1);
+    std::strncpy(ip.ip, profile.address.c_str(), sizeof ip.ip - 1);
     std::strncpy(ip.gate, "127.0.0.1", sizeof ip.gate - 1);
     std::strncpy(ip.mask, "255.0.0.0", sizeof ip.mask - 1);
     std::strncpy(ip.dns1, "127.0.0.1", sizeof ip.dns1 - 1);

@@ -35,7 +35,7 @@ template <typename T> DeviceEvent eventOf(uint32_t type, const T& payload)
 
 class CameraConfigStore {
 public:
-    explicit CameraConfigStore(const DeviceProfile& spec);
+    explicit CameraConfigStore(const DeviceProfile& profile);
 
     // `slots` are the request's flattened slots; `answer` gets one blob per slot,
     // none longer than its request slot. False: unknown code or direction.

@@ -65,6 +65,15 @@ struct DeviceProfile {
     Capabilities capabilities; // a camera's own
     int channelCount = 1; // a recorder's: 1..32
     std::vector<ChannelProfile> channels; // a recorder's, one per channel index
+
+    // Whether the stream of this channel carries audio (a camera's: its own capability).
+    bool carriesAudio(int channel) const
+    {
+        if (kind == DeviceKind::Camera)
+            return capabilities.audio;
+        return channel >= 0 && size_t(channel) < channels.size()
+            && channels[size_t(channel)].capabilities.audio;
+    }
 };
 
 struct DeviceSet {

@@ -64,8 +64,8 @@ bool RecorderConfigStore::perChannel(int code)
     }
 }
 
-RecorderConfigStore::RecorderConfigStore(const DeviceProfile& spec)
-    : m_channels(spec.channelCount)
+RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
+    : m_channels(profile.channelCount)
 {
     map(NVR_CFG_AUTO_MAINTENANCE, 0)
         = { { "date", "0" }, { "hour", "3" }, { "minute", "0" }, { "second", "0" } };
@@ -83,17 +83,17 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& spec)
         disks[p + "Busy"] = "0";
     }
     map(NVR_CFG_DISK_CONFIG, 0) = disks;
-    map(NVR_CFG_DEVICE_INFO, 0) = { { "productType", spec.modelName }, { "devName", spec.name },
-        { "firmwareVersion", spec.firmware }, { "hardwareVersion", "V1.0" } };
+    map(NVR_CFG_DEVICE_INFO, 0) = { { "productType", profile.modelName }, { "devName", profile.name },
+        { "firmwareVersion", profile.firmware }, { "hardwareVersion", "V1.0" } };
     map(NVR_CFG_P2P_INFO, 0)
-        = { { "isEnable", "1" }, { "uid", spec.serial }, { "Port", "32100" }, { "type", "0" } };
+        = { { "isEnable", "1" }, { "uid", profile.serial }, { "Port", "32100" }, { "type", "0" } };
     // The clock fields (year .. sec) are filled when the record is read.
     map(NVR_CFG_SYSTEM_TIME, 0) = { { "timeSource", "0" }, { "ntpServer", "127.0.0.1" }, { "timeZone", "0" },
         { "dateFormat", "0" }, { "timeFormat", "1" }, { "isDst", "0" }, { "dst", "60" }, { "off", "0" },
         { "smon", "3" }, { "sweek", "0" }, { "swhich", "5" }, { "shour", "2" }, { "emon", "10" },
         { "eweek", "0" }, { "ewhich", "5" }, { "ehour", "3" }, { "syncIPCTime", "1" } };
-    map(NVR_CFG_NETWORK, 0) = { { "isDHCP", "0" }, { "isUPNP", "1" }, { "httpPort", n(spec.port) },
-        { "httpsPort", "443" }, { "ip", spec.address }, { "gate", "127.0.0.1" }, { "mask", "255.0.0.0" },
+    map(NVR_CFG_NETWORK, 0) = { { "isDHCP", "0" }, { "isUPNP", "1" }, { "httpPort", n(profile.port) },
+        { "httpsPort", "443" }, { "ip", profile.address }, { "gate", "127.0.0.1" }, { "mask", "255.0.0.0" },
         { "dns1", "127.0.0.1" }, { "dns2", "127.0.0.1" } };
     map(NVR_CFG_SMTP, 0) = { { "server", "" }, { "port", "25" }, { "isNeedAuthen", "0" }, { "userName", "" },
         { "passWord", "" }, { "sender", "" }, { "reciever1", "" }, { "reciever2", "" }, { "reciever3", "" },
@@ -106,7 +106,7 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& spec)
         { "server", "0" }, { "factoryddns", "" } };
     map(NVR_CFG_AUTO_ADD_IPC, 0) = { { "isEnabledAdd", "0" } };
     map(NVR_CFG_EXPORT_CONFIG, 0) = { { "fileName", "config.bin" } };
-    for (const ChannelProfile& ch : spec.channels) {
+    for (const ChannelProfile& ch : profile.channels) {
         const int c = ch.index;
         map(NVR_CFG_CHANNEL_INFO, c) = { { "chnnl", n(c) }, { "isEnable", ch.enabled ? "1" : "0" },
             { "status", ch.connected ? "1" : "0" }, { "ptcls", ch.enabled ? "1" : "-1" },

@@ -18,7 +18,7 @@ namespace kov::devsim {
 
 class RecorderConfigStore {
 public:
-    explicit RecorderConfigStore(const DeviceProfile& spec);
+    explicit RecorderConfigStore(const DeviceProfile& profile);
 
     // Returns the reply text, or false for an unknown code or direction.
     bool read(int code, const std::string& input, std::string& reply, const std::vector<PtzState>& ptz);

@@ -46,19 +46,9 @@ void AudioGrabber::stop()
 
 bool AudioGrabber::isRunning() const { return m_running.load(); }
 
-void AudioGrabber::addObserver(AudioGrabberProtocol* observer)
-{
-    if (!observer)
-        return;
-    std::lock_guard guard(m_observerLock);
-    m_observers.push_back(observer);
-}
+void AudioGrabber::addObserver(AudioGrabberProtocol* observer) { m_observers.add(observer); }
 
-void AudioGrabber::removeObserver(AudioGrabberProtocol* observer)
-{
-    std::lock_guard guard(m_observerLock);
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
-}
+void AudioGrabber::removeObserver(AudioGrabberProtocol* observer) { m_observers.remove(observer); }
 
 void AudioGrabber::collect(const void* data, int length)
 {
@@ -83,9 +73,8 @@ void AudioGrabber::processAudioBuffer(const void* data, int length)
     if (!data || length <= 0)
         return;
     m_audioDataIndex += length;
-    std::lock_guard guard(m_observerLock);
-    for (AudioGrabberProtocol* observer : m_observers)
-        observer->audioDataArrived(const_cast<void*>(data), length);
+    m_observers.forEach(
+        [&](AudioGrabberProtocol* observer) { observer->audioDataArrived(const_cast<void*>(data), length); });
 }
 
 std::int64_t AudioGrabber::audioDataIndex() const { return m_audioDataIndex.load(); }

@@ -5,13 +5,13 @@
 // added, on the capture thread. Controlled from one thread (the main thread).
 
 #include "libplay/AudioGrabber/AudioCaptureSource.h"
+#include "platform/foundation/ObserverList.h"
 
 #include <QByteArray>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 class AudioGrabberProtocol;
 
@@ -33,8 +33,9 @@ public:
     void pause();
     void stop();
 
-    // Observers; removal waits for a delivery in progress, so a removed
-    // observer is never called again.
+    // Observers; removal waits for a delivery in progress on another thread,
+    // so a removed observer is never called again. An observer may remove
+    // itself from inside its call.
     void addObserver(AudioGrabberProtocol* observer);
     void removeObserver(AudioGrabberProtocol* observer);
 
@@ -57,6 +58,5 @@ private:
     std::mutex m_collectLock; // the partly filled buffer
     QByteArray m_pending;
 
-    mutable std::mutex m_observerLock;
-    std::vector<AudioGrabberProtocol*> m_observers;
+    ObserverList<AudioGrabberProtocol> m_observers;
 };

@@ -1,8 +1,8 @@
 #include "libplay/player/VideoFrameType.h"
 
+#include "libplay/H264Nal.h"
+
 namespace {
-// Offset of the NAL header behind the 4-byte start code.
-constexpr std::size_t kNalHeaderOffset = 4;
 constexpr int kMaxExpGolombZeros = 32;
 // Frame class of slice_type 0..9.
 constexpr int kSliceClass[10] = { 3, 4, 2, 3, 2, 3, 4, 2, 3, 2 };
@@ -55,22 +55,24 @@ std::uint32_t bs_read_ue(Tag_bs_t* s)
 
 int video_frame_type(const void* frame, std::size_t length)
 {
-    if (!frame || length <= kNalHeaderOffset)
+    if (!frame)
         return VIDEO_FRAME_OTHER;
     const auto* bytes = static_cast<const std::uint8_t*>(frame);
-    const int nalType = bytes[kNalHeaderOffset] & 0x1F;
-    switch (nalType) {
-    case 1:
-    case 5: {
+    const std::size_t header = H264Nal::firstHeader(bytes, length);
+    if (header == 0)
+        return VIDEO_FRAME_OTHER;
+    switch (H264Nal::type(bytes[header])) {
+    case H264Nal::kSlice:
+    case H264Nal::kIdr: {
         Tag_bs_t bs;
-        bs_init(&bs, bytes + kNalHeaderOffset + 1, length - kNalHeaderOffset - 1);
+        bs_init(&bs, bytes + header + 1, length - header - 1);
         bs_read_ue(&bs); // first_mb_in_slice
         const std::uint32_t sliceType = bs_read_ue(&bs);
         return sliceType < 10 ? kSliceClass[sliceType] : VIDEO_FRAME_OTHER;
     }
-    case 7:
+    case H264Nal::kSps:
         return VIDEO_FRAME_SPS;
-    case 8:
+    case H264Nal::kPps:
         return VIDEO_FRAME_PPS;
     default:
         return VIDEO_FRAME_OTHER;

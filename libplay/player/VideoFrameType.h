@@ -1,6 +1,6 @@
 #pragma once
 
-// Classifies an H.264 frame (Annex B, 4-byte start code) for fast play: only
+// Classifies an H.264 frame (Annex B) for fast play by its first NAL unit: only
 // parameter sets and I slices are shown from speed 2 upwards.
 
 #include <cstddef>
@@ -32,5 +32,6 @@ std::uint32_t bs_read1(Tag_bs_t* s);
 // An unsigned Exp-Golomb code: at most 32 leading zeros, stopping at the end of the data.
 std::uint32_t bs_read_ue(Tag_bs_t* s);
 
-// The frame's class; a frame shorter than a start code and a NAL header is VIDEO_FRAME_OTHER.
+// The frame's class; a frame shorter than a start code and a NAL header is VIDEO_FRAME_OTHER. The
+// NAL header follows a 4- or 3-byte start code; without one it is taken to be the fifth byte.
 int video_frame_type(const void* frame, std::size_t length);

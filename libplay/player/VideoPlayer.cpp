@@ -70,21 +70,9 @@ void VideoPlayer::postNotification(const char* name)
     NotificationCenter::defaultCenter().post(QString::fromLatin1(name), this);
 }
 
-void VideoPlayer::addObserver(VideoPlayerProtocol* observer)
-{
-    if (!observer)
-        return;
-    std::unique_lock guard(m_observerLock);
-    m_observers.push_back(observer);
-}
+void VideoPlayer::addObserver(VideoPlayerProtocol* observer) { m_observers.add(observer); }
 
-void VideoPlayer::removeObserver(VideoPlayerProtocol* observer)
-{
-    if (!observer)
-        return;
-    std::unique_lock guard(m_observerLock);
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
-}
+void VideoPlayer::removeObserver(VideoPlayerProtocol* observer) { m_observers.remove(observer); }
 
 bool VideoPlayer::addChannelWithId(int channelId, const QList<VideoFileInfo>& multyVideoFileInfo)
 {
@@ -361,12 +349,10 @@ void VideoPlayer::broadcastFrame(
 {
     if (!data || length == 0)
         return;
-    {
-        // Shared: channels deliver side by side; removal waits for deliveries in progress.
-        std::shared_lock guard(m_observerLock);
-        for (VideoPlayerProtocol* observer : m_observers)
-            observer->videoPlayer(this, data, length, type, timestamp, channelId);
-    }
+    // Channels deliver side by side; removal waits for deliveries in progress.
+    m_observers.forEach([&](VideoPlayerProtocol* observer) {
+        observer->videoPlayer(this, data, length, type, timestamp, channelId);
+    });
     if (std::isfinite(timestamp)) {
         m_progressMSecs = static_cast<qint64>(std::llround(timestamp * 1000.0));
         m_hasProgress = true;

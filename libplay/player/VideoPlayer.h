@@ -6,6 +6,8 @@
 // must not be needed by observers or notification receivers while it is inside
 // stop(), since stop() joins the channel threads.
 
+#include "platform/foundation/ObserverList.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -15,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -61,8 +62,9 @@ public:
     VideoPlayer& operator=(const VideoPlayer&) = delete;
 
     // Receivers of frames; null is ignored. Once removeObserver() has returned,
-    // that observer is not called again (removal waits for a delivery in
-    // progress, so it must not be called from inside the frame method).
+    // that observer is not called again: removal waits for deliveries in
+    // progress on the channel threads, except one on the calling thread (an
+    // observer may remove itself, or another, from inside the frame method).
     void addObserver(VideoPlayerProtocol* observer);
     void removeObserver(VideoPlayerProtocol* observer);
 
@@ -159,8 +161,7 @@ private:
     std::vector<PlaySource> m_playSources;
     std::vector<std::thread> m_threads;
 
-    mutable std::shared_mutex m_observerLock;
-    std::vector<VideoPlayerProtocol*> m_observers;
+    ObserverList<VideoPlayerProtocol> m_observers;
 
     std::atomic<qint64> m_progressMSecs { 0 };
     std::atomic<bool> m_hasProgress { false };

@@ -4,8 +4,6 @@
 
 #include "core/model/CDevice.h"
 
-#include <algorithm>
-
 DispatchCenterStreamSource::DispatchCenterStreamSource(DispatchCenter& center)
     : m_center(center)
 {
@@ -27,24 +25,14 @@ void DispatchCenterStreamSource::stopRealTimeVideo(
     m_center.stopRealTimeVideoFromDevice(device.get(), channel, streamType);
 }
 
-void DispatchCenterStreamSource::addObserver(LiveFrameObserver* observer)
-{
-    if (!observer)
-        return;
-    std::lock_guard guard(m_lock);
-    m_observers.push_back(observer);
-}
+void DispatchCenterStreamSource::addObserver(LiveFrameObserver* observer) { m_observers.add(observer); }
 
-void DispatchCenterStreamSource::removeObserver(LiveFrameObserver* observer)
-{
-    std::lock_guard guard(m_lock);
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
-}
+void DispatchCenterStreamSource::removeObserver(LiveFrameObserver* observer) { m_observers.remove(observer); }
 
 void DispatchCenterStreamSource::didRecivedData(
     void* data, int length, int type, double timeStamp, int channelId, int streamType)
 {
-    std::lock_guard guard(m_lock);
-    for (LiveFrameObserver* observer : m_observers)
+    m_observers.forEach([&](LiveFrameObserver* observer) {
         observer->didRecivedData(data, length, type, timeStamp, channelId, streamType);
+    });
 }

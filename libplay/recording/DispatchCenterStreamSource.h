@@ -8,9 +8,7 @@
 #include "libplay/recording/LiveStreamSource.h"
 
 #include "gateway/DispatchProtocal.h"
-
-#include <mutex>
-#include <vector>
+#include "platform/foundation/ObserverList.h"
 
 class DispatchCenter;
 
@@ -26,8 +24,8 @@ public:
         DispatchQueue& queue, Completion completion) override;
     void stopRealTimeVideo(const std::shared_ptr<CDevice>& device, int channel, int streamType) override;
 
-    // Only this source's own list changes: the gateway's observer lock is never
-    // taken here, so adding or removing never waits for a frame in delivery.
+    // Only this source's own list changes, not the gateway's: adding or removing
+    // waits only for frames in delivery to this source's observers.
     void addObserver(LiveFrameObserver* observer) override;
     void removeObserver(LiveFrameObserver* observer) override;
 
@@ -36,6 +34,5 @@ private:
         void* data, int length, int type, double timeStamp, int channelId, int streamType) override;
 
     DispatchCenter& m_center;
-    std::mutex m_lock;
-    std::vector<LiveFrameObserver*> m_observers;
+    ObserverList<LiveFrameObserver> m_observers;
 };

@@ -10,9 +10,9 @@
 class CDevice;
 class DispatchQueue;
 
-// Receives every live frame, synchronously on the gateway's delivery thread, with
-// the gateway's observer lock held: copy what is kept and return quickly; never
-// add or remove an observer from inside. `data` is valid only during the call.
+// Receives every live frame, synchronously on the gateway's delivery thread (a
+// removal waits for a call in progress): copy what is kept and return quickly;
+// never add or remove an observer from inside. `data` is valid only during the call.
 class LiveFrameObserver {
 public:
     virtual ~LiveFrameObserver() = default;
@@ -24,8 +24,8 @@ public:
 };
 
 // Starts and stops are made with the recording centre's lock held, and the frame
-// entry takes that lock inside the observer lock: they must not wait for a frame
-// in delivery.
+// entry takes that lock inside a delivery: they must not wait for a frame in
+// delivery.
 class LiveStreamSource {
 public:
     using Completion = std::function<void(bool success)>;

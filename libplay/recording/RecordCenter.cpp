@@ -156,8 +156,8 @@ RecordCenter::RecordCenter(const Environment& environment)
         loadChannelInfo();
         m_tasksLoaded = false;
     }
-    // Not under the lock: the source holds its observer lock while it delivers a
-    // frame, and the frame entry takes the centre's lock inside it.
+    // Not under the lock: adding waits for a frame in delivery, and the frame
+    // entry takes the centre's lock inside it.
     if (m_env.streams)
         m_env.streams->addObserver(this);
 }

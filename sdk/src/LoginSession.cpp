@@ -2,6 +2,7 @@
 
 #include "sdk/src/protocol/ConfigShapes.h"
 #include "sdk/src/protocol/WireReader.h"
+#include "sdk/src/protocol/WireRecords.h"
 #include "sdk/src/protocol/WireWriter.h"
 
 #include <sodium.h>
@@ -466,18 +467,14 @@ int LoginSession::discovery(SearchNode* nodes, int capacity)
     if (request(wire::Operation::Discovery, w.bytes(), reply) != NET_RET_SUCCESS)
         return 0;
     wire::WireReader r(reply.payload.data(), reply.payload.size());
-    const uint32_t count = r.u32();
-    if (!r.ok() || count > uint32_t(wanted) || r.remaining() != size_t(count) * sizeof(SearchNode))
-        return 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        SearchNode node;
-        r.raw(&node, sizeof node);
-        node.mac[sizeof node.mac - 1] = '\0';
-        node.name[sizeof node.name - 1] = '\0';
-        node.uid[sizeof node.uid - 1] = '\0';
-        nodes[i] = node;
-    }
-    return int(count);
+    uint32_t count = 0;
+    const bool read
+        = wire::readRecords<SearchNode>(r, uint32_t(wanted), count, [&](uint32_t i, SearchNode& node) {
+              wire::endTexts(node.mac, node.name, node.uid);
+              nodes[i] = node;
+              return true;
+          });
+    return read ? int(count) : 0;
 }
 
 bool LoginSession::devInfo(tagNvrDevInfo* info)
@@ -490,10 +487,7 @@ bool LoginSession::devInfo(tagNvrDevInfo* info)
         return false;
     std::memcpy(info, reply.payload.data(), sizeof *info);
     // Callers read these as texts: each ends within its field.
-    info->model[sizeof info->model - 1] = '\0';
-    info->version[sizeof info->version - 1] = '\0';
-    info->firmware[sizeof info->firmware - 1] = '\0';
-    info->patch[sizeof info->patch - 1] = '\0';
+    wire::endTexts(info->model, info->version, info->firmware, info->patch);
     return true;
 }
 

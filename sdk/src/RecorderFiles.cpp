@@ -1,6 +1,7 @@
 #include "sdk/src/RecorderFiles.h"
 
 #include "sdk/src/protocol/WireReader.h"
+#include "sdk/src/protocol/WireRecords.h"
 #include "sdk/src/protocol/WireWriter.h"
 
 #include <fcntl.h>
@@ -111,16 +112,18 @@ bool RecorderFiles::searchRecords(const std::shared_ptr<DeviceLink>& link, uint3
     if (call(link, wire::Operation::SearchRecords, w.bytes(), reply) != NET_RET_SUCCESS)
         return false;
     wire::WireReader r(reply.payload.data(), reply.payload.size());
-    const uint32_t found = r.u32();
-    if (!r.ok() || found > wire::kMaxRecordNodes || r.remaining() != size_t(found) * sizeof(NvrRecordNode))
+    std::vector<NvrRecordNode> nodes;
+    uint32_t found = 0;
+    const bool read = wire::readRecords<NvrRecordNode>(
+        r, wire::kMaxRecordNodes, found, [&](uint32_t, const NvrRecordNode& node) {
+            // A record of a channel the recorder lacks, or one that ends before it starts, is garbage.
+            if (node.channel < 0 || uint32_t(node.channel) >= m_channelCount || node.end < node.start)
+                return false;
+            nodes.push_back(node);
+            return true;
+        });
+    if (!read)
         return false;
-    std::vector<NvrRecordNode> nodes(found);
-    for (auto& node : nodes) {
-        r.raw(&node, sizeof node);
-        // A record of a channel the recorder lacks, or one that ends before it starts, is garbage.
-        if (node.channel < 0 || uint32_t(node.channel) >= m_channelCount || node.end < node.start)
-            return false;
-    }
     std::lock_guard lock(m_mutex);
     m_records = std::move(nodes);
     count = int(m_records.size());
@@ -267,17 +270,14 @@ bool RecorderFiles::ipcList(const std::shared_ptr<DeviceLink>& link, IpcListNode
     if (call(link, wire::Operation::GetIpcList, w.bytes(), reply) != NET_RET_SUCCESS)
         return false;
     wire::WireReader r(reply.payload.data(), reply.payload.size());
-    const uint32_t count = r.u32();
-    if (!r.ok() || count > wanted || r.remaining() != size_t(count) * sizeof(IpcListNode))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        IpcListNode node;
-        r.raw(&node, sizeof node);
-        node.mac[sizeof node.mac - 1] = '\0';
-        node.name[sizeof node.name - 1] = '\0';
-        node.serviceAddr[sizeof node.serviceAddr - 1] = '\0';
+    uint32_t count = 0;
+    const bool read = wire::readRecords<IpcListNode>(r, wanted, count, [&](uint32_t i, IpcListNode& node) {
+        wire::endTexts(node.mac, node.name, node.serviceAddr);
         list[i] = node;
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     size = int(count);
     return true;
 }

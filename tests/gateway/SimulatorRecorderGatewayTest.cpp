@@ -3,6 +3,7 @@
 
 #include "gateway/GatewayNotifications.h"
 #include "tests/gateway/SimulatorGatewayFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <ctime>
 #include <filesystem>
@@ -59,18 +60,10 @@ protected:
         GatewayOverSimulator::SetUp();
         if (HasFatalFailure())
             return;
-        char pattern[] = "/tmp/kov-gateway-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(folder.isValid());
         dayEnd = nowSeconds() - 60;
         dayStart = dayEnd - 86400;
         recorderOnline();
-    }
-    void TearDown() override
-    {
-        GatewayOverSimulator::TearDown();
-        if (!folder.empty())
-            fs::remove_all(folder);
     }
 
     std::vector<NvrRecordNode> search(int channels, int kinds)
@@ -95,13 +88,13 @@ protected:
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
+        for (const auto& e : fs::directory_iterator(folder.path()))
             names.push_back(e.path().filename().string());
         return names;
     }
     std::string file(const std::string& name, size_t bytes) const
     {
-        const std::string path = folder + "/" + name;
+        const std::string path = folder.path() + "/" + name;
         std::ofstream out(path, std::ios::binary);
         for (size_t i = 0; i < bytes; ++i)
             out.put(char(i * 7));
@@ -118,7 +111,7 @@ protected:
         return state;
     }
 
-    std::string folder;
+    kovtest::TemporaryFolder folder { "kov-gateway" };
     int64_t dayStart = 0;
     int64_t dayEnd = 0;
 };
@@ -223,7 +216,7 @@ TEST_F(RecorderOverSimulator, DownloadProgressUpToCompletionAndACancelledDownloa
     ASSERT_FALSE(alarms.empty());
     const NvrRecordNode record = alarms.front();
     NotificationLog log;
-    center->setDownloadPath((folder + "/").c_str(), nvr.get());
+    center->setDownloadPath((folder.path() + "/").c_str(), nvr.get());
     ASSERT_TRUE(center->downloadRecordFile(record, 1, nvr.get()));
     ASSERT_TRUE(eventually([&] {
         const auto p = progress(log);
@@ -233,8 +226,8 @@ TEST_F(RecorderOverSimulator, DownloadProgressUpToCompletionAndACancelledDownloa
     EXPECT_EQ(done.back(), 100.0f);
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
     ASSERT_EQ(files().size(), 1u);
-    EXPECT_EQ(fs::file_size(folder + "/" + files()[0]), record.size);
-    fs::remove(folder + "/" + files()[0]);
+    EXPECT_EQ(fs::file_size(folder.path() + "/" + files()[0]), record.size);
+    fs::remove(folder.path() + "/" + files()[0]);
 
     // A slow download cancelled half way leaves no file and no further progress.
     log.clear();
@@ -269,7 +262,7 @@ TEST_F(RecorderOverSimulator, CameraListAndCameraUpgrade)
     ASSERT_EQ(upgrades.size(), 1u);
     EXPECT_EQ(upgrades[0].channelMask, 1u << 1);
     EXPECT_EQ(upgrades[0].bytes, 70u * 1024);
-    EXPECT_FALSE(center->upgradeIPC(QString::fromStdString(folder + "/none.bin"), 1, nvr.get()));
+    EXPECT_FALSE(center->upgradeIPC(QString::fromStdString(folder.path() + "/none.bin"), 1, nvr.get()));
     EXPECT_FALSE(center->upgradeIPC(QString::fromStdString(firmware), 1 << 1, ptzCamera.get())); // no login
 }
 
@@ -293,7 +286,7 @@ TEST_F(RecorderOverSimulator, ImportRestartsTheRecorderAndItsChannelsComeBack)
     tagNvrDevInfo info {};
     EXPECT_TRUE(center->getDevInfo(&info, nvr.get()));
 
-    EXPECT_FALSE(center->importConfig(QString::fromStdString(folder + "/none.bin"), nvr.get()));
+    EXPECT_FALSE(center->importConfig(QString::fromStdString(folder.path() + "/none.bin"), nvr.get()));
     EXPECT_FALSE(center->importConfig(QString::fromStdString(file("config.bin", 10)), ptzCamera.get()));
     EXPECT_EQ(device(kRecorder).restartCount(), 1);
 }

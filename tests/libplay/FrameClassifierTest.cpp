@@ -35,6 +35,10 @@ TEST(FrameClassifier, ClassifiesNalUnitsAndSliceTypes)
         { "NAL header with the forbidden and priority bits", QByteArray::fromHex("00000001e7"),
             VIDEO_FRAME_SPS },
         { "start code only", QByteArray::fromHex("00000001"), VIDEO_FRAME_OTHER },
+        // A 3-byte start code: the NAL header is the fourth byte, not the fifth.
+        { "IDR behind a 3-byte start code", nal(5, 7).mid(1), VIDEO_FRAME_I },
+        { "SPS behind a 3-byte start code", QByteArray::fromHex("00000167"), VIDEO_FRAME_SPS },
+        { "no start code: the fifth byte", QByteArray::fromHex("1122334468"), VIDEO_FRAME_PPS },
         { "empty", QByteArray(), VIDEO_FRAME_OTHER },
         // A slice cut off right after its NAL header reads zeros: slice_type 0.
         { "slice without header bytes", QByteArray::fromHex("0000000141"), VIDEO_FRAME_P },

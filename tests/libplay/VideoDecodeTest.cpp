@@ -5,14 +5,15 @@
 #include "libplay/CAVDShow.h"
 #include "libplay/CSDLDrawYUV.h"
 #include "libplay/CVideoDecode.h"
+#include "platform/ffmpeg/FFmpegPtr.h"
 #include "tests/libplay/fixtures/MediaClips.h"
 #include "tests/libplay/fixtures/PortEvents.h"
+#include "tests/libplay/fixtures/PortFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 extern "C" {
-#include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixfmt.h>
 }
@@ -24,12 +25,6 @@ using namespace mediaclips;
 using namespace std::chrono_literals;
 
 namespace {
-
-const H264Clip& clip()
-{
-    static const H264Clip c = makeH264Clip();
-    return c;
-}
 
 int pixelNear(int actual, int expected, int tolerance) { return std::abs(actual - expected) <= tolerance; }
 
@@ -120,32 +115,30 @@ TEST(CVideoDecode, BrokenInputIsCountedAndNeverOverruns)
 }
 
 // A picture the converter reads: a frame of w x h in YUV 4:2:0.
-struct TestFrame {
-    AVFrame* f = av_frame_alloc();
-    TestFrame(int w, int h, uint8_t y)
-    {
-        f->format = AV_PIX_FMT_YUV420P;
-        f->width = w;
-        f->height = h;
-        av_frame_get_buffer(f, 0);
-        for (int row = 0; row < h; ++row)
-            std::memset(f->data[0] + row * f->linesize[0], y, size_t(w));
-        for (int p = 1; p < 3; ++p)
-            for (int row = 0; row < h / 2; ++row)
-                std::memset(f->data[p] + row * f->linesize[p], 128, size_t(w / 2));
-    }
-    ~TestFrame() { av_frame_free(&f); }
-};
+AVFramePtr testFrame(int w, int h, uint8_t y)
+{
+    AVFramePtr f(av_frame_alloc());
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = w;
+    f->height = h;
+    av_frame_get_buffer(f.get(), 0);
+    for (int row = 0; row < h; ++row)
+        std::memset(f->data[0] + row * f->linesize[0], y, size_t(w));
+    for (int p = 1; p < 3; ++p)
+        for (int row = 0; row < h / 2; ++row)
+            std::memset(f->data[p] + row * f->linesize[p], 128, size_t(w / 2));
+    return f;
+}
 
 TEST(CSDLDrawYUV, ConvertsOnDemandAndFollowsSizeChanges)
 {
     CSDLDrawYUV converter;
     EXPECT_EQ(converter.getYUVFrame(), nullptr) << "nothing set up";
-    TestFrame big(1280, 720, 100);
+    const AVFramePtr big = testFrame(1280, 720, 100);
     ASSERT_TRUE(converter.initYUV(nullptr, 1280, 720, AV_PIX_FMT_YUV420P, nullptr));
     EXPECT_FALSE(converter.initYUV(nullptr, 1280, 720, AV_PIX_FMT_YUV420P, nullptr)) << "already set up";
     EXPECT_EQ(converter.getYUVFrame(), nullptr) << "no picture yet";
-    ASSERT_TRUE(converter.render(big.f, 1280, 720));
+    ASSERT_TRUE(converter.render(big.get(), 1280, 720));
     const CSDLPicture* yuv = converter.getYUVFrame();
     ASSERT_NE(yuv, nullptr);
     EXPECT_EQ(yuv->linesize[0], 1280);
@@ -154,10 +147,10 @@ TEST(CSDLDrawYUV, ConvertsOnDemandAndFollowsSizeChanges)
     EXPECT_EQ(yuv->data[0][1280 * 360 + 640], 100);
 
     // A smaller picture: the loop frees the converter and sets it up anew.
-    TestFrame small(640, 360, 60);
+    const AVFramePtr small = testFrame(640, 360, 60);
     converter.freeYUV();
     ASSERT_TRUE(converter.initYUV(nullptr, 640, 360, AV_PIX_FMT_YUV420P, nullptr));
-    ASSERT_TRUE(converter.render(small.f, 640, 360));
+    ASSERT_TRUE(converter.render(small.get(), 640, 360));
     yuv = converter.getYUVFrame();
     ASSERT_NE(yuv, nullptr);
     EXPECT_EQ(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, yuv->width, yuv->height, 1), 640 * 360 * 3 / 2);
@@ -165,31 +158,12 @@ TEST(CSDLDrawYUV, ConvertsOnDemandAndFollowsSizeChanges)
     ASSERT_NE(rgb, nullptr);
     EXPECT_EQ(rgb->linesize[0], 640 * 3);
     // A picture of another size than the converter's is not read.
-    ASSERT_TRUE(converter.render(big.f, 1280, 720));
+    ASSERT_TRUE(converter.render(big.get(), 1280, 720));
     EXPECT_EQ(converter.getYUVFrame(), nullptr);
     EXPECT_EQ(converter.getRGBFrame(), nullptr);
 }
 
-class PortDecoding : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(clip().frames.empty());
-        ASSERT_TRUE(AVPLAY_Init());
-        ASSERT_TRUE(AVPLAY_SetPlayType(kPort, AVPLAY_PLAYTYPE_REALTIME));
-        ASSERT_TRUE(AVPLAY_Play(kPort, nullptr, &PortEvents::onListen, &PortEvents::onDecode, &events));
-    }
-    void TearDown() override { AVPLAY_Cleanup(); }
-
-    void feed(size_t from, size_t to)
-    {
-        for (size_t i = from; i < to; ++i)
-            ASSERT_TRUE(AVPLAY_InputVideoData(kPort, clip().frames[i].data(), clip().frames[i].size(), 0));
-    }
-
-    static constexpr int kPort = 12;
-    PortEvents events;
-};
+using PortDecoding = PortFixture;
 
 TEST_F(PortDecoding, ShowsEveryFrameAsAPictureOfTheRightSize)
 {

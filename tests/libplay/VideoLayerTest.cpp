@@ -8,6 +8,7 @@
 #include "libplay/VidGridLayer/OpenGLYUVRender.h"
 #include "tests/libplay/fixtures/MediaClips.h"
 #include "tests/libplay/fixtures/PortEvents.h"
+#include "tests/libplay/fixtures/PortFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@
 #include <vector>
 
 using namespace mediaclips;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -159,27 +159,12 @@ TEST(OpenGLYUVRender, ErrorTexts)
         EXPECT_EQ(OpenGLYUVRender::errMsg(code), QString::fromLatin1(text)) << code;
 }
 
-class PortLayer : public ::testing::Test {
+class PortLayer : public PortFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(clip().frames.empty());
-        ASSERT_TRUE(AVPLAY_Init());
-        ASSERT_TRUE(AVPLAY_SetPlayType(kPort, AVPLAY_PLAYTYPE_REALTIME));
-        ASSERT_TRUE(AVPLAY_Play(kPort, nullptr, &PortEvents::onListen, &PortEvents::onDecode, &events));
-    }
-    void TearDown() override { AVPLAY_Cleanup(); }
-
-    static const H264Clip& clip()
-    {
-        static const H264Clip c = makeH264Clip();
-        return c;
-    }
     void playClip(int decodes)
     {
-        for (const auto& f : clip().frames)
-            AVPLAY_InputVideoData(kPort, f.data(), f.size(), 0);
-        ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes >= decodes; }, 10s)) << events.decodes;
+        feed(0, clip().frames.size());
+        ASSERT_TRUE(waitForDecodes(decodes)) << events.decodes;
     }
     // The decoded picture's Y, U, V at a point of the picture.
     std::array<int, 3> decodedAt(int x, int y)
@@ -196,9 +181,6 @@ protected:
         AVPLAY_DecodeUnLock(kPort);
         return yuv;
     }
-
-    static constexpr int kPort = 20;
-    PortEvents events;
 };
 
 TEST_F(PortLayer, ShowsThePortsPictureAndOnlyRedrawsWhenMarked)

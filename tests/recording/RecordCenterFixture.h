@@ -137,8 +137,9 @@ public:
 
 private:
     std::recursive_mutex m_lock; // the requests
-    // Held while a frame is delivered, as the gateway holds its observer lock;
-    // starts and stops (made under the centre's lock) never take it.
+    // Held while a frame is delivered, so that removal waits for a frame in
+    // delivery as the gateway's does; starts and stops (made under the centre's
+    // lock) never take it.
     std::mutex m_observerLock;
 };
 

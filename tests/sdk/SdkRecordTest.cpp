@@ -3,6 +3,7 @@
 // complete, fail, are cancelled, or are refused, with the files they leave.
 
 #include "tests/sdk/RecorderFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -36,9 +37,7 @@ protected:
         SimulatorFixture::SetUp();
         if (HasFatalFailure())
             return;
-        char pattern[] = "/tmp/kov-download-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_folder.isValid());
         m_login = loginRecorder();
         TARVEX_NVR_SetEventCB(m_login, EventLog::recorder, &m_events);
         m_dayEnd = nowSeconds() - 60;
@@ -48,7 +47,6 @@ protected:
     {
         TARVEX_NVR_Logout(m_login);
         SimulatorFixture::TearDown();
-        fs::remove_all(m_folder);
     }
 
     std::vector<NvrRecordNode> search(int channels, int kinds)
@@ -93,7 +91,7 @@ protected:
     std::vector<std::string> files()
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_folder))
+        for (const auto& e : fs::directory_iterator(m_folder.path()))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -101,7 +99,7 @@ protected:
 
     TVX_HANDLE m_login = -1;
     EventLog m_events;
-    std::string m_folder;
+    kovtest::TemporaryFolder m_folder { "kov-download" };
     int64_t m_dayStart = 0;
     int64_t m_dayEnd = 0;
 };
@@ -200,7 +198,7 @@ TEST_F(SdkRecordTest, EmptySearchesAndNodeReadsOutOfRange)
 TEST_F(SdkRecordTest, ACompleteDownloadIsNamedAfterTheRecord)
 {
     const NvrRecordNode record = alarmRecord();
-    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder + "/").c_str()));
+    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder.path() + "/").c_str()));
     ASSERT_TRUE(TARVEX_NVR_DownloadRecord(m_login, &record, 1));
     ASSERT_TRUE(eventually([&] { return progressEnded(); }));
     const auto p = progress();
@@ -213,7 +211,7 @@ TEST_F(SdkRecordTest, ACompleteDownloadIsNamedAfterTheRecord)
     const std::string name = nameOf(record);
     EXPECT_EQ(name.substr(0, 5), "CH01_");
     EXPECT_EQ(files(), std::vector<std::string> { name });
-    const std::string path = m_folder + "/" + name;
+    const std::string path = m_folder.path() + "/" + name;
     EXPECT_EQ(fs::file_size(path), record.size);
     std::ifstream in(path, std::ios::binary);
     char head[4] = {};
@@ -224,7 +222,7 @@ TEST_F(SdkRecordTest, ACompleteDownloadIsNamedAfterTheRecord)
 TEST_F(SdkRecordTest, ADownloadToAFilePath)
 {
     const NvrRecordNode record = alarmRecord();
-    const std::string target = m_folder + "/alarm clip.h264";
+    const std::string target = m_folder.path() + "/alarm clip.h264";
     ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, target.c_str()));
     ASSERT_TRUE(TARVEX_NVR_DownloadRecord(m_login, &record, 1));
     ASSERT_TRUE(eventually([&] { return progressEnded(); }));
@@ -236,8 +234,8 @@ TEST_F(SdkRecordTest, ADownloadToAFilePath)
 TEST_F(SdkRecordTest, ALinkUnderThePartialNameIsReplacedNotWrittenThrough)
 {
     const NvrRecordNode record = alarmRecord();
-    const std::string target = m_folder + "/clip.h264";
-    const std::string other = m_folder + "/other";
+    const std::string target = m_folder.path() + "/clip.h264";
+    const std::string other = m_folder.path() + "/other";
     ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, target.c_str()));
     size_t downloads = 0;
     for (const bool hard : { true, false }) {
@@ -261,7 +259,7 @@ TEST_F(SdkRecordTest, AFailedDownloadLeavesNoFile)
 {
     const NvrRecordNode record = alarmRecord();
     device(kRecorder).setDownloadFailure(0.5);
-    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder + "/").c_str()));
+    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder.path() + "/").c_str()));
     ASSERT_TRUE(TARVEX_NVR_DownloadRecord(m_login, &record, 1));
     ASSERT_TRUE(eventually([&] { return progressEnded(); }));
     const auto p = progress();
@@ -274,7 +272,7 @@ TEST_F(SdkRecordTest, ACancelledDownloadIsRemovedAndTheNextOneCompletes)
 {
     const NvrRecordNode record = alarmRecord();
     device(kRecorder).setDownloadRate(record.size / 20);
-    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder + "/").c_str()));
+    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder.path() + "/").c_str()));
     ASSERT_TRUE(TARVEX_NVR_DownloadRecord(m_login, &record, 1));
     ASSERT_TRUE(eventually([&] { return !progress().empty(); }));
     // One download at a time per login.
@@ -300,7 +298,7 @@ TEST_F(SdkRecordTest, RefusedDownloadsLeaveNothingBehind)
     EXPECT_FALSE(TARVEX_NVR_DownloadRecord(m_login, &record, 1)); // no path yet
     EXPECT_FALSE(TARVEX_NVR_SetDownloadPath(m_login, ""));
     EXPECT_FALSE(TARVEX_NVR_SetDownloadPath(m_login, nullptr));
-    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder + "/").c_str()));
+    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder.path() + "/").c_str()));
     NvrRecordNode unknown = record;
     unknown.fileId = 0xfffffff0u;
     NvrRecordNode badChannel = record;
@@ -316,7 +314,7 @@ TEST_F(SdkRecordTest, RefusedDownloadsLeaveNothingBehind)
     EXPECT_FALSE(TARVEX_NVR_DownloadRecord(m_login, &record, 0));
     EXPECT_TRUE(files().empty());
     // A folder that does not exist cannot take the file.
-    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder + "/missing/").c_str()));
+    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder.path() + "/missing/").c_str()));
     EXPECT_FALSE(TARVEX_NVR_DownloadRecord(m_login, &record, 1));
     EXPECT_TRUE(progress().empty());
 }
@@ -325,7 +323,7 @@ TEST_F(SdkRecordTest, ALogoutDuringADownloadRemovesThePartialFile)
 {
     const NvrRecordNode record = alarmRecord();
     device(kRecorder).setDownloadRate(record.size / 20);
-    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder + "/").c_str()));
+    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder.path() + "/").c_str()));
     ASSERT_TRUE(TARVEX_NVR_DownloadRecord(m_login, &record, 1));
     ASSERT_TRUE(eventually([&] { return !progress().empty(); }));
     TARVEX_NVR_Logout(m_login);
@@ -337,7 +335,7 @@ TEST_F(SdkRecordTest, ALostRecorderFailsTheDownload)
 {
     const NvrRecordNode record = alarmRecord();
     device(kRecorder).setDownloadRate(record.size / 20);
-    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder + "/").c_str()));
+    ASSERT_TRUE(TARVEX_NVR_SetDownloadPath(m_login, (m_folder.path() + "/").c_str()));
     ASSERT_TRUE(TARVEX_NVR_DownloadRecord(m_login, &record, 1));
     ASSERT_TRUE(eventually([&] { return !progress().empty(); }));
     device(kRecorder).setOnline(false);

@@ -7,6 +7,7 @@
 #include "sdk/src/protocol/WireReader.h"
 #include "sdk/src/protocol/WireSocket.h"
 #include "sdk/src/protocol/WireWriter.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 
@@ -185,9 +186,9 @@ TEST_F(SdkRecorderBrokenPeerTest, CameraListsAreBoundedAndTheirTextsTerminated)
 
 TEST_F(SdkRecorderBrokenPeerTest, ABrokenTransferFailsTheDownloadAndLeavesNoFile)
 {
-    char pattern[] = "/tmp/kov-broken-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const kovtest::TemporaryFolder temporary("kov-broken");
+    ASSERT_TRUE(temporary.isValid());
+    const std::string& folder = temporary.path();
     const struct {
         const char* what;
         uint64_t offset;
@@ -226,7 +227,6 @@ TEST_F(SdkRecorderBrokenPeerTest, ABrokenTransferFailsTheDownloadAndLeavesNoFile
         EXPECT_TRUE(fs::is_empty(folder)) << c.what;
         TARVEX_NVR_Logout(h);
     }
-    fs::remove_all(folder);
 }
 
 TEST_F(SdkRecorderBrokenPeerTest, APlaybackFrameOfNoChannelEndsTheConnection)

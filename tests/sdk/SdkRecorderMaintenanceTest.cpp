@@ -3,6 +3,7 @@
 // recorder once it is back.
 
 #include "tests/sdk/RecorderFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <arpa/inet.h>
 
@@ -21,21 +22,15 @@ protected:
         SimulatorFixture::SetUp();
         if (HasFatalFailure())
             return;
-        char pattern[] = "/tmp/kov-maintenance-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_folder.isValid());
         device(kRecorder).setRestartTime(std::chrono::milliseconds(400));
         device(kRecorder).setUpgradeTime(std::chrono::milliseconds(100));
     }
-    void TearDown() override
-    {
-        SimulatorFixture::TearDown();
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { SimulatorFixture::TearDown(); }
 
     std::string file(const std::string& name, size_t bytes)
     {
-        const std::string path = m_folder + "/" + name;
+        const std::string path = m_folder.path() + "/" + name;
         std::ofstream out(path, std::ios::binary);
         for (size_t i = 0; i < bytes; ++i)
             out.put(char(i * 7));
@@ -65,7 +60,7 @@ protected:
         return false;
     }
 
-    std::string m_folder;
+    kovtest::TemporaryFolder m_folder { "kov-maintenance" };
 };
 
 TEST_F(SdkRecorderMaintenanceTest, CameraListAtAndAboveCapacity)
@@ -136,8 +131,8 @@ TEST_F(SdkRecorderMaintenanceTest, CameraUpgradeBlocksThenTheCameraRestarts)
         { "a camera that is not connected", firmware, 1 << 3 },
         { "a channel without a camera", firmware, 1 << 5 },
         { "a channel the recorder does not have", firmware, 1 << 9 },
-        { "a missing file", m_folder + "/none.bin", 1 },
-        { "a folder", m_folder, 1 },
+        { "a missing file", m_folder.path() + "/none.bin", 1 },
+        { "a folder", m_folder.path(), 1 },
         { "an empty file", file("empty.bin", 0), 1 },
     };
     for (const auto& c : refused)
@@ -168,7 +163,8 @@ TEST_F(SdkRecorderMaintenanceTest, ImportRestartsTheRecorderAndDiscoveryFindsItA
     ASSERT_TRUE(eventually([&] { return channelState(log, 0) == 1; }));
 
     const std::string tooLarge = file("large.bin", kov::wire::kMaxConfigFile + 1);
-    for (const std::string& bad : { m_folder + "/none.bin", file("empty.bin", 0), tooLarge, m_folder })
+    for (const std::string& bad :
+        { m_folder.path() + "/none.bin", file("empty.bin", 0), tooLarge, m_folder.path() })
         EXPECT_FALSE(TARVEX_NVR_ImportConfig(h, bad.c_str())) << bad;
     EXPECT_FALSE(TARVEX_NVR_ImportConfig(h, nullptr));
     EXPECT_EQ(device(kRecorder).restartCount(), 1);

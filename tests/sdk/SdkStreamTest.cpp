@@ -2,11 +2,8 @@
 // of the stream's size, audio is PCM, stops are final, and talk-back data
 // reaches the camera.
 
+#include "platform/ffmpeg/FFmpegPtr.h"
 #include "tests/sdk/SimulatorFixture.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 using namespace kovtest;
 
@@ -44,25 +41,23 @@ struct FrameLog {
 std::pair<int, int> decodedSize(const std::vector<std::vector<uint8_t>>& units, int& pictures)
 {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    avcodec_open2(ctx, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVCodecContextPtr ctx(avcodec_alloc_context3(codec));
+    AVPacketPtr packet(av_packet_alloc());
+    AVFramePtr frame(av_frame_alloc());
     std::pair<int, int> size { 0, 0 };
     pictures = 0;
+    if (!ctx || !packet || !frame || avcodec_open2(ctx.get(), codec, nullptr) < 0)
+        return size;
     for (const auto& unit : units) {
         packet->data = const_cast<uint8_t*>(unit.data());
         packet->size = int(unit.size());
-        if (avcodec_send_packet(ctx, packet) < 0)
+        if (avcodec_send_packet(ctx.get(), packet.get()) < 0)
             continue;
-        while (avcodec_receive_frame(ctx, frame) == 0) {
+        while (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
             if (pictures++ == 0)
                 size = { frame->width, frame->height };
         }
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
     return size;
 }
 

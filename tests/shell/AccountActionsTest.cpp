@@ -4,6 +4,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QAction>
+#include <QScopeGuard>
 
 namespace shelltest {
 namespace {
@@ -172,6 +173,42 @@ namespace {
         }
         // The last two went through: help opened its page, the tab changed.
         EXPECT_EQ(shell->curTag(), 2);
+    }
+
+    TEST_F(AccountActionsTest, RegisteredWindowsOpenApplicationModalAndGoWhenDone)
+    {
+        using WindowRegistry = ClassRegistry<QDialog, QWidget*>;
+        for (const QString& name :
+            { KOVAppDelegate::kLogQueryClassName, KOVAppDelegate::kPreferencesClassName }) {
+            WindowRegistry::shared().registerClass(name, [name](QWidget* parent) {
+                auto dialog = std::make_unique<QDialog>(parent);
+                dialog->setObjectName(name);
+                return dialog;
+            });
+        }
+        startAndLogIn();
+        for (void (KOVAppDelegate::*action)() :
+            { &KOVAppDelegate::viewLogs, &KOVAppDelegate::activePreferencePanel }) {
+            (shell.get()->*action)();
+            auto* window = QApplication::activeModalWidget();
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(window->parentWidget(), shell->mainWindow());
+            QPointer<QDialog> dialog = qobject_cast<QDialog*>(window);
+            ASSERT_TRUE(dialog);
+            // While it is up, the status bar waits.
+            EXPECT_TRUE(KOVAppDelegate::isApplicationModalWindowUp());
+            dialog->accept();
+            ASSERT_TRUE(kovtest::waitUntil([&] {
+                flushDeletes();
+                return dialog.isNull();
+            }));
+        }
+        EXPECT_TRUE(dialogs->shown.empty());
+        EXPECT_TRUE(shell->mainWindow()->statusNote().isEmpty());
+        for (const QString& name :
+            { KOVAppDelegate::kLogQueryClassName, KOVAppDelegate::kPreferencesClassName })
+            WindowRegistry::shared().unregisterClass(name);
     }
 
     TEST_F(AccountActionsTest, HelpOpensThePageAsAFile)

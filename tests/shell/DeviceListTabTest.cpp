@@ -6,6 +6,7 @@
 #include "gateway/GatewayNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QLabel>
 #include <QTreeWidget>
 
 namespace shelltest {
@@ -52,6 +53,35 @@ namespace {
         ASSERT_TRUE(submit(QStringLiteral("admin"), QString()));
         clickRow(1);
         EXPECT_TRUE(list->topLevelItem(1)->isSelected());
+    }
+
+} // namespace
+} // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+    TEST_F(ShellTest, ThePlaybackTabsNameTheScreensToCome)
+    {
+        startAndLogIn();
+        const struct {
+            int tag;
+            const char* title;
+            const char* picture;
+        } tabs[] = { { 2, "Local Playback", "shell-tab-local-playback" },
+            { 3, "Recorder Playback", "shell-tab-recorder-playback" } };
+        for (const auto& tab : tabs) {
+            shell->toggleViewAction(tab.tag);
+            shell->finishTabTransition();
+            QWidget* view = shell->existingTabMVC(tab.tag)->view();
+            ASSERT_TRUE(view->isVisible());
+            QStringList texts;
+            for (const QLabel* label : view->findChildren<QLabel*>())
+                texts.append(label->text());
+            EXPECT_EQ(texts,
+                (QStringList { QString::fromLatin1(tab.title), "This screen comes in a later version." }));
+            widgettest::saveArtifact(shell->mainWindow()->grab().toImage(), QString::fromLatin1(tab.picture));
+        }
     }
 
 } // namespace
