@@ -129,7 +129,6 @@ bool DeviceListTabController::shouldRespondHitTestForView(KOVTabView* view)
 void DeviceListTabController::reload()
 {
     const QList<std::shared_ptr<CDevice>> devices = KOVDatabase::sharedKOVDatabase().fetchDevices();
-    const int selected = selectedDeviceId();
     m_list->clear();
     m_devices = devices;
     for (const auto& device : devices) {
@@ -144,8 +143,6 @@ void DeviceListTabController::reload()
             auto* row = new QTreeWidgetItem(item, { channel->name });
             row->setData(0, kIdRole, device->uniqueId);
         }
-        if (device->uniqueId == selected)
-            item->setSelected(true);
         m_services.testOnline(*device);
     }
     m_list->expandAll();

@@ -32,7 +32,7 @@ namespace admintest {
 
 // Porch: a camera with its factory account; Yard: a camera with a password; Shed: an 8-channel
 // recorder with its factory account; Attic: a camera whose MAC address the tests store first.
-inline const char* kSheetDeviceSet = R"({
+inline const char* kAdministrationDevices = R"({
     "devices": [
         { "kind": "camera", "name": "Porch", "address": "127.0.0.1", "mac": "0012AB0000A1", "serial": "UID-PORCH" },
         { "kind": "camera", "name": "Yard", "address": "127.0.0.1", "mac": "0012AB0000A2", "serial": "UID-YARD",
@@ -58,7 +58,7 @@ protected:
         setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "2000", 1);
         setenv("KOV_SDK_SEARCH_WAIT_MS", "300", 1);
         std::string error;
-        auto set = kov::devsim::DeviceSetReader::readText(kSheetDeviceSet, error);
+        auto set = kov::devsim::DeviceSetReader::readText(kAdministrationDevices, error);
         ASSERT_TRUE(set) << error;
         sim = std::make_unique<kov::devsim::Simulator>(*set);
         ASSERT_TRUE(sim->start(true, error)) << error;
