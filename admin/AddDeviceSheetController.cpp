@@ -72,9 +72,8 @@ void logout(const CDevice& device, int64_t handle)
 } // namespace
 
 const QString AddDeviceSheetController::kNibName = QStringLiteral("AddDeviceSheetController");
-const QStringList AddDeviceSheetController::kColumnIdentifiers
-    = { QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("ip"), QStringLiteral("port"),
-          QStringLiteral("mac") };
+const QStringList AddDeviceSheetController::kColumnIdentifiers = { QStringLiteral("name"),
+    QStringLiteral("type"), QStringLiteral("ip"), QStringLiteral("port"), QStringLiteral("mac") };
 
 AddDeviceSheetController::AddDeviceSheetController(QWidget* parent)
     : QDialog(parent)
@@ -335,8 +334,9 @@ void AddDeviceSheetController::updateCountLine()
         m_discoveryCountTF->setText(KOVLocalizedString(QStringLiteral("AddDeviceSheet_Searching")));
         return;
     }
-    m_discoveryCountTF->setText(QStringLiteral("%1 %2").arg(m_discoveries.size()).arg(
-        KOVLocalizedString(QStringLiteral("AddDeviceSheet_Devices_Found"))));
+    m_discoveryCountTF->setText(QStringLiteral("%1 %2")
+                                    .arg(m_discoveries.size())
+                                    .arg(KOVLocalizedString(QStringLiteral("AddDeviceSheet_Devices_Found"))));
 }
 
 void AddDeviceSheetController::applyFilter()
@@ -477,11 +477,12 @@ std::shared_ptr<CDevice> AddDeviceSheetController::manualAdd()
     }
     bool changed = false;
     if (ForcedCredentialChange::isFactoryAccount(device->userName, device->userPsw)) {
-        const ForcedCredentialChange::Result change = ForcedCredentialChange::run(this, *device, login.handle);
+        const ForcedCredentialChange::Result change
+            = ForcedCredentialChange::run(this, *device, login.handle);
         if (change.outcome != ForcedCredentialChange::Outcome::Changed) {
             logout(*device, login.handle);
-            m_lastError = change.outcome == ForcedCredentialChange::Outcome::Refused ? ErrorModifyFailed
-                                                                                      : ErrorNone;
+            m_lastError
+                = change.outcome == ForcedCredentialChange::Outcome::Refused ? ErrorModifyFailed : ErrorNone;
             return nullptr;
         }
         // From here on the device has only the new account: a retry must use it.
@@ -522,9 +523,10 @@ void AddDeviceSheetController::add()
 
 void AddDeviceSheetController::showFailure()
 {
-    const QString informative
-        = m_lastError == ErrorLoginFailed ? DispatchCenter::tarvexReturnMessage(m_lastCode) : errMsg(m_lastError);
+    const QString informative = m_lastError == ErrorLoginFailed
+        ? DispatchCenter::tarvexReturnMessage(m_lastCode)
+        : errMsg(m_lastError);
     AdminDialogs::shared().alert(this,
-        { KOVLocalizedString(QStringLiteral("AddDevice_Add_Failed")), informative, AdminDialogs::Style::Warning,
-            {} });
+        { KOVLocalizedString(QStringLiteral("AddDevice_Add_Failed")), informative,
+            AdminDialogs::Style::Warning, {} });
 }

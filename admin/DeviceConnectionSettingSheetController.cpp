@@ -89,7 +89,8 @@ bool DeviceConnectionSettingSheetController::storeEditedDevice(
             channel->name = Channel::defaultName(*device, channel->logicId);
     }
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kDatabaseChangedNotification), sender,
-        { { QString::fromLatin1(kDatabaseOperationKey), QVariant::fromValue(uint(DatabaseOperationDeviceUpdated)) },
+        { { QString::fromLatin1(kDatabaseOperationKey),
+              QVariant::fromValue(uint(DatabaseOperationDeviceUpdated)) },
             { QString::fromLatin1(kDatabaseDeviceKey), QVariant::fromValue(device) } });
     return true;
 }
@@ -151,7 +152,8 @@ void DeviceConnectionSettingSheetController::buildWindow()
     setActive(false);
 
     connect(m_testButton, &QPushButton::clicked, this, &DeviceConnectionSettingSheetController::test);
-    connect(m_okButton, &QPushButton::clicked, this, qOverload<>(&DeviceConnectionSettingSheetController::done));
+    connect(
+        m_okButton, &QPushButton::clicked, this, qOverload<>(&DeviceConnectionSettingSheetController::done));
     connect(m_cancelButton, &QPushButton::clicked, this, &DeviceConnectionSettingSheetController::cancel);
 }
 
@@ -252,8 +254,8 @@ int DeviceConnectionSettingSheetController::checkParam() const
 
 bool DeviceConnectionSettingSheetController::isLoginDataChanged() const
 {
-    return TextInteger::intValue(m_portTF->text()) != m_device->port || m_userNameTF->text() != m_device->userName
-        || m_passwordTF->text() != m_device->userPsw;
+    return TextInteger::intValue(m_portTF->text()) != m_device->port
+        || m_userNameTF->text() != m_device->userName || m_passwordTF->text() != m_device->userPsw;
 }
 
 void DeviceConnectionSettingSheetController::doOutput()
@@ -310,7 +312,8 @@ void DeviceConnectionSettingSheetController::done()
         doOutput();
         break;
     case ForcedCredentialChange::Outcome::Refused:
-        showAlert(KOVLocalizedString(QStringLiteral("ModifyLoginInfoSheet_Modifypassword_Failed")), QString());
+        showAlert(
+            KOVLocalizedString(QStringLiteral("ModifyLoginInfoSheet_Modifypassword_Failed")), QString());
         break;
     case ForcedCredentialChange::Outcome::Cancelled:
         break;

@@ -10,7 +10,8 @@ bool ForcedCredentialChange::isFactoryAccount(const QString& userName, const QSt
     return userName == ModifyLoginInfoSheetController::kDefaultUser && password.isEmpty();
 }
 
-ForcedCredentialChange::Result ForcedCredentialChange::run(QWidget* sheet, const CDevice& device, int64_t handle)
+ForcedCredentialChange::Result ForcedCredentialChange::run(
+    QWidget* sheet, const CDevice& device, int64_t handle)
 {
     // A new dialog for every change, so that each starts with empty fields.
     ModifyLoginInfoSheetController dialog(sheet);

@@ -4,12 +4,12 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <memory>
 

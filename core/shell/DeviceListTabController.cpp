@@ -75,8 +75,10 @@ DeviceListTabController::DeviceListTabController(
     m_list->addAction(m_connectionSettingsAction);
     m_connectionSettingsButton = new QPushButton(m_connectionSettingsAction->text(), m_view);
     m_connectionSettingsButton->setObjectName(QStringLiteral("connectionSettingsButton"));
-    connect(m_connectionSettingsAction, &QAction::triggered, this, &DeviceListTabController::connectionSettings);
-    connect(m_connectionSettingsButton, &QPushButton::clicked, this, &DeviceListTabController::connectionSettings);
+    connect(
+        m_connectionSettingsAction, &QAction::triggered, this, &DeviceListTabController::connectionSettings);
+    connect(m_connectionSettingsButton, &QPushButton::clicked, this,
+        &DeviceListTabController::connectionSettings);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     actions->addWidget(m_connectionSettingsButton);

@@ -42,8 +42,8 @@ public:
     static constexpr int kStateColumn = 3;
 
     // `isAdministrator` empty: everybody may open the connection settings.
-    DeviceListTabController(ShellServices& services, std::function<bool()> isLocked,
-        std::function<bool()> isAdministrator = {});
+    DeviceListTabController(
+        ShellServices& services, std::function<bool()> isLocked, std::function<bool()> isAdministrator = {});
     ~DeviceListTabController() override;
 
     QWidget* view() override;

@@ -526,7 +526,8 @@ int SimDevice::checkLogin(const std::string& user, const wire::Nonce& deviceNonc
         if (a.user != user)
             continue;
         const wire::PasswordKey candidate = keyOf(a);
-        if (!wire::LoginProof::matches(wire::LoginProof::compute(candidate, deviceNonce, clientNonce, user), proof))
+        if (!wire::LoginProof::matches(
+                wire::LoginProof::compute(candidate, deviceNonce, clientNonce, user), proof))
             break;
         key = candidate;
         return NET_RET_SUCCESS;

@@ -59,7 +59,8 @@ bool LanSearch::probe(const SdkSettings& settings, std::vector<wire::DiscoveredD
     const auto nonce = wire::LoginProof::randomNonce();
     std::memcpy(&requestId, nonce.data(), sizeof requestId);
     const auto message = wire::DiscoveryMessage::encodeProbe(requestId);
-    if (::sendto(sock.fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target)
+    if (::sendto(
+            sock.fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target)
         < 0)
         return false;
 

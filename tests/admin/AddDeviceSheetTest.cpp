@@ -120,7 +120,8 @@ namespace {
             for (const auto& d : sheet.discoveries())
                 names.append(d->name);
             EXPECT_EQ(names, f.names) << f.filter;
-            EXPECT_EQ(sheet.discoveryCountTF()->text(), QStringLiteral("%1 devices found").arg(f.names.size()));
+            EXPECT_EQ(
+                sheet.discoveryCountTF()->text(), QStringLiteral("%1 devices found").arg(f.names.size()));
         }
 
         // A recorder's row: its search values, and the recorder kind.
@@ -152,17 +153,19 @@ namespace {
             QString serial;
         } cases[] = {
             { "IPv4 address: the MAC address",
-                { DeviceTypeIPC, "Door", "192.168.1.20", " 8000", "00:11:22:33:44:55", "admin", "pw", false, "" },
+                { DeviceTypeIPC, "Door", "192.168.1.20", " 8000", "00:11:22:33:44:55", "admin", "pw", false,
+                    "" },
                 "Door(00:11:22:33:44:55)", "192.168.1.20", "" },
             { "host name: itself",
-                { DeviceTypeNVR, "Door", "nvr.example", "8000", "00:11:22:33:44:55", "admin", "", false, "X" },
+                { DeviceTypeNVR, "Door", "nvr.example", "8000", "00:11:22:33:44:55", "admin", "", false,
+                    "X" },
                 "Door(nvr.example)", "nvr.example", "" },
             { "the broadcast address is no address",
                 { DeviceTypeIPC, "Door", "255.255.255.255", "8000", "MAC", "admin", "", false, "" },
                 "Door(255.255.255.255)", "255.255.255.255", "" },
             { "a short dotted form is no address",
-                { DeviceTypeIPC, "Door", "192.168.1", "8000", "MAC", "admin", "", false, "" }, "Door(192.168.1)",
-                "192.168.1", "" },
+                { DeviceTypeIPC, "Door", "192.168.1", "8000", "MAC", "admin", "", false, "" },
+                "Door(192.168.1)", "192.168.1", "" },
             { "P2P: the UID, no address",
                 { DeviceTypeIPC, "Door", "192.168.1.20", "8000", "MAC", "admin", "", true, "UID-77" },
                 "Door(UID-77)", "", "UID-77" },
@@ -203,8 +206,10 @@ namespace {
         } cases[] = {
             { "no name", with([](Fields& f) { f.name.clear(); }), Sheet::ErrorNameEmpty,
                 "AddDeviceSheet_Devicename_Cannotempty" },
-            { "no user before no address", with([](Fields& f) { f.user.clear();
-                f.address.clear(); }),
+            { "no user before no address", with([](Fields& f) {
+                 f.user.clear();
+                 f.address.clear();
+             }),
                 Sheet::ErrorUserNameEmpty, "AddDeviceSheet_Userid_Cannot_Empty" },
             { "P2P without a UID", with([](Fields& f) { f.p2p = true; }), Sheet::ErrorUidEmpty,
                 "AddDeviceSheet_Uid_Isempty" },
@@ -364,7 +369,8 @@ namespace {
         const struct {
             const char* table;
             int rows;
-        } counts[] = { { "t_channel", 8 }, { "t_rec_plan", 56 }, { "t_alarm_plan", 56 }, { "t_alarm_link", 8 } };
+        } counts[]
+            = { { "t_channel", 8 }, { "t_rec_plan", 56 }, { "t_alarm_plan", 56 }, { "t_alarm_link", 8 } };
         for (const auto& c : counts)
             EXPECT_EQ(db().fetchEntityCount(QString::fromLatin1(c.table)), c.rows) << c.table;
     }
@@ -398,8 +404,8 @@ namespace {
             const size_t shown = dialogs->shown.size();
             sheet.add();
             EXPECT_EQ(sheet.lastError(), Sheet::ErrorAddFailed);
-            EXPECT_EQ(
-                onlyAlertSince(shown, sheet), std::make_pair(text("AddDevice_Add_Failed"), text("AddDevice_Add_Failed")));
+            EXPECT_EQ(onlyAlertSince(shown, sheet),
+                std::make_pair(text("AddDevice_Add_Failed"), text("AddDevice_Add_Failed")));
             EXPECT_EQ(acceptedEverywhere(), accepted);
             EXPECT_TRUE(dialogs->dialogsRun.empty());
             dialogs->dialogAnswers.clear();
@@ -422,7 +428,8 @@ namespace {
         sheet.add();
         EXPECT_EQ(sheet.lastError(), Sheet::ErrorLoginFailed);
         ASSERT_EQ(dialogs->shown.size(), shown + 1);
-        EXPECT_EQ(dialogs->shown[shown].alert.informative, DispatchCenter::tarvexReturnMessage(sheet.lastCode()));
+        EXPECT_EQ(
+            dialogs->shown[shown].alert.informative, DispatchCenter::tarvexReturnMessage(sheet.lastCode()));
         EXPECT_FALSE(sheet.hasEnded());
         EXPECT_EQ(db().fetchEntityCount(QStringLiteral("t_device")), 0);
         EXPECT_EQ(sheet.userNameTF()->text(), QStringLiteral("admin"));
@@ -457,7 +464,8 @@ namespace {
         sheet.add();
         ASSERT_TRUE(sheet.hasEnded()) << dialogs->messages().join("; ").toStdString();
         EXPECT_GT(device(kYard).acceptedCount(), before);
-        const auto stored = db().fetchDeviceWithEntity(QStringLiteral("serial_number"), QStringLiteral("UID-YARD"));
+        const auto stored
+            = db().fetchDeviceWithEntity(QStringLiteral("serial_number"), QStringLiteral("UID-YARD"));
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->name, QStringLiteral("Yard(UID-YARD)"));
         EXPECT_TRUE(stored->ip.isEmpty());
@@ -500,9 +508,9 @@ namespace {
         QTemporaryDir folder;
         ASSERT_TRUE(db.openAtPath(folder.filePath(QStringLiteral("kov.db"))));
         const auto make = [](int channels) {
-            return std::make_shared<CDevice>(-1, QStringLiteral("NVR"), DeviceTypeNVR, QStringLiteral("127.0.0.1"),
-                8000, QStringLiteral("admin"), QString(), 554, QStringLiteral("0012AB000010"), QString(), 0,
-                channels, nullptr);
+            return std::make_shared<CDevice>(-1, QStringLiteral("NVR"), DeviceTypeNVR,
+                QStringLiteral("127.0.0.1"), 8000, QStringLiteral("admin"), QString(), 554,
+                QStringLiteral("0012AB000010"), QString(), 0, channels, nullptr);
         };
         EXPECT_FALSE(Sheet::insertDevice(nullptr));
         for (const int channels : { 0, -1 }) {
@@ -528,9 +536,9 @@ namespace {
         EXPECT_TRUE(Sheet::typeStringWithIntegerType(-1).isEmpty());
         const char* keys[] = { "DeviceConnection_Noerror", "AddDeviceSheet_Devicename_Cannotempty",
             "AddDeviceSheet_IP_Cannotempty", "Net_Invalid_Port", "AddDeviceSheet_Mac_Isempty",
-            "AddDeviceSheet_Userid_Cannot_Empty", "AddDeviceSheet_Password_Isempty", "AddDeviceSheet_Uid_Isempty",
-            "AddDevice_Add_Failed", "AddDeviceSheet_Loginfailed", "ModifyLoginInfoSheet_Modifypassword_Failed",
-            "KOV_Unknowerror", "KOV_Unknowerror" };
+            "AddDeviceSheet_Userid_Cannot_Empty", "AddDeviceSheet_Password_Isempty",
+            "AddDeviceSheet_Uid_Isempty", "AddDevice_Add_Failed", "AddDeviceSheet_Loginfailed",
+            "ModifyLoginInfoSheet_Modifypassword_Failed", "KOV_Unknowerror", "KOV_Unknowerror" };
         for (unsigned code = 0; code < std::size(keys); ++code)
             EXPECT_EQ(Sheet::errMsg(code), KOVLocalizedString(QString::fromLatin1(keys[code]))) << code;
     }

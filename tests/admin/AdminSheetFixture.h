@@ -99,7 +99,8 @@ protected:
                 change.userTF()->setText(user);
             change.pwdTF()->setText(password);
             change.pwdConfirmTF()->setText(password);
-            widgettest::saveArtifact(change.grab().toImage(), QStringLiteral("admin-credential-dialog-filled"));
+            widgettest::saveArtifact(
+                change.grab().toImage(), QStringLiteral("admin-credential-dialog-filled"));
             change.okButton()->click();
         });
     }
@@ -135,9 +136,10 @@ protected:
         const QString& password, const QString& serial = QString())
     {
         const DeviceType type = device(index).isRecorder() ? DeviceTypeNVR : DeviceTypeIPC;
-        auto stored = std::make_shared<CDevice>(-1, name, type, QStringLiteral("127.0.0.1"), device(index).port(),
-            user, password, device(index).port(), QString::fromStdString(device(index).profile().mac), serial, 0,
-            type == DeviceTypeNVR ? 8 : 1, nullptr);
+        auto stored
+            = std::make_shared<CDevice>(-1, name, type, QStringLiteral("127.0.0.1"), device(index).port(),
+                user, password, device(index).port(), QString::fromStdString(device(index).profile().mac),
+                serial, 0, type == DeviceTypeNVR ? 8 : 1, nullptr);
         EXPECT_GT(db().insertDeviceWithChannels(stored), 0);
         return stored;
     }

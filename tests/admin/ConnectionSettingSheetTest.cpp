@@ -15,28 +15,12 @@
 #include <QComboBox>
 #include <QProgressBar>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace admintest {
 namespace {
 
     using Sheet = DeviceConnectionSettingSheetController;
-
-    // A loopback port where nothing listens.
-    uint16_t deadPort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa {};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        socklen_t len = sizeof sa;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-        ::close(fd);
-        return ntohs(sa.sin_port);
-    }
 
     class ConnectionSettingSheetTest : public AdminSheetTest {
     protected:
@@ -45,9 +29,9 @@ namespace {
         {
             const bool recorder = device(index).isRecorder();
             return std::make_shared<CDevice>(7, QString::fromStdString(device(index).profile().name),
-                recorder ? DeviceTypeNVR : DeviceTypeIPC, QStringLiteral("127.0.0.1"), device(index).port(), user,
-                password, 554, QString::fromStdString(device(index).profile().mac), QString(), 0, recorder ? 8 : 1,
-                nullptr);
+                recorder ? DeviceTypeNVR : DeviceTypeIPC, QStringLiteral("127.0.0.1"), device(index).port(),
+                user, password, 554, QString::fromStdString(device(index).profile().mac), QString(), 0,
+                recorder ? 8 : 1, nullptr);
         }
         struct Snapshot {
             QString name;
@@ -91,7 +75,8 @@ namespace {
             QString port;
             QString password;
         } cases[] = {
-            { "a port where nothing answers", QString::number(deadPort()), QStringLiteral("yard-pass-1") },
+            { "a port where nothing answers", QString::number(kovtest::freeLoopbackPort(SOCK_STREAM)),
+                QStringLiteral("yard-pass-1") },
             { "a wrong password", QString::number(yard->port), QStringLiteral("not-it") },
         };
         for (const auto& c : cases) {
@@ -140,7 +125,8 @@ namespace {
             sheet.testButton()->click();
             EXPECT_FALSE(sheet.testButton()->isEnabled());
             EXPECT_TRUE(sheet.indicator()->isVisible());
-            widgettest::saveArtifact(sheet.grab().toImage(), QStringLiteral("admin-connection-sheet-testing"));
+            widgettest::saveArtifact(
+                sheet.grab().toImage(), QStringLiteral("admin-connection-sheet-testing"));
             ASSERT_TRUE(kovtest::waitUntil([&] { return !dialogs->shown.empty(); }));
             EXPECT_EQ(dialogs->shown[0].window, &sheet);
             EXPECT_EQ(lastAlert().message, text(c.message));
@@ -241,8 +227,8 @@ namespace {
         EXPECT_EQ(sheet.macAddrTF()->text(), QStringLiteral("0012AB0000B1"));
         EXPECT_EQ(sheet.portTF()->text(), port(kShed));
         EXPECT_EQ(sheet.passwordTF()->echoMode(), QLineEdit::Password);
-        for (QWidget* fixed : { static_cast<QWidget*>(sheet.type()), static_cast<QWidget*>(sheet.chnCountTF()),
-                 static_cast<QWidget*>(sheet.macAddrTF()) })
+        for (QWidget* fixed : { static_cast<QWidget*>(sheet.type()),
+                 static_cast<QWidget*>(sheet.chnCountTF()), static_cast<QWidget*>(sheet.macAddrTF()) })
             EXPECT_FALSE(fixed->isEnabled()) << fixed->objectName().toStdString();
         sheet.adjustSize();
         widgettest::saveArtifact(sheet.grab().toImage(), QStringLiteral("admin-connection-sheet-recorder"));
@@ -298,7 +284,8 @@ namespace {
         NotificationObserver observer(
             QString::fromLatin1(kDatabaseChangedNotification), nullptr, [&](const Notification& n) {
                 announced.emplace_back(n.userInfo.value(QString::fromLatin1(kDatabaseOperationKey)).toUInt(),
-                    n.userInfo.value(QString::fromLatin1(kDatabaseDeviceKey)).value<std::shared_ptr<CDevice>>());
+                    n.userInfo.value(QString::fromLatin1(kDatabaseDeviceKey))
+                        .value<std::shared_ptr<CDevice>>());
             });
         shed->name = QStringLiteral("Barn");
         shed->userPsw = QStringLiteral("barn-pass-1");

@@ -21,15 +21,11 @@ TEST(ModifyLoginInfoSheet, UserNameRule)
         QString text;
         bool passes;
     } cases[] = {
-        { QString(), false },
-        { QStringLiteral("a"), true },
-        { QString(20, QLatin1Char('u')), true },
+        { QString(), false }, { QStringLiteral("a"), true }, { QString(20, QLatin1Char('u')), true },
         { QString(21, QLatin1Char('u')), false },
         { QStringLiteral("front door"), true }, // blanks between runs are passed over
-        { QStringLiteral("\tgate\nkeeper"), true },
-        { QStringLiteral("cam_1-@$*"), true },
-        { QStringLiteral("cam#1"), false },
-        { QStringLiteral("cam.1"), false },
+        { QStringLiteral("\tgate\nkeeper"), true }, { QStringLiteral("cam_1-@$*"), true },
+        { QStringLiteral("cam#1"), false }, { QStringLiteral("cam.1"), false },
         { QStringLiteral("管理员"), true }, // letters of any script
         { QStringLiteral("مشرف٣"), true }, // and their digits
     };
@@ -92,8 +88,8 @@ TEST(ModifyLoginInfoSheet, FieldChecksInOrderAndTheirMessages)
     } cases[] = {
         { "bad user first", QStringLiteral("a#b"), good, QStringLiteral("other"), Sheet::CodeUserName,
             "ModifyLoginInfoSheet_Username_Formaterror" },
-        { "different, both valid", QStringLiteral("keeper"), good, QStringLiteral("xyz789"), Sheet::CodeNotSame,
-            "ModifyLoginInfoSheet_Password_Notsame" },
+        { "different, both valid", QStringLiteral("keeper"), good, QStringLiteral("xyz789"),
+            Sheet::CodeNotSame, "ModifyLoginInfoSheet_Password_Notsame" },
         { "same but weak", QStringLiteral("keeper"), QStringLiteral("abcdef"), QStringLiteral("abcdef"),
             Sheet::CodePassword, "ModifyLoginInfoSheet_Password_Formaterror" },
         { "valid", QStringLiteral("keeper"), good, good, Sheet::CodeOk, "KOV_Success" },

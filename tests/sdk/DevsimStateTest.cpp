@@ -2,6 +2,7 @@
 // simulator program, and the state file keeps no password in clear.
 
 #include "TarvexNetSDK.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,25 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-uint16_t freePort(int type)
-{
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 class DevsimStateTest : public ::testing::Test {
 protected:
@@ -37,14 +24,14 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         setenv("KOV_SDK_CONNECT_TIMEOUT_MS", "2000", 1);
         setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "4000", 1);
-        m_port = freePort(SOCK_STREAM);
+        m_port = kovtest::freeLoopbackPort(SOCK_STREAM);
         m_set = m_folder.filePath(QStringLiteral("devices.json"));
         m_state = m_folder.filePath(QStringLiteral("state.json"));
         QFile set(m_set);
         ASSERT_TRUE(set.open(QIODevice::WriteOnly));
         set.write(QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"camera","name":"Porch",)"
                                  R"("address":"127.0.0.1","port":%2,"mac":"0012AB0000C1"}]})")
-                      .arg(freePort(SOCK_DGRAM))
+                      .arg(kovtest::freeLoopbackPort(SOCK_DGRAM))
                       .arg(m_port)
                       .toUtf8());
         ASSERT_TRUE(TARVEX_NET_Init());
@@ -111,7 +98,7 @@ TEST_F(DevsimStateTest, AChangedAccountSurvivesARestartAndIsNotKeptInClear)
     const QByteArray kept = state.readAll();
     EXPECT_TRUE(kept.contains("keeper"));
     EXPECT_FALSE(kept.contains("porch-42"));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(m_state.toLocal8Bit().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

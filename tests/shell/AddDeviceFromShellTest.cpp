@@ -5,22 +5,17 @@
 
 #include "tests/shell/ShellFixture.h"
 
-#include "TarvexNetSDK.h"
 #include "admin/AddDeviceSheetController.h"
 #include "admin/DeviceConnectionSettingSheetController.h"
 #include "admin/ModifyLoginInfoSheetController.h"
 #include "core/model/DatabaseOperation.h"
 #include "core/shell/DeviceListTabController.h"
-#include "devsim/device/Simulator.h"
-#include "devsim/model/DeviceSetReader.h"
 #include "libplay/recording/RecordingNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <QAction>
 #include <QTableWidget>
 #include <QTreeWidget>
-
-#include <cstdlib>
 
 namespace shelltest {
 namespace {
@@ -31,31 +26,11 @@ namespace {
     ]
 })";
 
-    class AddDeviceFromShellTest : public ShellTest {
+    class AddDeviceFromShellTest : public ShellOverSimulatorTest {
     protected:
-        void SetUp() override
+        AddDeviceFromShellTest()
+            : ShellOverSimulatorTest(kShellSet)
         {
-            ShellTest::SetUp();
-            setenv("KOV_SDK_CONNECT_TIMEOUT_MS", "1000", 1);
-            setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "2000", 1);
-            setenv("KOV_SDK_SEARCH_WAIT_MS", "300", 1);
-            std::string error;
-            auto set = kov::devsim::DeviceSetReader::readText(kShellSet, error);
-            ASSERT_TRUE(set) << error;
-            m_sim = std::make_unique<kov::devsim::Simulator>(*set);
-            ASSERT_TRUE(m_sim->start(true, error)) << error;
-            setenv("KOV_DISCOVERY_ENDPOINT",
-                QStringLiteral("127.0.0.1:%1").arg(m_sim->discoveryPort()).toUtf8().constData(), 1);
-            ASSERT_TRUE(TARVEX_NET_Init());
-            ASSERT_TRUE(TARVEX_NVR_Init());
-        }
-        void TearDown() override
-        {
-            ShellTest::TearDown();
-            TARVEX_NET_Cleanup();
-            TARVEX_NVR_Cleanup();
-            m_sim.reset();
-            unsetenv("KOV_DISCOVERY_ENDPOINT");
         }
 
         QTreeWidget* deviceList() const { return shell->mainWindow()->findChild<QTreeWidget*>(); }
@@ -63,8 +38,6 @@ namespace {
         {
             return dynamic_cast<DeviceListTabController*>(shell->existingTabMVC(1));
         }
-
-        std::unique_ptr<kov::devsim::Simulator> m_sim;
     };
 
     TEST_F(AddDeviceFromShellTest, AddDeviceStoresTheDeviceAndThePlaceListsItOnceWithItsChannels)
@@ -73,7 +46,8 @@ namespace {
         NotificationObserver observer(
             QString::fromLatin1(kDatabaseChangedNotification), nullptr, [&](const Notification& n) {
                 announced.emplace_back(n.userInfo.value(QString::fromLatin1(kDatabaseOperationKey)).toUInt(),
-                    n.userInfo.value(QString::fromLatin1(kDatabaseDeviceKey)).value<std::shared_ptr<CDevice>>());
+                    n.userInfo.value(QString::fromLatin1(kDatabaseDeviceKey))
+                        .value<std::shared_ptr<CDevice>>());
             });
         startAndLogIn();
         shell->mainWindow()->action(KOVMainWindow::Action::AddDevice)->trigger();
@@ -129,7 +103,8 @@ namespace {
         ASSERT_TRUE(kovtest::waitUntil([&] { return place->connectionSheet() == nullptr; }));
         ASSERT_EQ(announced.size(), 2u);
         EXPECT_EQ(announced[1].first, unsigned(DatabaseOperationDeviceUpdated));
-        EXPECT_EQ(callsStartingWith(QStringLiteral("testOnline %1").arg(announced[0].second->uniqueId)).empty(),
+        EXPECT_EQ(
+            callsStartingWith(QStringLiteral("testOnline %1").arg(announced[0].second->uniqueId)).empty(),
             false);
         ASSERT_TRUE(kovtest::waitUntil([&] {
             return list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(0) == QStringLiteral("Barn");

@@ -5,6 +5,7 @@
 // the recording alert presenter, English texts and short delays. Fake tab
 // controllers are registered by class name.
 
+#include "TarvexNetSDK.h"
 #include "core/app/AppDelegate.h"
 #include "core/app/ClassRegistry.h"
 #include "core/app/TabMVCProtocol.h"
@@ -14,6 +15,8 @@
 #include "core/shell/KOVAppDelegate.h"
 #include "core/shell/KOVLoginPanelController.h"
 #include "core/shell/ShellServices.h"
+#include "devsim/device/Simulator.h"
+#include "devsim/model/DeviceSetReader.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
@@ -31,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <set>
@@ -288,6 +292,44 @@ protected:
     std::unique_ptr<KOVAppDelegate> shell;
     FakeTab::Log tabs;
     QStringList registered;
+};
+
+// The shell over simulated devices in this process, answering the device search, with the real
+// device library and short time-outs. A suite names its device set.
+class ShellOverSimulatorTest : public ShellTest {
+protected:
+    explicit ShellOverSimulatorTest(const char* deviceSet)
+        : m_deviceSet(deviceSet)
+    {
+    }
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        setenv("KOV_SDK_CONNECT_TIMEOUT_MS", "1000", 1);
+        setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "2000", 1);
+        setenv("KOV_SDK_SEARCH_WAIT_MS", "500", 1);
+        std::string error;
+        auto set = kov::devsim::DeviceSetReader::readText(m_deviceSet, error);
+        ASSERT_TRUE(set) << error;
+        m_sim = std::make_unique<kov::devsim::Simulator>(*set);
+        ASSERT_TRUE(m_sim->start(true, error)) << error;
+        setenv("KOV_DISCOVERY_ENDPOINT",
+            QStringLiteral("127.0.0.1:%1").arg(m_sim->discoveryPort()).toUtf8().constData(), 1);
+        ASSERT_TRUE(TARVEX_NET_Init());
+        ASSERT_TRUE(TARVEX_NVR_Init());
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        TARVEX_NET_Cleanup();
+        TARVEX_NVR_Cleanup();
+        m_sim.reset();
+        unsetenv("KOV_DISCOVERY_ENDPOINT");
+    }
+
+    const char* m_deviceSet;
+    std::unique_ptr<kov::devsim::Simulator> m_sim;
 };
 
 } // namespace shelltest
