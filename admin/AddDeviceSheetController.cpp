@@ -4,7 +4,7 @@
 #include "admin/ForcedCredentialChange.h"
 #include "admin/ScopedWaitCursor.h"
 #include "core/db/KOVDatabase.h"
-#include "core/helpers/TextInteger.h"
+#include "core/helpers/IntegerText.h"
 #include "core/model/CDevice.h"
 #include "gateway/DispatchCenter.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -408,7 +408,7 @@ std::shared_ptr<CDevice> AddDeviceSheetController::deviceFromFields() const
     QString suffix = m_uidTF->text();
     if (!p2p)
         suffix = isDottedIPv4(address) ? m_macAddressTF->text() : address;
-    const int port = TextInteger::intValue(m_portTF->text());
+    const int port = IntegerText::intValue(m_portTF->text());
     return std::make_shared<CDevice>(-1, QStringLiteral("%1(%2)").arg(m_deviceNameTF->text(), suffix),
         DeviceType(m_deviceTypeBtn->currentIndex()), p2p ? QString() : address, port, m_userNameTF->text(),
         m_userPSWTF->text(), port, m_macAddressTF->text(), p2p ? m_uidTF->text() : QString(), 0, 1, nullptr);

@@ -4,7 +4,7 @@
 #include "admin/ForcedCredentialChange.h"
 #include "admin/ScopedWaitCursor.h"
 #include "core/db/KOVDatabase.h"
-#include "core/helpers/TextInteger.h"
+#include "core/helpers/IntegerText.h"
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
 #include "core/model/DatabaseOperation.h"
@@ -205,7 +205,7 @@ std::shared_ptr<CDevice> DeviceConnectionSettingSheetController::deviceFromUI() 
 {
     if (!m_device)
         return nullptr;
-    const int port = TextInteger::intValue(m_portTF->text());
+    const int port = IntegerText::intValue(m_portTF->text());
     return std::make_shared<CDevice>(m_device->uniqueId, m_nameTF->text(), m_device->type, m_device->ip, port,
         m_userNameTF->text(), m_passwordTF->text(), port, m_macAddrTF->text(), m_device->serialNumber,
         m_device->decoderType, m_device->channelCount, nullptr);
@@ -254,13 +254,13 @@ int DeviceConnectionSettingSheetController::checkParam() const
 
 bool DeviceConnectionSettingSheetController::isLoginDataChanged() const
 {
-    return TextInteger::intValue(m_portTF->text()) != m_device->port
+    return IntegerText::intValue(m_portTF->text()) != m_device->port
         || m_userNameTF->text() != m_device->userName || m_passwordTF->text() != m_device->userPsw;
 }
 
 void DeviceConnectionSettingSheetController::doOutput()
 {
-    const int port = TextInteger::intValue(m_portTF->text());
+    const int port = IntegerText::intValue(m_portTF->text());
     m_device->name = m_nameTF->text();
     m_device->port = port;
     m_device->userName = m_userNameTF->text();

@@ -187,8 +187,8 @@ DeviceConnectionSettingSheetController* DeviceListTabController::connectionSheet
 
 void DeviceListTabController::connectionSettings()
 {
-    // One sheet at a time, for administrators, on a device that is stored.
-    if (m_connectionSheet || !mayEditDevices())
+    // One sheet at a time, for administrators, on a device that is stored; none while locked.
+    if (m_connectionSheet || !mayEditDevices() || (m_isLocked && m_isLocked()))
         return;
     const int id = selectedDeviceId();
     const std::shared_ptr<CDevice> device = id < 0
@@ -222,6 +222,10 @@ DeviceSettingSheetController* DeviceListTabController::settingSheet() const { re
 
 void DeviceListTabController::openSettings()
 {
+    // The view swallows clicks while the application is locked; the button's keys
+    // (Space on the focused button) come here as well.
+    if (m_isLocked && m_isLocked())
+        return;
     const std::shared_ptr<CDevice> device = selectedDevice();
     if (!device || m_settingSheet || m_openingSettings)
         return;

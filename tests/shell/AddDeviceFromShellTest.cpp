@@ -114,21 +114,37 @@ namespace {
         EXPECT_EQ(db().fetchDevices().size(), 1);
     }
 
-    TEST_F(AddDeviceFromShellTest, OnlyAdministratorsOpenTheConnectionSettings)
+    TEST_F(AddDeviceFromShellTest, OnlyAnAdministratorOfAnUnlockedApplicationOpensTheConnectionSettings)
     {
         auto stored = std::make_shared<CDevice>(-1, QStringLiteral("Shed"), DeviceTypeNVR,
             QStringLiteral("127.0.0.1"), m_sim->device(0).port(), QStringLiteral("admin"), QString(), 554,
             QStringLiteral("0012AB0000B7"), QString(), 0, 4, nullptr);
         ASSERT_GT(db().insertDeviceWithChannels(stored), 0);
         addUser(QStringLiteral("op"), QStringLiteral("op-pass"), QStringLiteral("operator"));
-        startAndLogIn(QStringLiteral("op"), QStringLiteral("op-pass"));
-        DeviceListTabController* place = devicePlace();
-        ASSERT_NE(place, nullptr);
-        deviceList()->topLevelItem(0)->setSelected(true);
-        EXPECT_FALSE(place->connectionSettingsButton()->isEnabled());
-        EXPECT_FALSE(place->connectionSettingsAction()->isEnabled());
-        place->connectionSettings();
-        EXPECT_EQ(place->connectionSheet(), nullptr);
+        const struct {
+            const char* account;
+            const char* password;
+            bool lock;
+            bool enabled;
+        } cases[] = {
+            { "op", "op-pass", false, false },
+            { "admin", "", true, true }, // locked: the tab swallows the click, the action refuses
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.account);
+            shell.reset();
+            flushDeletes();
+            startAndLogIn(QString::fromLatin1(c.account), QString::fromLatin1(c.password));
+            if (c.lock)
+                shell->toggleLock();
+            DeviceListTabController* place = devicePlace();
+            ASSERT_NE(place, nullptr);
+            deviceList()->topLevelItem(0)->setSelected(true);
+            EXPECT_EQ(place->connectionSettingsButton()->isEnabled(), c.enabled);
+            EXPECT_EQ(place->connectionSettingsAction()->isEnabled(), c.enabled);
+            place->connectionSettings();
+            EXPECT_EQ(place->connectionSheet(), nullptr);
+        }
     }
 
 } // namespace
