@@ -8,15 +8,12 @@
 #include "admin/ModifyLoginInfoSheetController.h"
 #include "core/db/KOVDatabase.h"
 #include "core/settings/KOVPathManager.h"
-#include "devsim/device/Simulator.h"
-#include "devsim/model/DeviceSetReader.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "tests/support/InProcessDevices.h"
 #include "tests/support/RecordingAdminDialogs.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/widgets/WidgetTestSupport.h"
-
-#include "TarvexNetSDK.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +22,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace admintest {
@@ -54,18 +51,9 @@ protected:
     {
         Localization::shared().setPreferredLanguages({ QStringLiteral("en") });
         dialogs = kovtest::RecordingAdminDialogs::install();
-        setenv("KOV_SDK_CONNECT_TIMEOUT_MS", "1000", 1);
-        setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "2000", 1);
-        setenv("KOV_SDK_SEARCH_WAIT_MS", "300", 1);
         std::string error;
-        auto set = kov::devsim::DeviceSetReader::readText(kAdministrationDevices, error);
-        ASSERT_TRUE(set) << error;
-        sim = std::make_unique<kov::devsim::Simulator>(*set);
-        ASSERT_TRUE(sim->start(true, error)) << error;
-        setenv("KOV_DISCOVERY_ENDPOINT",
-            QStringLiteral("127.0.0.1:%1").arg(sim->discoveryPort()).toUtf8().constData(), 1);
-        ASSERT_TRUE(TARVEX_NET_Init());
-        ASSERT_TRUE(TARVEX_NVR_Init());
+        ASSERT_TRUE(m_devices.start(kAdministrationDevices, error)) << error;
+        sim = &m_devices.simulator();
 
         KOVDatabase& database = db();
         database.disconnect();
@@ -80,10 +68,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AdminDialogs::install(nullptr);
         db().disconnect();
-        TARVEX_NET_Cleanup();
-        TARVEX_NVR_Cleanup();
-        sim.reset();
-        unsetenv("KOV_DISCOVERY_ENDPOINT");
+        m_devices.stop();
+        sim = nullptr;
     }
 
     static KOVDatabase& db() { return KOVDatabase::sharedKOVDatabase(); }
@@ -145,7 +131,8 @@ protected:
     }
 
     kovtest::RecordingAdminDialogs* dialogs = nullptr;
-    std::unique_ptr<kov::devsim::Simulator> sim;
+    kovtest::InProcessDevices m_devices;
+    kov::devsim::Simulator* sim = nullptr;
 };
 
 } // namespace admintest

@@ -5,7 +5,6 @@
 // the recording alert presenter, English texts and short delays. Fake tab
 // controllers are registered by class name.
 
-#include "TarvexNetSDK.h"
 #include "core/app/AppDelegate.h"
 #include "core/app/ClassRegistry.h"
 #include "core/app/TabMVCProtocol.h"
@@ -15,11 +14,10 @@
 #include "core/shell/KOVAppDelegate.h"
 #include "core/shell/KOVLoginPanelController.h"
 #include "core/shell/ShellServices.h"
-#include "devsim/device/Simulator.h"
-#include "devsim/model/DeviceSetReader.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "tests/support/InProcessDevices.h"
 #include "tests/support/RecordingAdminDialogs.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -34,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <set>
@@ -306,30 +303,20 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        setenv("KOV_SDK_CONNECT_TIMEOUT_MS", "1000", 1);
-        setenv("KOV_SDK_REQUEST_TIMEOUT_MS", "2000", 1);
-        setenv("KOV_SDK_SEARCH_WAIT_MS", "500", 1);
         std::string error;
-        auto set = kov::devsim::DeviceSetReader::readText(m_deviceSet, error);
-        ASSERT_TRUE(set) << error;
-        m_sim = std::make_unique<kov::devsim::Simulator>(*set);
-        ASSERT_TRUE(m_sim->start(true, error)) << error;
-        setenv("KOV_DISCOVERY_ENDPOINT",
-            QStringLiteral("127.0.0.1:%1").arg(m_sim->discoveryPort()).toUtf8().constData(), 1);
-        ASSERT_TRUE(TARVEX_NET_Init());
-        ASSERT_TRUE(TARVEX_NVR_Init());
+        ASSERT_TRUE(m_devices.start(m_deviceSet, error)) << error;
+        m_sim = &m_devices.simulator();
     }
     void TearDown() override
     {
         ShellTest::TearDown();
-        TARVEX_NET_Cleanup();
-        TARVEX_NVR_Cleanup();
-        m_sim.reset();
-        unsetenv("KOV_DISCOVERY_ENDPOINT");
+        m_devices.stop();
+        m_sim = nullptr;
     }
 
     const char* m_deviceSet;
-    std::unique_ptr<kov::devsim::Simulator> m_sim;
+    kovtest::InProcessDevices m_devices;
+    kov::devsim::Simulator* m_sim = nullptr;
 };
 
 } // namespace shelltest
