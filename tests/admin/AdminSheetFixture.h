@@ -10,6 +10,7 @@
 #include "core/settings/KOVPathManager.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "tests/support/FreshDatabase.h"
 #include "tests/support/InProcessDevices.h"
 #include "tests/support/RecordingAdminDialogs.h"
 #include "tests/support/TestEnvironment.h"
@@ -55,12 +56,7 @@ protected:
         ASSERT_TRUE(m_devices.start(kAdministrationDevices, error)) << error;
         sim = &m_devices.simulator();
 
-        KOVDatabase& database = db();
-        database.disconnect();
-        QDir support(Paths::applicationSupport());
-        for (const QString& name : support.entryList(QDir::Files))
-            support.remove(name);
-        ASSERT_TRUE(database.openAtPath(KOVPathManager::kovDatabasePath()));
+        ASSERT_TRUE(kovtest::openFreshDatabase());
     }
 
     void TearDown() override

@@ -17,6 +17,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "tests/support/FreshDatabase.h"
 #include "tests/support/InProcessDevices.h"
 #include "tests/support/RecordingAdminDialogs.h"
 #include "tests/support/TestEnvironment.h"
@@ -168,12 +169,7 @@ protected:
     {
         Localization::shared().setPreferredLanguages({ QStringLiteral("en") });
         dialogs = kovtest::RecordingAdminDialogs::install();
-        KOVDatabase& database = db();
-        database.disconnect();
-        QDir support(Paths::applicationSupport());
-        for (const QString& name : support.entryList(QDir::Files))
-            support.remove(name);
-        ASSERT_TRUE(database.openAtPath(KOVPathManager::kovDatabasePath()));
+        ASSERT_TRUE(kovtest::openFreshDatabase());
     }
 
     void TearDown() override
