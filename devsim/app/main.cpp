@@ -1,8 +1,10 @@
 // kov-devsim: runs a set of simulated cameras and recorders until stopped
 // (SIGINT or SIGTERM, or "quit" on standard input), answering the device search
 // for all of them. Standard input takes one steering command per line; "help"
-// lists them.
+// lists them. With --state FILE the accounts that clients change are kept in
+// FILE and given back to the devices at the next start.
 
+#include "devsim/device/AccountStateFile.h"
 #include "devsim/device/Simulator.h"
 #include "devsim/model/DeviceSetReader.h"
 
@@ -18,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
+using kov::devsim::AccountStateFile;
 using kov::devsim::DeviceSetReader;
 using kov::devsim::Garbage;
 using kov::devsim::SimDevice;
@@ -194,17 +197,24 @@ void command(Simulator& sim, const std::string& line)
 int main(int argc, char** argv)
 {
     std::string path = "resources/demo/devices.json";
+    std::string statePath;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--devices") == 0 && i + 1 < argc) {
             path = argv[++i];
+        } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
+            statePath = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--devices FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--devices FILE] [--state FILE]\n", argv[0]);
             return 2;
         }
     }
     std::string error;
     auto set = DeviceSetReader::readFile(path, error);
     if (!set) {
+        std::fprintf(stderr, "kov-devsim: %s\n", error.c_str());
+        return 1;
+    }
+    if (!statePath.empty() && !AccountStateFile::apply(statePath, *set, error)) {
         std::fprintf(stderr, "kov-devsim: %s\n", error.c_str());
         return 1;
     }
@@ -220,6 +230,15 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     Simulator sim(*set);
+    std::mutex stateMutex;
+    if (!statePath.empty()) {
+        sim.setAccountsChangedHook([&sim, &stateMutex, &statePath] {
+            std::lock_guard lock(stateMutex);
+            std::string failure;
+            if (!AccountStateFile::save(statePath, sim, failure))
+                say("kov-devsim: " + failure);
+        });
+    }
     if (!sim.start(true, error)) {
         std::fprintf(stderr, "kov-devsim: %s\n", error.c_str());
         return 1;
