@@ -12,6 +12,8 @@
 //   events_main_thread_baseline_stall_ms: the same heartbeat while they only play.
 // Runs on the X display in DISPLAY (make bench provides one), in a home of its own.
 
+#include "bench/support/BenchTiming.h"
+
 #include "liveview/ChannelState.h"
 #include "liveview/LiveViewTimer.h"
 #include "liveview/MultyVideoViewsManager.h"
@@ -59,18 +61,13 @@ constexpr auto kHeartbeat = std::chrono::milliseconds(5);
 constexpr auto kBaselinePeriod = std::chrono::seconds(3);
 constexpr auto kLimit = std::chrono::seconds(120);
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 
 [[noreturn]] void fail(const char* what)
 {
     std::fprintf(stderr, "bench_liveview: %s\n", what);
     std::exit(1);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Runs the event loop until `done`; ends the benchmark when it takes too long.
