@@ -187,6 +187,9 @@ public:
 
     // ---- MVVMDelegate
     bool shouldEnterSingleWnd() override;
+    // A cell of this grid changed its stream type: what it shows is put on it again, so that it
+    // streams in the new type.
+    void wndStreamTypeDidChange(const Notification& notification) override;
 
     // ---- DeviceTreeDataSource
     std::shared_ptr<Group> treeRoot() override { return outlineViewContents(); }

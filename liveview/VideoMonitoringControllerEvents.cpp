@@ -283,6 +283,17 @@ void VideoMonitoringController::handleBasicSettingDidChangeNotification(const No
     multyVideoViewsManager().setWndStreamTypeOption(KOVBasicSetting(m_env.settingsPath()).wndStreamType());
 }
 
+void VideoMonitoringController::wndStreamTypeDidChange(const Notification& notification)
+{
+    if (notification.object != m_multyVideoViewsManager.get())
+        return;
+    const int viewId = notification.userInfo.value(LiveViewNotifications::kPort, -1).toInt();
+    if (viewId < 0)
+        return;
+    if (const auto item = findPreviewObj(viewId, outlineViewContents()))
+        performPreviewViewId(item, viewId);
+}
+
 std::shared_ptr<TreeNode> VideoMonitoringController::previewObjOfCell(int viewId)
 {
     if (auto item = findPreviewObj(viewId, outlineViewContents()))

@@ -289,16 +289,28 @@ TEST_F(LiveScreenEvents, TheCruiseListFollowsTheSelectedCellsCamera)
     }
 }
 
-// The stream-type option of the general preferences reaches the grid when they are saved.
-TEST_F(LiveScreenEvents, TheStreamTypeSettingReachesTheGrid)
+// The stream-type option of the general preferences reaches the grid when they are saved: a cell
+// that changes its stream type plays on in the new one (the other stays open until the preview stops).
+TEST_F(LiveScreenEvents, TheStreamTypeSettingReachesTheGridAndItsCellsPlayOn)
 {
-    makeController();
-    grid().setPageSize(4);
-    EXPECT_EQ(grid().streamTypeOfViewId(0), NET_STREAM_MAIN);
+    SetUpScreen();
+    play(door, 0);
+    ASSERT_EQ(grid().streamTypeOfViewId(0), NET_STREAM_MAIN);
     KOVBasicSetting setting(settingsPath());
     setting.setWndStreamType(1);
     ASSERT_TRUE(setting.archive());
     NotificationCenter::defaultCenter().post(QStringLiteral("basic setting did change notification"));
     EXPECT_EQ(grid().wndStreamTypeOption(), 1);
     EXPECT_EQ(grid().streamTypeOfViewId(0), NET_STREAM_SUB);
+    ASSERT_TRUE(cellBecomes(0, VideoStatePlaying));
+    EXPECT_EQ(own(channelIdOf(door))->connected, 0b11);
+    ASSERT_TRUE(cellHasPicture(0));
+    // The notice of another grid, or of no cell, changes nothing here.
+    controller->wndStreamTypeDidChange({ QStringLiteral("window stream type did change"), nullptr,
+        { { "WND_STREAM_TYPE", 0 }, { "port", 0 } } });
+    controller->wndStreamTypeDidChange({ QStringLiteral("window stream type did change"), &grid(),
+        { { "WND_STREAM_TYPE", 0 }, { "port", -1 } } });
+    EXPECT_EQ(own(channelIdOf(door))->pendingStarts(0), 0);
+    controller->stopPreviewAll();
+    EXPECT_TRUE(streamsBecome(kDoor, 0));
 }
