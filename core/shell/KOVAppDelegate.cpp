@@ -176,10 +176,12 @@ void KOVAppDelegate::prepareMainWnd()
         }
     });
     updateWindowTitle();
-    m_window->show();
     m_curTag = -1;
-    startTimers();
+    // The first tab goes in before the window is shown: a tab that draws with OpenGL, put into a
+    // window already on screen, makes Qt create the window's native window anew.
     toggleContentViewForTag(1);
+    m_window->show();
+    startTimers();
     emit mainWindowShown();
 }
 
