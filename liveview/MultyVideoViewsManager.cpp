@@ -21,6 +21,8 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <QEvent>
+
+#include <cstdio>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -48,7 +50,7 @@ MultyVideoViewsManager::MultyVideoViewsManager(QObject* parent)
 
 MultyVideoViewsManager::~MultyVideoViewsManager()
 {
-    SLog_Log(0, __FILE__, __LINE__, "Running in %s,'%s'", "MultyVideoViewsManager", "dealloc");
+    std::fprintf(stderr, "Running in %s,'%s'\n", "MultyVideoViewsManager", "dealloc");
     m_observers.clear();
     if (m_view) {
         m_view->removeEventFilter(this);

@@ -19,6 +19,8 @@
 #include "platform/foundation/Localization.h"
 
 #include <QEvent>
+
+#include <cstdio>
 #include <QLabel>
 #include <QWidget>
 
@@ -62,7 +64,7 @@ VideoViewController::~VideoViewController()
 {
     // No notice reaches a cell that is half gone.
     m_observers.clear();
-    SLog_Log(0, __FILE__, __LINE__, "Running in %s,'%s'", "VideoViewController", "dealloc");
+    std::fprintf(stderr, "Running in %s,'%s'\n", "VideoViewController", "dealloc");
     m_tile.detach();
     if (m_view) {
         m_view->removeEventFilter(this);
