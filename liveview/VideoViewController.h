@@ -20,6 +20,7 @@
 
 #include "libplay/AudioGrabber/AudioGrabberProtocol.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "sdk/include/TarvexNetSDK.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,7 +38,6 @@ class QAbstractButton;
 class QLabel;
 class QWidget;
 class YRButton;
-struct PCAudioAlarmParam;
 
 class VideoViewController : public QObject, public VideoViewProtocol, public AudioGrabberProtocol {
     Q_OBJECT
@@ -124,7 +124,7 @@ public:
     // disabled until the answer, then the toolbar notice is posted.
     void requestSwitchTalk(int on);
     void toolbarButtonClicked(QAbstractButton* button);
-    void pcAudioAlarmArrived(const PCAudioAlarmParam& param);
+    void pcAudioAlarmArrived(const PCAudioAlarmParam* param);
     // A PC-audio alarm is sounding.
     bool isAlarmSounding() const { return m_alarmSoundsLeft > 0; }
 

@@ -4,7 +4,7 @@
 
 #include "liveview/LiveViewEnvironment.h"
 #include "liveview/LiveViewNotifications.h"
-#include "liveview/PCAudioAlarmParam.h"
+#include "liveview/PCAudioAlarm.h"
 #include "liveview/SnapshotFile.h"
 #include "liveview/SnapshotKind.h"
 #include "liveview/TalkBackChannels.h"
@@ -241,8 +241,8 @@ void VideoViewController::onDispatchCenterNotification(
     if (name == kAlarmStateDidChange) {
         setAlarming(state);
     } else if (name == kPCAudioAlarmStateDidChange) {
-        if (const auto param = PCAudioAlarmParam::fromPayload(payload))
-            pcAudioAlarmArrived(*param);
+        if (const auto param = PCAudioAlarm::paramFromPayload(payload))
+            pcAudioAlarmArrived(&*param);
     }
 }
 
@@ -257,10 +257,10 @@ void VideoViewController::onRecordCenterNotification(int channelId)
 // ---------------------------------------------------------------------------------------------------
 // PC-audio alarm
 
-void VideoViewController::pcAudioAlarmArrived(const PCAudioAlarmParam& param)
+void VideoViewController::pcAudioAlarmArrived(const PCAudioAlarmParam* param)
 {
     // One run of sounds per cell at a time.
-    if (!param.soundsAlarm() || m_alarmSoundsLeft > 0)
+    if (!param || !PCAudioAlarm::soundsAlarm(*param) || m_alarmSoundsLeft > 0)
         return;
     m_alarmSoundsLeft = kAlarmSounds;
     soundAlarmOnce();
