@@ -16,6 +16,7 @@
 #include "core/model/Channel.h"
 #include "core/model/RecordTypeMask.h"
 #include "core/settings/KOVBasicSetting.h"
+#include "core/widgets/ImageSaveAsJpegWithName.h"
 #include "core/widgets/YRButton.h"
 #include "gateway/GatewayNotifications.h"
 #include "libplay/AVPlay.h"
@@ -142,7 +143,8 @@ QString VideoViewController::capturePath()
 
 void VideoViewController::snap(int kind, std::function<void(bool)> done)
 {
-    const QImage picture = m_tile.snap();
+    // Encoded here: the worker below touches no Qt object.
+    const QByteArray bmp = ImageSaveAsJpegWithName::bmpDataWithImage(m_tile.snap());
     const QString folder = capturePath();
     const QString name = QStringLiteral("%1_%2_%3")
                              .arg(kind)
@@ -155,13 +157,13 @@ void VideoViewController::snap(int kind, std::function<void(bool)> done)
                 done(ok);
         });
     };
-    if (picture.isNull()) {
+    if (bmp.isEmpty()) {
         answer(false);
         return;
     }
-    DispatchQueue::global().async([picture, folder, name, answer] {
+    DispatchQueue::global().async([bmp, folder, name, answer] {
         QString error;
-        const QString path = SnapshotFile::writeBmp(picture, folder, name, &error);
+        const QString path = SnapshotFile::writeBmp(bmp, folder, name, &error);
         if (path.isEmpty() && !error.isEmpty())
             SLog_Log(2, __FILE__, __LINE__, "创建抓拍路径出错!:%s", qPrintable(error));
         answer(!path.isEmpty());

@@ -23,13 +23,14 @@
 namespace kovtest {
 
 // Waits until the gateway holds the device as online (its state lives on the device's queue).
-inline bool eventuallyOnline(DispatchCenter& gateway, int deviceId)
+// A recorder also waits until its channels in `enabledMask` are reported enabled.
+inline bool eventuallyOnline(DispatchCenter& gateway, int deviceId, uint32_t enabledMask = 0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < end) {
         if (const auto node = gateway.findNode(deviceId)) {
             bool online = false;
-            node->queue().sync([&] { online = node->isOnline(); });
+            node->queue().sync([&] { online = node->isOnline() && (node->chnEnable & enabledMask) == enabledMask; });
             if (online)
                 return true;
         }
@@ -104,7 +105,8 @@ protected:
     bool online(const std::shared_ptr<CDevice>& device)
     {
         gateway->testOnlineUseDevice(device.get());
-        return kovtest::eventuallyOnline(*gateway, device->uniqueId);
+        const uint32_t channels = device->type == DeviceTypeNVR ? (1u << device->channelCount) - 1 : 0;
+        return kovtest::eventuallyOnline(*gateway, device->uniqueId, channels);
     }
 
     // Opens the stream (logging in first when the device is not online yet) and waits for the answer.
