@@ -2,7 +2,6 @@
 
 #include "liveview/VideoSurfaceTile.h"
 
-#include "core/SLog/libSLog.h"
 #include "core/helpers/FlippedGeometry.h"
 #include "libplay/AVPlay.h"
 #include "libplay/VidGridLayer/OpenGLYUVRender.h"
@@ -33,7 +32,8 @@ void VideoSurface::requireContext(const QOpenGLContext* context)
 {
     if (context && context->isValid())
         return;
-    SLog_Log(2, __FILE__, __LINE__, "failed to init openGLVidGridLayer");
+    // Without pictures the program is of no use: it ends, and with a failure status.
+    qCritical("failed to init openGLVidGridLayer");
     std::exit(EXIT_FAILURE);
 }
 

@@ -7,6 +7,8 @@
 
 #include "liveview/VideoSurface.h"
 
+#include "core/widgets/YRButton.h"
+
 #include <QWindow>
 
 using namespace lvtest;
@@ -84,6 +86,9 @@ TEST_F(GridPictures, SixCellPageWithItsBigCell)
     EXPECT_NEAR(grid.cell(0)->view()->geometry().width(), 2 * grid.cell(1)->view()->geometry().width() + 2, 1);
     EXPECT_EQ(pictureSizeOfPort(grid.cell(0)->port()), QSize(1280, 720)) << "the big cell's main stream";
     EXPECT_EQ(pictureSizeOfPort(grid.cell(4)->port()), QSize(640, 360));
+    // The hall camera cannot talk back, as its capabilities say; the door's talk button stays.
+    EXPECT_TRUE(grid.cell(4)->talkButton()->isHidden());
+    EXPECT_FALSE(grid.cell(0)->talkButton()->isHidden());
 }
 
 // Cells off the page keep decoding; paging back shows their picture with the first drawing.

@@ -243,3 +243,11 @@ TEST_F(VideoCell, PcAudioAlarmPayloads)
     QCoreApplication::processEvents();
     EXPECT_FALSE(grid.cell(0)->isAlarmSounding());
 }
+
+// The surface every cell draws on: without a usable OpenGL context the program ends, with a failure.
+TEST(VideoSurfaceDeathTest, NoOpenGLEndsTheProgramWithAFailureStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(VideoSurface::requireContext(nullptr), testing::ExitedWithCode(EXIT_FAILURE),
+        "failed to init openGLVidGridLayer");
+}
