@@ -18,6 +18,7 @@
 #include "core/model/Channel.h"
 #include "core/model/Group.h"
 #include "libplay/alarm/KOVAlarmController.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QEvent>
@@ -41,6 +42,7 @@ MultyVideoViewsManager::MultyVideoViewsManager(QObject* parent)
     : QObject(parent)
     , m_env(LiveViewEnvironment::current())
     , m_view(new YRSplitView)
+    , m_portStops(std::make_unique<DispatchQueue>(QStringLiteral("kov.liveview.port-stops")))
 {
     m_view->setObjectName(QStringLiteral("MultyVideoViewManager"));
     m_frameClock.setTimerType(Qt::PreciseTimer);
@@ -56,7 +58,8 @@ MultyVideoViewsManager::~MultyVideoViewsManager()
         m_view->removeEventFilter(this);
         m_view->setDelegate1(nullptr);
     }
-    // The ports first: once they are stopped no callback names this grid.
+    // The ports first: once they are stopped no callback names this grid. The stops queued before
+    // are waited for, the others made here.
     std::vector<int> ports;
     {
         std::lock_guard lock(m_lock);
@@ -66,7 +69,9 @@ MultyVideoViewsManager::~MultyVideoViewsManager()
         m_routes.clear();
         m_nodeByPort.fill(nullptr);
     }
-    stopPorts(ports);
+    m_portStops.reset();
+    for (int port : ports)
+        AVPLAY_Stop(port);
     m_videoViewControllers.clear();
     delete m_view.data();
 }

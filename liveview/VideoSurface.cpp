@@ -110,41 +110,49 @@ void VideoSurface::fill(const QRect& glFrame, QRgb colour)
     gl->glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void VideoSurface::drawTile(VideoSurfaceTile* tile, const QRect& glFrame)
+void VideoSurface::upload(VideoSurfaceTile* tile)
 {
     OpenGLYUVRender* renderer = rendererFor(tile);
-    if (tile->wantsPicture()) {
-        const int port = tile->port();
-        bool got = false;
-        if (AVPLAY_DecodeLock(port)) {
-            void* data = nullptr;
-            int pitch = 0;
-            int width = 0;
-            int height = 0;
-            got = AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height) && data && width > 0
-                && height > 0 && pitch >= width;
-            if (got) {
-                if (!renderer->textureY() || renderer->textureW() != width || renderer->textureH() != height) {
-                    renderer->destroyTexture();
-                    renderer->initTextureWithWidth(width, height);
-                }
-                renderer->updateTexturePixels(data, pitch, width, height);
-                ++m_uploadCount;
-                if (m_pictureObserver)
-                    m_pictureObserver(*tile, static_cast<const uint8_t*>(data), pitch, width, height);
+    const int port = tile->port();
+    bool got = false;
+    if (AVPLAY_DecodeLock(port)) {
+        void* data = nullptr;
+        int pitch = 0;
+        int width = 0;
+        int height = 0;
+        got = AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height) && data && width > 0 && height > 0
+            && pitch >= width;
+        if (got) {
+            if (!renderer->textureY() || renderer->textureW() != width || renderer->textureH() != height) {
+                renderer->destroyTexture();
+                renderer->initTextureWithWidth(width, height);
             }
-            AVPLAY_DecodeUnLock(port);
+            renderer->updateTexturePixels(data, pitch, width, height);
+            ++m_uploadCount;
+            if (m_pictureObserver)
+                m_pictureObserver(*tile, static_cast<const uint8_t*>(data), pitch, width, height);
         }
-        tile->pictureTaken(got);
+        AVPLAY_DecodeUnLock(port);
     }
-    if (tile->isBlank() || !tile->hasPicture())
-        return;
-    renderer->renderInViewport(glFrame.x(), glFrame.y(), glFrame.width(), glFrame.height());
+    tile->pictureTaken(got);
 }
 
 void VideoSurface::paintGL()
 {
     ++m_drawCount;
+    // Every new picture first, then every drawing: a texture changed between two drawings of one pass
+    // makes a software renderer finish the drawings queued so far, which once per tile costs more
+    // than the drawing itself.
+    std::vector<std::pair<VideoSurfaceTile*, QRect>> shown;
+    shown.reserve(m_tiles.size());
+    for (VideoSurfaceTile* tile : m_tiles) {
+        const QRect frame = tile->frame();
+        if (frame.isEmpty())
+            continue;
+        if (tile->wantsPicture())
+            upload(tile);
+        shown.emplace_back(tile, toGL(frame));
+    }
     QOpenGLFunctions* gl = context()->functions();
     gl->glDisable(GL_SCISSOR_TEST);
     gl->glClearColor(qRed(kGapColour) / 255.0f, qGreen(kGapColour) / 255.0f, qBlue(kGapColour) / 255.0f, 1.0f);
@@ -155,13 +163,10 @@ void VideoSurface::paintGL()
         if (!selection.isEmpty())
             fill(toGL(selection), kSelectionColour);
     }
-    for (VideoSurfaceTile* tile : m_tiles) {
-        const QRect frame = tile->frame();
-        if (frame.isEmpty())
-            continue;
-        const QRect glFrame = toGL(frame);
+    for (const auto& [tile, glFrame] : shown) {
         fill(glFrame, 0xff000000);
-        drawTile(tile, glFrame);
+        if (!tile->isBlank() && tile->hasPicture())
+            rendererFor(tile)->renderInViewport(glFrame.x(), glFrame.y(), glFrame.width(), glFrame.height());
     }
     gl->glDisable(GL_SCISSOR_TEST);
 }

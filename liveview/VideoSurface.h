@@ -62,7 +62,8 @@ protected:
 private:
     void releaseGL();
     OpenGLYUVRender* rendererFor(VideoSurfaceTile* tile);
-    void drawTile(VideoSurfaceTile* tile, const QRect& glFrame);
+    // Takes the port's last picture into the tile's textures.
+    void upload(VideoSurfaceTile* tile);
     QRect toGL(const QRect& frame) const;
     void fill(const QRect& glFrame, QRgb colour);
 
