@@ -23,11 +23,11 @@
 
 #include <QEvent>
 
-#include <cstdio>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -280,8 +280,8 @@ void MultyVideoViewsManager::notifyStreamType(VideoViewController* c)
     if (!m_delegate)
         return;
     using namespace LiveViewNotifications;
-    m_delegate->wndStreamTypeDidChange(
-        Notification { kWindowStreamTypeDidChange, this, { { kWndStreamType, c->streamType() }, { kPort, c->viewId() } } });
+    m_delegate->wndStreamTypeDidChange(Notification {
+        kWindowStreamTypeDidChange, this, { { kWndStreamType, c->streamType() }, { kPort, c->viewId() } } });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -319,7 +319,10 @@ void MultyVideoViewsManager::restoreViewState(VideoViewController* c)
         c->setViewState(m_viewState.value(channelKey(c->curChannel()->uniqueId), 0));
 }
 
-int MultyVideoViewsManager::savedViewState(int channelId) const { return m_viewState.value(channelKey(channelId), 0); }
+int MultyVideoViewsManager::savedViewState(int channelId) const
+{
+    return m_viewState.value(channelKey(channelId), 0);
+}
 
 void MultyVideoViewsManager::closeTalkOf(VideoViewController* c)
 {
@@ -355,8 +358,8 @@ void MultyVideoViewsManager::setViewGroupChannel(
         target->setCurChannel(channel);
         target->setPort(queryPortWithChannelId(channel->uniqueId, target->streamType()));
     } else if (group || channel) {
-        const std::shared_ptr<TreeNode> object = group ? std::static_pointer_cast<TreeNode>(group)
-                                                       : std::static_pointer_cast<TreeNode>(channel);
+        const std::shared_ptr<TreeNode> object
+            = group ? std::static_pointer_cast<TreeNode>(group) : std::static_pointer_cast<TreeNode>(channel);
         VideoViewController* found = vvcWithObj(object);
         saveViewState(found);
         saveViewState(target);
@@ -558,8 +561,9 @@ void MultyVideoViewsManager::archive()
 
 void MultyVideoViewsManager::unArchive()
 {
-    const LayoutConfig config = LayoutConfig::fromArchivedData(m_env.defaults().dataForKey(LayoutConfig::kDefaultsKey))
-                                    .value_or(LayoutConfig());
+    const LayoutConfig config
+        = LayoutConfig::fromArchivedData(m_env.defaults().dataForKey(LayoutConfig::kDefaultsKey))
+              .value_or(LayoutConfig());
     setPageSize(config.pageSize);
     // A record from elsewhere may name ids this grid does not have.
     const int lastStart = std::max(0, cellCount() - pageSize());
@@ -599,7 +603,8 @@ void MultyVideoViewsManager::handleViewClickedWithSender(const VideoViewControll
     }
 }
 
-void MultyVideoViewsManager::handleActionWithUserInfo(const QVariantMap& userInfo, VideoViewController* sender)
+void MultyVideoViewsManager::handleActionWithUserInfo(
+    const QVariantMap& userInfo, VideoViewController* sender)
 {
     using namespace LiveViewNotifications;
     if (!sender || userInfo.value(kVideoViewToolbarCommand).toInt() != VideoViewToolbarCommandTalk

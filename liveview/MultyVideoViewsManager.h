@@ -97,7 +97,8 @@ public:
     static std::vector<QRect> pageFrames(int pageSize, const QSize& viewSize);
 
     // ---- Cell content
-    void setViewGroupChannel(int viewId, const std::shared_ptr<Group>& group, const std::shared_ptr<Channel>& channel);
+    void setViewGroupChannel(
+        int viewId, const std::shared_ptr<Group>& group, const std::shared_ptr<Channel>& channel);
     void setViewState(int viewId, unsigned long long state);
     unsigned long long stateOfView(int viewId) const;
     void clearPort(int viewId);
@@ -136,7 +137,8 @@ public:
     void handleRegisteredRenderNotification(const Notification& notification);
 
     // Frame input, any thread.
-    void didRecivedData(void* data, int length, int type, double timeStamp, int channelId, int streamType) override;
+    void didRecivedData(
+        void* data, int length, int type, double timeStamp, int channelId, int streamType) override;
     void videoPlayer(VideoPlayer* player, const void* data, unsigned long length, int type, double timeStamp,
         int channelId) override;
 

@@ -194,7 +194,8 @@ void MultyVideoViewsManager::handleRegisteredRenderNotification(const Notificati
         }
         return;
     }
-    if (const auto node = m_playInfos.value(PlayInfoNode::keyFor(render->curChannelId(), render->streamType())))
+    if (const auto node
+        = m_playInfos.value(PlayInfoNode::keyFor(render->curChannelId(), render->streamType())))
         node->removeView(render);
     render->setPort(AVPLAY_NO_PORT);
 }

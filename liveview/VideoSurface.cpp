@@ -82,7 +82,8 @@ void VideoSurface::initializeGL()
     requireContext(context());
     // A move to another window brings a new context: the GL objects go with the old one.
     disconnect(m_contextConnection);
-    m_contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &VideoSurface::releaseGL);
+    m_contextConnection
+        = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &VideoSurface::releaseGL);
 }
 
 OpenGLYUVRender* VideoSurface::rendererFor(VideoSurfaceTile* tile)
@@ -155,7 +156,8 @@ void VideoSurface::paintGL()
     }
     QOpenGLFunctions* gl = context()->functions();
     gl->glDisable(GL_SCISSOR_TEST);
-    gl->glClearColor(qRed(kGapColour) / 255.0f, qGreen(kGapColour) / 255.0f, qBlue(kGapColour) / 255.0f, 1.0f);
+    gl->glClearColor(
+        qRed(kGapColour) / 255.0f, qGreen(kGapColour) / 255.0f, qBlue(kGapColour) / 255.0f, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT);
     gl->glEnable(GL_SCISSOR_TEST);
     if (m_selectionFrame) {

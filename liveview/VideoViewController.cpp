@@ -20,9 +20,9 @@
 
 #include <QEvent>
 
-#include <cstdio>
 #include <QLabel>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
@@ -357,8 +357,10 @@ void VideoViewController::updateRecordingState()
 {
     if (!m_curChannel)
         return;
-    const bool recording = m_env.recording().queryStateWithChannelId(m_curChannel->uniqueId, RecordTypeAll) == 1;
-    m_recording->setPixmap(icon(recording ? QStringLiteral("Recording On") : QStringLiteral("Recording Off")));
+    const bool recording
+        = m_env.recording().queryStateWithChannelId(m_curChannel->uniqueId, RecordTypeAll) == 1;
+    m_recording->setPixmap(
+        icon(recording ? QStringLiteral("Recording On") : QStringLiteral("Recording Off")));
     m_recording->setProperty("recordingOn", recording);
 }
 

@@ -32,6 +32,10 @@
 #include "libplay/recording/RecordCenter.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ffmpeg/FFmpegPtr.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -41,19 +45,19 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cctype>
-#include <dirent.h>
-#include <fstream>
-#include <map>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -91,6 +95,9 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+// The figures go here; the libraries' diagnostic lines (standard output) go nowhere.
+FILE* g_figures = stdout;
+
 constexpr int kCameras = 64;
 constexpr uint16_t kDevicePort = 18300;
 constexpr int kWindowWidth = 1280;
@@ -99,7 +106,8 @@ constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kMeasure = std::chrono::seconds(8);
 constexpr int kPageDowns = 20;
 constexpr int kHeartbeatMs = 5;
-constexpr int kRouteFrames = 20000;
+constexpr int kRouteRounds = 200;
+constexpr int kRouteBatch = 64;
 
 // Seconds since 1970, the clock of the simulator's send stamps.
 double epochSeconds()
@@ -433,11 +441,17 @@ int main(int argc, char** argv)
     const char* home = mkdtemp(homeTemplate);
     if (!home)
         return 1;
-    for (const char* variable : { "HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
+    for (const char* variable :
+        { "HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
         setenv(variable, home, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     const Reference reference = measureReference();
+    const int figures = dup(STDOUT_FILENO);
+    const int devnull = open("/dev/null", O_WRONLY);
+    if (figures < 0 || devnull < 0 || dup2(devnull, STDOUT_FILENO) < 0)
+        return 1;
+    g_figures = fdopen(figures, "w");
 
     const std::string self(argv[0]);
     const std::string devsimProgram = self.substr(0, self.rfind('/') + 1) + "../bin/kov-devsim";
@@ -483,10 +497,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < kCameras; ++i) {
         const int id = i + 1;
         auto device = std::make_shared<CDevice>(id, QStringLiteral("bench cam %1").arg(i), DeviceTypeIPC,
-            QString::fromStdString(cameraAddress(i)), kDevicePort, QStringLiteral("admin"), QString(), 554, QString(),
-            QString(), 0, 1, nullptr);
-        device->addChildren({ std::make_shared<Channel>(id * 100, device->name, 0, 0, 0, 0, QString(), QString(), -1,
-            device) });
+            QString::fromStdString(cameraAddress(i)), kDevicePort, QStringLiteral("admin"), QString(), 554,
+            QString(), QString(), 0, 1, nullptr);
+        device->addChildren({ std::make_shared<Channel>(
+            id * 100, device->name, 0, 0, 0, 0, QString(), QString(), -1, device) });
         cameras.push_back(device);
     }
     // Every camera logged in before anything is measured.
@@ -514,6 +528,9 @@ int main(int argc, char** argv)
         kill(devsim.pid, SIGTERM);
         return 1;
     }
+    // The decoders' complaints about pictures fed without their references (the route figures) are
+    // no news.
+    av_log_set_level(AV_LOG_QUIET);
     const ClipIndex clipIndex(*clip);
     ArrivalProbe arrival(clipIndex);
 
@@ -564,10 +581,11 @@ int main(int argc, char** argv)
     gateway.addObserver(&arrival);
     int opened = 0;
     for (int i = 0; i < kCameras; ++i) {
-        grid->setViewGroupChannel(i, nullptr, std::static_pointer_cast<Channel>(cameras[size_t(i)]->children.front()));
+        grid->setViewGroupChannel(
+            i, nullptr, std::static_pointer_cast<Channel>(cameras[size_t(i)]->children.front()));
         QPointer<MultyVideoViewsManager> guard(grid.get());
-        gateway.startRealTimeVideoFromDevice(cameras[size_t(i)].get(), 0, NET_STREAM_SUB, DispatchQueue::main(),
-            [guard, i, &opened](bool ok) {
+        gateway.startRealTimeVideoFromDevice(
+            cameras[size_t(i)].get(), 0, NET_STREAM_SUB, DispatchQueue::main(), [guard, i, &opened](bool ok) {
                 if (guard && ok) {
                     guard->setViewState(i, VideoStatePlaying);
                     ++opened;
@@ -575,7 +593,9 @@ int main(int argc, char** argv)
             });
     }
     runUntil([&] { return opened == kCameras; });
-    runUntil([&] { return std::all_of(drawnByCamera.begin(), drawnByCamera.end(), [](long n) { return n > 0; }); });
+    runUntil([&] {
+        return std::all_of(drawnByCamera.begin(), drawnByCamera.end(), [](long n) { return n > 0; });
+    });
     runFor(kWarmUp);
 
     // ---- 64 cells playing
@@ -599,7 +619,8 @@ int main(int argc, char** argv)
         const auto threads1 = threadSeconds();
         for (const auto& [name, seconds] : threads1)
             std::fprintf(stderr, "thread %-24s %.2f cores\n", name.c_str(),
-                (seconds - (threads0.count(name) ? threads0.at(name) : 0.0)) / double(std::chrono::seconds(kMeasure).count()));
+                (seconds - (threads0.count(name) ? threads0.at(name) : 0.0))
+                    / double(std::chrono::seconds(kMeasure).count()));
     }
     const double wall = wallSeconds() - wall0;
     const double cpu = processCpu() - cpu0;
@@ -611,23 +632,25 @@ int main(int argc, char** argv)
     std::vector<double> arrivals = arrival.takeLatencies();
     const double cpuPerFrame = cpu / double(std::max(1L, frames));
 
-    std::printf("live64_cores: %.2f\n", cpu / wall);
-    std::printf("live64_cpu_per_frame_us: %.1f\n", cpuPerFrame * 1e6);
-    std::printf("bare_decode_cpu_per_frame_us: %.1f\n", reference.bareCpuPerFrame * 1e6);
-    std::printf("live64_cpu_ratio: %.2f\n", reference.bareCpuPerFrame > 0 ? cpuPerFrame / reference.bareCpuPerFrame : -1);
-    std::printf("live64_frames_per_s: %.0f\n", double(frames) / wall);
-    std::printf("live64_drawn_per_cell_per_s: %.1f\n", double(drawn) / kCameras / wall);
-    std::printf("live64_draws_per_s: %.1f\n", double(surface->drawCount() - draws0) / wall);
-    std::printf("live64_glass_to_glass_p50_ms: %.1f\n", percentile(glass, 0.50));
-    std::printf("live64_glass_to_glass_p99_ms: %.1f\n", percentile(glass, 0.99));
-    std::printf("live64_arrival_p50_ms: %.1f\n", percentile(arrivals, 0.50));
-    std::printf("live64_arrival_p99_ms: %.1f\n", percentile(arrivals, 0.99));
-    std::printf("live64_main_thread_max_stall_ms: %.1f\n", playingStall);
+    std::fprintf(g_figures, "live64_cores: %.2f\n", cpu / wall);
+    std::fprintf(g_figures, "live64_cpu_per_frame_us: %.1f\n", cpuPerFrame * 1e6);
+    std::fprintf(g_figures, "bare_decode_cpu_per_frame_us: %.1f\n", reference.bareCpuPerFrame * 1e6);
+    std::fprintf(g_figures, "live64_cpu_ratio: %.2f\n",
+        reference.bareCpuPerFrame > 0 ? cpuPerFrame / reference.bareCpuPerFrame : -1);
+    std::fprintf(g_figures, "live64_frames_per_s: %.0f\n", double(frames) / wall);
+    std::fprintf(g_figures, "live64_drawn_per_cell_per_s: %.1f\n", double(drawn) / kCameras / wall);
+    std::fprintf(g_figures, "live64_draws_per_s: %.1f\n", double(surface->drawCount() - draws0) / wall);
+    std::fprintf(g_figures, "live64_glass_to_glass_p50_ms: %.1f\n", percentile(glass, 0.50));
+    std::fprintf(g_figures, "live64_glass_to_glass_p99_ms: %.1f\n", percentile(glass, 0.99));
+    std::fprintf(g_figures, "live64_arrival_p50_ms: %.1f\n", percentile(arrivals, 0.50));
+    std::fprintf(g_figures, "live64_arrival_p99_ms: %.1f\n", percentile(arrivals, 0.99));
+    std::fprintf(g_figures, "live64_main_thread_max_stall_ms: %.1f\n", playingStall);
     const double rssPerCell = (rssPlaying - rssBefore) / kCameras;
-    std::printf("live64_rss_per_cell_mib: %.2f\n", rssPerCell);
-    std::printf("port_rss_mib: %.2f\n", reference.portRssMiB);
-    std::printf("live64_rss_per_cell_ratio: %.2f\n", reference.portRssMiB > 0 ? rssPerCell / reference.portRssMiB : -1);
-    std::fflush(stdout);
+    std::fprintf(g_figures, "live64_rss_per_cell_mib: %.2f\n", rssPerCell);
+    std::fprintf(g_figures, "port_rss_mib: %.2f\n", reference.portRssMiB);
+    std::fprintf(g_figures, "live64_rss_per_cell_ratio: %.2f\n",
+        reference.portRssMiB > 0 ? rssPerCell / reference.portRssMiB : -1);
+    std::fflush(g_figures);
 
     // ---- Paging, page sizes, emptying and refilling, talk: the main thread's longest stall
     heartbeat.start();
@@ -659,7 +682,8 @@ int main(int argc, char** argv)
     runFor(std::chrono::milliseconds(300));
     steps.emplace_back("stop_accept_all", heartbeat.lap());
     for (int i = 0; i < kCameras; ++i) {
-        grid->setViewGroupChannel(i, nullptr, std::static_pointer_cast<Channel>(cameras[size_t(i)]->children.front()));
+        grid->setViewGroupChannel(
+            i, nullptr, std::static_pointer_cast<Channel>(cameras[size_t(i)]->children.front()));
         grid->setViewState(i, VideoStatePlaying);
     }
     runFor(std::chrono::milliseconds(500));
@@ -675,14 +699,14 @@ int main(int argc, char** argv)
     heartbeat.stop();
     double stall = 0;
     for (const auto& [name, longest] : steps) {
-        std::printf("stall_%s_ms: %.1f\n", name, longest);
+        std::fprintf(g_figures, "stall_%s_ms: %.1f\n", name, longest);
         stall = std::max(stall, longest);
     }
-    std::printf("page_switch_p50_ms: %.1f\n", percentile(switches, 0.50));
-    std::printf("page_switch_p99_ms: %.1f\n", percentile(switches, 0.99));
-    std::printf("main_thread_max_stall_ms: %.1f\n", std::max(stall, playingStall));
-    std::printf("surface_draws: %llu\n", static_cast<unsigned long long>(surface->drawCount()));
-    std::fflush(stdout);
+    std::fprintf(g_figures, "page_switch_p50_ms: %.1f\n", percentile(switches, 0.50));
+    std::fprintf(g_figures, "page_switch_p99_ms: %.1f\n", percentile(switches, 0.99));
+    std::fprintf(g_figures, "main_thread_max_stall_ms: %.1f\n", std::max(stall, playingStall));
+    std::fprintf(g_figures, "surface_draws: %llu\n", static_cast<unsigned long long>(surface->drawCount()));
+    std::fflush(g_figures);
 
     gateway.removeObserver(&arrival);
     gateway.removeObserver(grid.get());
@@ -691,36 +715,44 @@ int main(int argc, char** argv)
     {
         auto one = std::make_unique<MultyVideoViewsManager>();
         one->addVideoViewController(std::make_unique<VideoViewController>(0, VideoViewTypeLive));
-        auto lone = std::make_shared<CDevice>(900, QStringLiteral("lone"), DeviceTypeIPC, QStringLiteral("127.0.0.1"),
-            1, QString(), QString(), 0, QString(), QString(), 0, 1, nullptr);
-        auto loneChannel
-            = std::make_shared<Channel>(90000, QStringLiteral("lone"), 0, 0, 0, 0, QString(), QString(), -1, lone);
+        auto lone = std::make_shared<CDevice>(900, QStringLiteral("lone"), DeviceTypeIPC,
+            QStringLiteral("127.0.0.1"), 1, QString(), QString(), 0, QString(), QString(), 0, 1, nullptr);
+        auto loneChannel = std::make_shared<Channel>(
+            90000, QStringLiteral("lone"), 0, 0, 0, 0, QString(), QString(), -1, lone);
         one->setViewGroupChannel(0, nullptr, loneChannel);
         const int port = one->cell(0)->port();
-        const auto& unit = clip->units[1].data; // a small predicted picture
+        // Small predicted pictures in batches the port's ring holds, so that both roads copy every frame;
+        // the port takes each batch between the timed loops.
+        const auto& unit = clip->units[1].data;
         std::vector<uint8_t> data(unit);
-        double routeBest = 1e9, directBest = 1e9;
+        double route = 0, direct = 0;
         long allocations = 0;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < kRouteRounds; ++round) {
             double t0 = wallSeconds();
             g_allocations = 0;
             t_countAllocations = true;
-            for (int i = 0; i < kRouteFrames; ++i)
-                one->didRecivedData(data.data(), int(data.size()), NET_FRAME_VIDEO, 0, 90000, NET_STREAM_MAIN);
+            for (int i = 0; i < kRouteBatch; ++i)
+                one->didRecivedData(
+                    data.data(), int(data.size()), NET_FRAME_VIDEO, 0, 90000, NET_STREAM_MAIN);
             t_countAllocations = false;
-            allocations = std::max(allocations, g_allocations.load());
-            routeBest = std::min(routeBest, (wallSeconds() - t0) / kRouteFrames);
+            allocations += g_allocations.load();
+            route += wallSeconds() - t0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             t0 = wallSeconds();
-            for (int i = 0; i < kRouteFrames; ++i)
+            for (int i = 0; i < kRouteBatch; ++i)
                 AVPLAY_InputVideoData(port, data.data(), data.size(), 0);
-            directBest = std::min(directBest, (wallSeconds() - t0) / kRouteFrames);
+            direct += wallSeconds() - t0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        std::printf("grid_route_ns_per_frame: %.0f\n", routeBest * 1e9);
-        std::printf("direct_input_ns_per_frame: %.0f\n", directBest * 1e9);
-        std::printf("grid_route_ratio: %.2f\n", routeBest / directBest);
-        std::printf("grid_route_allocs_per_frame: %.3f\n", double(allocations) / kRouteFrames);
+        const double frames = double(kRouteRounds) * kRouteBatch;
+        const double routeBest = route / frames;
+        const double directBest = direct / frames;
+        std::fprintf(g_figures, "grid_route_ns_per_frame: %.0f\n", routeBest * 1e9);
+        std::fprintf(g_figures, "direct_input_ns_per_frame: %.0f\n", directBest * 1e9);
+        std::fprintf(g_figures, "grid_route_ratio: %.2f\n", routeBest / directBest);
+        std::fprintf(g_figures, "grid_route_allocs_per_frame: %.3f\n", double(allocations) / frames);
     }
-    std::fflush(stdout);
+    std::fflush(g_figures);
 
     grid.reset();
     environment.reset();

@@ -98,8 +98,9 @@ void command(Simulator& sim, const std::string& line)
     if (verb == "list") {
         for (size_t i = 0; i < sim.deviceCount(); ++i) {
             SimDevice& d = sim.device(i);
-            say(std::to_string(i) + ": " + (d.isRecorder() ? "recorder " : "camera ") + d.profile().name + " at "
-                + d.profile().address + ":" + std::to_string(d.port()) + (d.isOnline() ? "" : " (offline)"));
+            say(std::to_string(i) + ": " + (d.isRecorder() ? "recorder " : "camera ") + d.profile().name
+                + " at " + d.profile().address + ":" + std::to_string(d.port())
+                + (d.isOnline() ? "" : " (offline)"));
         }
         return;
     }

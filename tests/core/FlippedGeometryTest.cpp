@@ -34,7 +34,8 @@ TEST(FlippedGeometry, ConvertsBothWays)
         EXPECT_EQ(FlippedGeometry::toBottomLeft(c.topLeft, c.parentHeight), c.bottomLeft) << c.what;
         EXPECT_EQ(FlippedGeometry::toTopLeft(QRectF(c.bottomLeft), qreal(c.parentHeight)), QRectF(c.topLeft))
             << c.what;
-        EXPECT_EQ(FlippedGeometry::toBottomLeft(QRectF(c.topLeft), qreal(c.parentHeight)), QRectF(c.bottomLeft))
+        EXPECT_EQ(
+            FlippedGeometry::toBottomLeft(QRectF(c.topLeft), qreal(c.parentHeight)), QRectF(c.bottomLeft))
             << c.what;
     }
 }

@@ -33,7 +33,8 @@ public:
     {
         began.push_back(drag->mimeData()->text());
     }
-    void dragViewDraggingSessionEndedAtPointOperation(DragView*, QDrag*, const QPoint&, Qt::DropAction op) override
+    void dragViewDraggingSessionEndedAtPointOperation(
+        DragView*, QDrag*, const QPoint&, Qt::DropAction op) override
     {
         ended.push_back(op);
     }

@@ -196,7 +196,8 @@ TEST_F(GridPorts, ARenderObjectGoneWithoutDetachingIsDropped)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front(), grid.cell(0));
     grid.cell(0)->tile().pictureTaken(true);
-    EXPECT_TRUE(kovtest::waitUntil([&] { return grid.cell(0)->tile().wantsPicture(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        kovtest::waitUntil([&] { return grid.cell(0)->tile().wantsPicture(); }, std::chrono::seconds(5)));
 }
 
 TEST_F(GridPorts, StopAcceptAllEmptiesEveryCellAndTheNextPlacingTakesTheLowestPort)
@@ -283,14 +284,17 @@ TEST_F(GridPorts, PlayerFramesReachThePortOfTheirChannel)
     for (size_t i = 0; i < 30; ++i) {
         const auto& unit = clip->units[i].data;
         grid.videoPlayer(nullptr, unit.data(), unit.size(), 1, 0.0, channelOf(door)->uniqueId); // video
-        grid.videoPlayer(nullptr, unit.data(), unit.size(), 7, 0.0, channelOf(yard)->uniqueId); // no such type
+        grid.videoPlayer(
+            nullptr, unit.data(), unit.size(), 7, 0.0, channelOf(yard)->uniqueId); // no such type
     }
     EXPECT_TRUE(kovtest::waitUntil([&] { return pictureSizeOfPort(port) == QSize(640, 360); }));
     EXPECT_FALSE(pictureSizeOfPort(grid.cell(1)->port()).isValid()) << "frames of another type are dropped";
     // Recorder playback frames come with stream type 0 through the gateway's route.
     for (size_t i = 0; i < 30; ++i) {
         auto unit = clip->units[i].data;
-        grid.didRecivedData(unit.data(), int(unit.size()), NET_FRAME_VIDEO, 0.0, channelOf(yard)->uniqueId, 0);
+        grid.didRecivedData(
+            unit.data(), int(unit.size()), NET_FRAME_VIDEO, 0.0, channelOf(yard)->uniqueId, 0);
     }
-    EXPECT_TRUE(kovtest::waitUntil([&] { return pictureSizeOfPort(grid.cell(1)->port()) == QSize(640, 360); }));
+    EXPECT_TRUE(
+        kovtest::waitUntil([&] { return pictureSizeOfPort(grid.cell(1)->port()) == QSize(640, 360); }));
 }
