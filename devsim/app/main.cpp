@@ -43,8 +43,8 @@ const char* kHelp
       "  alarm DEVICE [CHANNEL] | alarm-end DEVICE [CHANNEL] | pc-alarm DEVICE [CHANNEL]\n"
       "  offline DEVICE | online DEVICE | mute DEVICE on|off\n"
       "  delay DEVICE OPERATION MS | fail DEVICE OPERATION CODE (0 ends it)\n"
-      "     OPERATION: realplay stop talk ptz get set modify discovery devinfo search playback\n"
-      "                download ipclist upgrade import\n"
+      "     OPERATION: realplay stop talk open-talk close-talk ptz get set modify discovery\n"
+      "                devinfo search playback download ipclist upgrade import\n"
       "  channel DEVICE CHANNEL ENABLED(0/1) CONNECTED(0/1)\n"
       "  garbage DEVICE noise|oversized|truncated\n"
       "  restart DEVICE [MS] (off the network for MS, then back)\n"
@@ -59,6 +59,8 @@ bool operationNamed(const std::string& name, wire::Operation& op)
         { "realplay", wire::Operation::RealPlay },
         { "stop", wire::Operation::StopRealPlay },
         { "talk", wire::Operation::Talk },
+        { "open-talk", wire::Operation::OpenTalk },
+        { "close-talk", wire::Operation::CloseTalk },
         { "ptz", wire::Operation::Ptz },
         { "get", wire::Operation::GetConfig },
         { "set", wire::Operation::SetConfig },
