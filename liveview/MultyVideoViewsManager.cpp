@@ -13,7 +13,7 @@
 #include "liveview/YRSplitView.h"
 
 #include "core/SLog/libSLog.h"
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
 #include "core/model/Group.h"
@@ -155,7 +155,7 @@ std::vector<QRect> MultyVideoViewsManager::pageFrames(int pageSize, const QSize&
         else if (bigFirst && l < c - 1 && m < c - 1)
             continue;
         const QRectF shrunk = slot.adjusted(1, 1, -1, -1);
-        frames.push_back(FlippedGeometry::rounded(FlippedGeometry::toTopLeft(shrunk, viewSize.height())));
+        frames.push_back(BottomLeftOrigin::rounded(BottomLeftOrigin::toTopLeft(shrunk, viewSize.height())));
     }
     return frames;
 }

@@ -2,7 +2,7 @@
 
 #include "liveview/VideoSurfaceTile.h"
 
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 #include "libplay/AVPlay.h"
 #include "libplay/VidGridLayer/OpenGLYUVRender.h"
 
@@ -100,7 +100,7 @@ QRect VideoSurface::toGL(const QRect& frame) const
 {
     const qreal ratio = devicePixelRatioF();
     const QRectF scaled(frame.x() * ratio, frame.y() * ratio, frame.width() * ratio, frame.height() * ratio);
-    return FlippedGeometry::rounded(FlippedGeometry::toBottomLeft(scaled, height() * ratio));
+    return BottomLeftOrigin::rounded(BottomLeftOrigin::toBottomLeft(scaled, height() * ratio));
 }
 
 void VideoSurface::fill(const QRect& glFrame, QRgb colour)

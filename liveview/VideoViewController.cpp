@@ -6,7 +6,7 @@
 #include "liveview/VideoViewToolbarCommand.h"
 
 #include "core/SLog/libSLog.h"
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
 #include "core/model/Group.h"
@@ -143,7 +143,7 @@ void VideoViewController::layout()
     const int w = m_view->width();
     const int h = m_view->height();
     auto place = [h](QWidget* widget, const QRect& bottomLeft) {
-        widget->setGeometry(FlippedGeometry::toTopLeft(bottomLeft, h));
+        widget->setGeometry(BottomLeftOrigin::toTopLeft(bottomLeft, h));
     };
     place(m_viewIdTF, QRect(0, 0, kViewLabelWidth, kToolbarHeight));
     place(m_videoInfoTF, QRect(kViewLabelWidth, 0, w - kViewLabelWidth, kToolbarHeight));

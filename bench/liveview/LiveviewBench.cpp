@@ -8,6 +8,7 @@
 // and refilling and a slow talk-back answer, and the cost of the frame route
 // against a direct AVPLAY_InputVideoData.
 
+#include "bench/libplay/BareDecode.h"
 #include "bench/libplay/BenchSupport.h"
 
 #include "liveview/LiveViewEnvironment.h"
@@ -168,34 +169,10 @@ struct Reference {
 // Bare libavcodec on the sub stream's access units, with the ports' decoder settings.
 double bareCpuPerFrame(const kov::devsim::VideoClip& clip)
 {
-    constexpr int kStreams = 8;
-    constexpr int kFrames = 250;
-    const double cpu0 = processCpu();
-    std::atomic<long> decoded { 0 };
-    std::vector<std::thread> threads;
-    for (int s = 0; s < kStreams; ++s) {
-        threads.emplace_back([&] {
-            const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-            AVCodecContextPtr ctx(avcodec_alloc_context3(codec));
-            ctx->thread_count = CVideoDecode::kDecodeThreads;
-            ctx->thread_type = FF_THREAD_SLICE;
-            avcodec_open2(ctx.get(), codec, nullptr);
-            AVPacketPtr packet(av_packet_alloc());
-            AVFramePtr frame(av_frame_alloc());
-            for (int i = 0; i < kFrames; ++i) {
-                const auto& unit = clip.units[size_t(i) % clip.units.size()].data;
-                av_new_packet(packet.get(), int(unit.size()));
-                std::copy(unit.begin(), unit.end(), packet->data);
-                if (avcodec_send_packet(ctx.get(), packet.get()) == 0
-                    && avcodec_receive_frame(ctx.get(), frame.get()) == 0)
-                    ++decoded;
-                av_packet_unref(packet.get());
-            }
-        });
-    }
-    for (auto& t : threads)
-        t.join();
-    return (processCpu() - cpu0) / double(std::max(1L, decoded.load()));
+    std::vector<std::vector<uint8_t>> units;
+    for (const auto& unit : clip.units)
+        units.push_back(unit.data);
+    return benchsupport::bareCpuPerFrame(units, 8, 250);
 }
 
 // 64 ports started as the grid starts them, fed the sub stream at 25 frames a second.

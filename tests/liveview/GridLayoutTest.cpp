@@ -5,7 +5,7 @@
 
 #include "liveview/LayoutConfig.h"
 
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 
 #include "platform/foundation/KeyedArchive.h"
 
@@ -115,7 +115,7 @@ TEST_F(GridLayout, PlacesThePageInReadingOrderWithTwoPointGaps)
         { 402, 2, 198, 148 }, { 602, 2, 198, 148 } };
     const auto frames = cellFrames(grid, 0, 8);
     for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_EQ(FlippedGeometry::toBottomLeft(frames[i], 602), bottomLeft[i]) << "cell " << i;
+        EXPECT_EQ(BottomLeftOrigin::toBottomLeft(frames[i], 602), bottomLeft[i]) << "cell " << i;
     EXPECT_TRUE(grid.cell(8)->view()->geometry().isEmpty()) << "off the page";
 }
 

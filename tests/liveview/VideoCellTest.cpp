@@ -6,7 +6,7 @@
 #include "liveview/PCAudioAlarm.h"
 #include "liveview/VideoViewStateFlag.h"
 
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 #include "core/widgets/YRButton.h"
 #include "platform/foundation/Localization.h"
 
@@ -139,7 +139,7 @@ TEST_F(VideoCell, StripAlongTheBottomEdge)
     cell.setCurChannel(channelOf(camera(1)));
     cell.view()->resize(400, 300);
     cell.layout();
-    auto bottomLeft = [](QWidget* w) { return FlippedGeometry::toBottomLeft(w->geometry(), 300); };
+    auto bottomLeft = [](QWidget* w) { return BottomLeftOrigin::toBottomLeft(w->geometry(), 300); };
     EXPECT_EQ(bottomLeft(cell.viewIdTF()), QRect(0, 0, 48, 16));
     EXPECT_EQ(bottomLeft(cell.videoInfoTF()), QRect(48, 0, 352, 16));
     EXPECT_EQ(bottomLeft(cell.talkButton()), QRect(383, 1, 16, 16));
