@@ -161,6 +161,66 @@ void bell(QPainter& p, const QColor& c)
     p.drawEllipse(QPointF(16, 23), 2, 2);
 }
 
+void stopGlyph(QPainter& p, const QColor& c) { p.fillRect(QRectF(10.5, 10.5, 11, 11), c); }
+
+// Two triangles pointing the given way (1 right, -1 left).
+void doubleArrow(QPainter& p, const QColor& c, int direction)
+{
+    for (double shift : { 0.0, 7.5 }) {
+        QPainterPath path;
+        const double tip = direction > 0 ? 15 + shift : 17 - shift;
+        const double base = direction > 0 ? 8 + shift : 24 - shift;
+        path.moveTo(base, 10);
+        path.lineTo(tip, 16);
+        path.lineTo(base, 22);
+        path.closeSubpath();
+        p.fillPath(path, c);
+    }
+}
+
+void fastGlyph(QPainter& p, const QColor& c) { doubleArrow(p, c, 1); }
+void backwardGlyph(QPainter& p, const QColor& c) { doubleArrow(p, c, -1); }
+
+void slowGlyph(QPainter& p, const QColor& c)
+{
+    // A triangle after a bar: one step at a time.
+    p.fillRect(QRectF(9.5, 10, 3, 12), c);
+    QPainterPath path;
+    path.moveTo(15, 10);
+    path.lineTo(23, 16);
+    path.lineTo(15, 22);
+    path.closeSubpath();
+    p.fillPath(path, c);
+}
+
+void listGlyph(QPainter& p, const QColor& c)
+{
+    for (double y : { 10.0, 15.0, 20.0 }) {
+        p.fillRect(QRectF(9, y, 2.5, 2.5), c);
+        p.fillRect(QRectF(13, y, 10, 2.5), c);
+    }
+}
+
+void recorderGlyph(QPainter& p, const QColor& c)
+{
+    QPainterPath body;
+    body.addRoundedRect(QRectF(7.5, 11, 17, 10), 1.5, 1.5);
+    p.fillPath(body, c);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2e, 0xdf, 0x20));
+    p.drawEllipse(QPointF(21, 16), 1.6, 1.6);
+    p.setBrush(QColor(0, 0, 0, 110));
+    p.drawRect(QRectF(10, 15, 7, 2));
+}
+
+void channelGlyph(QPainter& p, const QColor& c)
+{
+    camera(p, c);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2e, 0xdf, 0x20));
+    p.drawEllipse(QPointF(22, 10), 2.2, 2.2);
+}
+
 QImage dot(const QColor& colour)
 {
     return single(kNormal, kGlyph, [colour](QPainter& p, const QColor&) {
@@ -215,6 +275,20 @@ int main(int argc, char** argv)
         { "Video Alarm", single(QColor(0xe5, 0x39, 0x35), kGlyph, bell) },
         { "Recording On", dot(QColor(0xe5, 0x39, 0x35)) },
         { "Recording Off", dot(kDisabled) },
+        // The playback screens' buttons (normal, and pressed) and the recorder tree's icons.
+        { "Play On", single(kOn, kGlyph, play) },
+        { "Pause On", single(kOn, kGlyph, pauseGlyph) },
+        { "PB Stop", single(kNormal, kGlyph, stopGlyph) },
+        { "PB Stop On", single(kOn, kGlyph, stopGlyph) },
+        { "PB Backward", single(kNormal, kGlyph, backwardGlyph) },
+        { "PB Backward On", single(kOn, kGlyph, backwardGlyph) },
+        { "PB Fast", single(kNormal, kGlyph, fastGlyph) },
+        { "PB Fast On", single(kOn, kGlyph, fastGlyph) },
+        { "PB Slow", single(kNormal, kGlyph, slowGlyph) },
+        { "PB Slow On", single(kOn, kGlyph, slowGlyph) },
+        { "INPUT", single(kNormal, kGlyph, listGlyph) },
+        { "NVR_Online", single(kNormal, kGlyph, recorderGlyph) },
+        { "ChannelConnected", single(kNormal, kGlyph, channelGlyph) },
     };
     for (const auto& [name, image] : images) {
         const QString path = dir.filePath(name + QStringLiteral(".png"));
