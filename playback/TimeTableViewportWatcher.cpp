@@ -5,27 +5,28 @@
 #include <QEvent>
 #include <QScrollArea>
 
-TimeTableViewportWatcher::TimeTableViewportWatcher(QScrollArea* area)
+TimeTableViewportWatcher::TimeTableViewportWatcher(QScrollArea* area, TimeTableView* view)
     : QObject(area)
-    , m_area(area)
+    , m_viewport(area->viewport())
+    , m_view(view)
 {
-    area->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 TimeTableViewportWatcher* TimeTableViewportWatcher::install(QScrollArea* area, TimeTableView* view)
 {
     area->setWidgetResizable(false);
     area->setWidget(view);
-    auto* watcher = new TimeTableViewportWatcher(area);
+    auto* watcher = new TimeTableViewportWatcher(area, view);
     view->modifyFrameRect();
     return watcher;
 }
 
 bool TimeTableViewportWatcher::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
-        if (auto* view = qobject_cast<TimeTableView*>(m_area->widget()))
-            view->modifyFrameRect();
-    }
+    // Only the stored pointers are used: the area may be half destroyed when its viewport reports.
+    if (event->type() == QEvent::Resize && watched == m_viewport && m_view
+        && m_view->parentWidget() == m_viewport)
+        m_view->modifyFrameRect();
     return QObject::eventFilter(watched, event);
 }
