@@ -185,6 +185,9 @@ public:
     const QList<std::shared_ptr<CDevice>>& recorders() const { return m_recorders; }
     bool isAlertShown() const { return m_playbackAlert; }
     bool isTtvTimerActive() const { return m_ttvTimer.isActive(); }
+    // Searches and starts of every screen still on their way back to the main queue; what they
+    // left when their screen went is finished then too (tests wait for 0 before the gateway goes).
+    static int pendingWork() { return s_pendingWork.load(); }
     // How long a seek may wait for the recorder's "filled" event before the cursor follows again.
     void setFillingTimeout(std::chrono::milliseconds timeout) { m_fillingTimeout = timeout; }
 
@@ -287,4 +290,6 @@ private:
     std::atomic<std::shared_ptr<ProgressStamps>> m_progress;
 
     std::vector<NotificationObserver> m_observers;
+
+    static std::atomic<int> s_pendingWork;
 };

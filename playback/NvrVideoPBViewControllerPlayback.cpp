@@ -26,6 +26,8 @@
 
 // Search, playback, commands, events and the cursor timer.
 
+std::atomic<int> NvrVideoPBViewController::s_pendingWork { 0 };
+
 struct NvrVideoPBViewController::ProgressStamps {
     explicit ProgressStamps(size_t count)
         : groups(count)
@@ -162,6 +164,7 @@ void NvrVideoPBViewController::findVideos()
         masks.push_back(mask);
     }
     setSearching(true);
+    ++s_pendingWork;
     std::weak_ptr<int> life = m_life;
     DispatchCenter* gateway = &m_gateway;
     DispatchQueue::global().async([this, life, gateway, devices, ticked, masks, kinds, st, et, anyTicked] {
@@ -169,6 +172,7 @@ void NvrVideoPBViewController::findVideos()
         DispatchQueue::main().async([this, life, groups = std::move(groups), anyTicked, st, et]() mutable {
             if (life.lock())
                 searchFinished(std::move(groups), anyTicked, st, et);
+            --s_pendingWork;
         });
     });
 }
@@ -291,6 +295,7 @@ void NvrVideoPBViewController::performPlay()
     std::vector<std::pair<std::shared_ptr<CDevice>, uint32_t>> requests;
     for (const PlaybackEntry& e : entries)
         requests.emplace_back(e.device, e.mask);
+    ++s_pendingWork;
     std::weak_ptr<int> life = m_life;
     DispatchCenter* gateway = &m_gateway;
     const auto st = uint32_t(m_st);
@@ -301,6 +306,9 @@ void NvrVideoPBViewController::performPlay()
             started.push_back(
                 mask != 0 && gateway->startPlaybackVideoFromDevice(device.get(), int(mask), st, et));
         DispatchQueue::main().async([this, life, gateway, requests, entries, channelsOfEntry, started] {
+            struct Done {
+                ~Done() { --s_pendingWork; }
+            } done;
             if (!life.lock()) {
                 // The screen went meanwhile: nothing may keep playing for it.
                 for (size_t i = 0; i < started.size(); ++i) {

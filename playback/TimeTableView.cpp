@@ -229,9 +229,14 @@ void TimeTableView::drawContents(QPainter& painter, const std::vector<unsigned l
                 if (!(n.begin >= 0 && n.begin <= 1 && n.end >= 0 && n.end <= 1 && n.begin <= n.end))
                     continue;
                 const QColor& colour = n.type == 1 || n.type == 2 ? colours[n.type] : colours[0];
-                painter.fillRect(QRectF(kTimeAreaLeft + n.begin * areaWidth, top,
-                                     (n.end - n.begin) * areaWidth, kRowHeight),
-                    colour);
+                // Both edges snapped the same way, so ranges that meet leave no gap between them; a range
+                // shorter than a point still shows.
+                const int left = qRound(kTimeAreaLeft + n.begin * areaWidth);
+                int right = qRound(kTimeAreaLeft + n.end * areaWidth);
+                if (right == left && n.end > n.begin)
+                    ++right;
+                if (right > left)
+                    painter.fillRect(QRect(left, int(top), right - left, kRowHeight), colour);
             }
         }
     }

@@ -248,6 +248,9 @@ TEST_F(TimeTableViewTest, DrawnPicture)
         { { "Outside", false, { { -0.1, 0.05, 1 }, { std::nan(""), 0.5, 1 }, { 0.5, 0.5, 2 } } } },
         { { "Fourth group", false, {} } },
     };
+    // A day of one-minute ranges that meet: no gap shows between them.
+    for (int m = 0; m < 1440; ++m)
+        delegate.groups[3][0].nodes.append(_TTV_NODE { m / 1440.0, (m + 1) / 1440.0, 0 });
     view.setDelegate(&delegate);
     for (unsigned long g = 0; g < 4; ++g)
         view.setPositionForGroup(0.875, g);
@@ -280,6 +283,11 @@ TEST_F(TimeTableViewTest, DrawnPicture)
     };
     for (const auto& e : expected)
         EXPECT_EQ(pixel(e.fraction, e.row).name(), e.colour.name()) << e.what;
+    for (int x = 134; x < 901; ++x) {
+        if (x != 805) { // the cursor
+            ASSERT_EQ(image.pixelColor(x, 30 + 3 * 32 + 16).name(), blue.name()) << x;
+        }
+    }
     // The 15-minute blue bar at the start of row 1 ends left of 00:20.
     EXPECT_EQ(image.pixelColor(134, 30 + 32 + 16).name(), blue.name());
     EXPECT_EQ(image.pixelColor(133 + 10, 30 + 32 + 16).name(), QColor(Qt::white).name());
