@@ -80,7 +80,7 @@ RecordFileDownloadWindowController::~RecordFileDownloadWindowController()
     std::fprintf(stderr, "Running in %s,'%s'\n", "RecordFileDownloadWindowController", "dealloc");
     // Nothing the worker or the handler posts reaches the window from now on.
     m_life.reset();
-    if (m_download)
+    if (m_workerRunning)
         cancelDownload();
     if (m_worker.joinable())
         m_worker.join();
@@ -340,6 +340,12 @@ void RecordFileDownloadWindowController::download()
         m_worker.join(); // ended already: its last act was to tell the main queue
     m_workerRunning = true;
     setDownload(true);
+    {
+        // Reset before the worker runs, so a cancel pressed at once is not lost.
+        std::lock_guard lock(m_downloadCondMutex);
+        m_cancel = false;
+        m_trigged = false;
+    }
     m_worker = std::thread([this, ticked, destPath = m_destPath] { downloadRoutine(ticked, destPath); });
 }
 
@@ -357,11 +363,6 @@ void RecordFileDownloadWindowController::cancelDownload()
 void RecordFileDownloadWindowController::downloadRoutine(RecordDownloadItems items, QString destPath)
 {
     SLog_Log(0, __FILE__, __LINE__, "downloadRoutine");
-    {
-        std::lock_guard lock(m_downloadCondMutex);
-        m_cancel = false;
-        m_trigged = false;
-    }
     const QByteArray path = destPath.toUtf8();
     const auto cancelPending
         = [this] { return m_trigged && m_downloadEvent == RecordDownloadEventCancelled; };
