@@ -103,9 +103,9 @@ void RecordFileDownloadWindowController::buildWindow()
     for (int c = 1; c < int(std::size(titles)); ++c)
         m_model->setHorizontalHeaderItem(c, new QStandardItem(text(titles[c])));
     m_model->setHorizontalHeaderItem(0, new QStandardItem());
-    m_tableView->setModel(m_model);
     m_header = new CheckboxHeaderCell(Qt::Horizontal, m_tableView);
     m_tableView->setHorizontalHeader(m_header);
+    m_tableView->setModel(m_model);
     m_header->setCheckboxSection(columnOf(QStringLiteral("checked")));
     m_header->setSectionsClickable(true);
     m_header->setHighlightSections(false);
