@@ -93,6 +93,7 @@ NvrVideoPBViewController::~NvrVideoPBViewController()
     m_multyVideoViewsManager.reset();
     delete m_view.data();
     std::fprintf(stderr, "Running in %s,'%s'\n", "NvrVideoPBViewController", "dealloc");
+    std::fflush(stderr);
 }
 
 QWidget* NvrVideoPBViewController::view() { return m_view.data(); }

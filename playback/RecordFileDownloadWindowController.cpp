@@ -78,6 +78,7 @@ RecordFileDownloadWindowController::RecordFileDownloadWindowController(
 RecordFileDownloadWindowController::~RecordFileDownloadWindowController()
 {
     std::fprintf(stderr, "Running in %s,'%s'\n", "RecordFileDownloadWindowController", "dealloc");
+    std::fflush(stderr);
     // Nothing the worker or the handler posts reaches the window from now on.
     m_life.reset();
     if (m_workerRunning)

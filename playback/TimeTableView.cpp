@@ -61,7 +61,11 @@ TimeTableView::TimeTableView(QWidget* parent)
     resize(kMinWidth, contentHeight(kMinRows));
 }
 
-TimeTableView::~TimeTableView() { std::fprintf(stderr, "Running in %s,'%s'\n", "TimeTableView", "dealloc"); }
+TimeTableView::~TimeTableView()
+{
+    std::fprintf(stderr, "Running in %s,'%s'\n", "TimeTableView", "dealloc");
+    std::fflush(stderr);
+}
 
 void TimeTableView::setDelegate(TimeTableViewDelegate* delegate)
 {
