@@ -8,13 +8,16 @@
 #include "playback/TimeTableView.h"
 
 #include "core/helpers/WmAdditions.h"
+#include "core/widgets/CheckboxHeaderCell.h"
 #include "gateway/GatewayNotifications.h"
 #include "tests/gateway/FakeTarvex.h"
 #include "tests/gateway/GatewayTestSupport.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 #include <cmath>
 #include <limits>
@@ -303,6 +306,74 @@ TEST_F(ScreenOverFakeLibrary, NothingTickedAndNoFolder)
     EXPECT_TRUE(env->takeMessages().isEmpty());
     EXPECT_TRUE(downloads().empty());
     EXPECT_TRUE(window.cellText(1, QStringLiteral("pro")).isEmpty());
+}
+
+TEST_F(ScreenOverFakeLibrary, PagesOfTwentyNewestFirst)
+{
+    RecordFileDownloadWindowController window(*center);
+    ASSERT_TRUE(window.setRecordFilesInfo(items(45)));
+    EXPECT_EQ(window.pageCnt(), 3u);
+    EXPECT_EQ(window.pageCntTF()->text(), QStringLiteral("3"));
+    const struct {
+        uint64_t page;
+        int rows;
+        uint32_t firstFile; // the newest of the page
+        const char* firstNum;
+        const char* lastNum;
+    } pages[] = { { 0, 20, 45, "1", "20" }, { 1, 20, 25, "21", "40" }, { 2, 5, 5, "41", "45" } };
+    for (const auto& p : pages) {
+        ASSERT_TRUE(window.setCurPage(p.page));
+        EXPECT_EQ(window.curPageFileInfos().size(), p.rows) << p.page;
+        EXPECT_EQ(window.model()->rowCount(), p.rows) << p.page;
+        EXPECT_EQ(window.curPageFileInfos().front()->node.fileId, p.firstFile) << p.page;
+        EXPECT_EQ(window.cellText(0, QStringLiteral("num")), QString::fromLatin1(p.firstNum));
+        EXPECT_EQ(window.cellText(p.rows - 1, QStringLiteral("num")), QString::fromLatin1(p.lastNum));
+        EXPECT_EQ(window.curPageTF()->text(), QString::number(p.page + 1));
+    }
+    EXPECT_EQ(window.cellText(0, QStringLiteral("type")), text("Alarm Record"));
+    EXPECT_EQ(window.cellText(0, QStringLiteral("size")), QStringLiteral("5.00MB"));
+    EXPECT_EQ(window.cellText(0, QStringLiteral("chn")), QStringLiteral("1"));
+    EXPECT_FALSE(window.setCurPage(3));
+    window.nextPage();
+    EXPECT_EQ(window.curPage(), 2u);
+
+    // The page field: 1 to 3 jump there, anything else changes nothing.
+    const struct {
+        const char* typed;
+        uint64_t page;
+    } jumps[] = { { "1", 0 }, { "3", 2 }, { "0", 2 }, { "4", 2 }, { "x", 2 }, { "-1", 2 }, { "2", 1 } };
+    for (const auto& j : jumps) {
+        window.curPageTF()->setText(QString::fromLatin1(j.typed));
+        window.jump();
+        EXPECT_EQ(window.curPage(), j.page) << j.typed;
+    }
+
+    // Paging turns the header's box off and keeps the items' ticks.
+    ASSERT_TRUE(window.setCurPage(0));
+    window.lastPage();
+    EXPECT_EQ(window.curPage(), 0u);
+    window.tableViewDidClickTableColumn(0);
+    EXPECT_TRUE(window.headerCell()->getState());
+    EXPECT_EQ(window.cellText(19, QStringLiteral("checked")), QStringLiteral("1"));
+    window.nextPage();
+    EXPECT_FALSE(window.headerCell()->getState());
+    EXPECT_EQ(window.cellText(0, QStringLiteral("checked")), QStringLiteral("0"));
+    window.tableviewCellAction(3);
+    window.lastPage();
+    EXPECT_EQ(window.cellText(7, QStringLiteral("checked")), QStringLiteral("1"));
+    int ticked = 0;
+    for (const auto& item : window.recordFilesInfo())
+        ticked += item->checked ? 1 : 0;
+    EXPECT_EQ(ticked, 21);
+
+    // An empty list shows an empty page, not the rows of the last one.
+    ASSERT_TRUE(window.setRecordFilesInfo({}));
+    EXPECT_EQ(window.pageCnt(), 0u);
+    EXPECT_EQ(window.model()->rowCount(), 0);
+    EXPECT_TRUE(window.curPageFileInfos().isEmpty());
+    window.nextPage();
+    window.tableviewCellAction(0);
+    EXPECT_EQ(window.model()->rowCount(), 0);
 }
 
 } // namespace
