@@ -235,6 +235,8 @@ private:
     void freeCellsOfGroup(unsigned long group);
     void updatePlayButton();
     void setRatio(float ratio);
+    // One press of a speed button (NvrPlaybackSpeed::Button) while playing.
+    void changeSpeed(int button);
     void performDownload();
     void publishProgressRouting();
     bool validGroup(unsigned long group) const { return group < m_ttvContents.size(); }

@@ -413,29 +413,17 @@ void NvrVideoPBViewController::performSeekGroup(unsigned long group, int64_t tim
         m_gateway.sendPlaybackCmd(NVR_PB_CMD_SEEK, int(time), m_ttvGroupInfos[group].device.get());
 }
 
-void NvrVideoPBViewController::performBack()
-{
-    if (!m_playing)
-        return;
-    const auto step = NvrPlaybackSpeed::next(m_ratio, NvrPlaybackSpeed::Button::Backward);
-    setRatio(step.ratio);
-    sendCmd(step.command, step.value);
-}
+void NvrVideoPBViewController::performBack() { changeSpeed(int(NvrPlaybackSpeed::Button::Backward)); }
 
-void NvrVideoPBViewController::performFast()
-{
-    if (!m_playing)
-        return;
-    const auto step = NvrPlaybackSpeed::next(m_ratio, NvrPlaybackSpeed::Button::Fast);
-    setRatio(step.ratio);
-    sendCmd(step.command, step.value);
-}
+void NvrVideoPBViewController::performFast() { changeSpeed(int(NvrPlaybackSpeed::Button::Fast)); }
 
-void NvrVideoPBViewController::performSlow()
+void NvrVideoPBViewController::performSlow() { changeSpeed(int(NvrPlaybackSpeed::Button::Slow)); }
+
+void NvrVideoPBViewController::changeSpeed(int button)
 {
     if (!m_playing)
         return;
-    const auto step = NvrPlaybackSpeed::next(m_ratio, NvrPlaybackSpeed::Button::Slow);
+    const auto step = NvrPlaybackSpeed::next(m_ratio, NvrPlaybackSpeed::Button(button));
     setRatio(step.ratio);
     sendCmd(step.command, step.value);
 }

@@ -20,6 +20,7 @@
 #include "devsim/device/Simulator.h"
 #include "devsim/media/TestPattern.h"
 #include "devsim/media/VideoClip.h"
+#include "devsim/model/DeviceSetReader.h"
 #include "gateway/DeviceNode.h"
 #include "gateway/DispatchCenter.h"
 #include "gateway/GatewayClock.h"
@@ -55,27 +56,8 @@ using namespace std::chrono_literals;
 
 constexpr int kRounds = 7;
 
-kov::devsim::DeviceSet recorderSet()
-{
-    kov::devsim::DeviceProfile nvr;
-    nvr.kind = kov::devsim::DeviceKind::Recorder;
-    nvr.name = "bench";
-    nvr.modelName = "QR4420XB";
-    nvr.address = "127.0.0.1";
-    nvr.mac = "0012BE000011";
-    nvr.channelCount = 4;
-    for (int c = 0; c < 4; ++c) {
-        kov::devsim::ChannelProfile ch;
-        ch.index = c;
-        ch.enabled = true;
-        ch.connected = true;
-        ch.name = "CH" + std::to_string(c + 1);
-        nvr.channels.push_back(ch);
-    }
-    kov::devsim::DeviceSet set;
-    set.devices.push_back(nvr);
-    return set;
-}
+const char* const kRecorder = R"({ "devices": [ { "kind": "recorder", "name": "bench", "address": "127.0.0.1",
+    "mac": "0012BE000011", "channels": 4, "cameras": [ { "channel": 0, "name": "CH1" }, { "channel": 1, "name": "CH2" } ] } ] })";
 
 // Runs the event loop until `done` or the limit; false at the limit.
 bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s)
@@ -142,7 +124,12 @@ int main(int argc, char** argv)
     basic.archive();
 
     std::string error;
-    kov::devsim::Simulator sim(recorderSet());
+    const auto set = kov::devsim::DeviceSetReader::readText(kRecorder, error);
+    if (!set) {
+        std::fprintf(stderr, "bench_playback_recorder: %s\n", error.c_str());
+        return 1;
+    }
+    kov::devsim::Simulator sim(*set);
     if (!sim.start(false, error) || !TARVEX_NET_Init() || !TARVEX_NVR_Init() || !AVPLAY_Init()) {
         std::fprintf(stderr, "bench_playback_recorder: %s\n", error.c_str());
         return 1;
