@@ -38,7 +38,8 @@ void DragView::mouseMoveEvent(QMouseEvent* event)
             m_delegate->dragViewDraggingSessionWillBeginAtPoint(this, &drag, screenPoint);
             const Qt::DropAction operation = execDrag(drag);
             if (m_delegate)
-                m_delegate->dragViewDraggingSessionEndedAtPointOperation(this, &drag, QCursor::pos(), operation);
+                m_delegate->dragViewDraggingSessionEndedAtPointOperation(
+                    this, &drag, QCursor::pos(), operation);
         }
     }
     QWidget::mouseMoveEvent(event);
@@ -50,7 +51,8 @@ Qt::DropAction DragView::execDrag(QDrag& drag) { return drag.exec(Qt::CopyAction
 
 void DragView::validate(QDragMoveEvent* event)
 {
-    const Qt::DropAction action = m_delegate ? m_delegate->dragViewValidateDrop(this, event) : Qt::IgnoreAction;
+    const Qt::DropAction action
+        = m_delegate ? m_delegate->dragViewValidateDrop(this, event) : Qt::IgnoreAction;
     if (action == Qt::IgnoreAction) {
         event->ignore();
         return;

@@ -30,7 +30,8 @@ public:
         (void)view, (void)event;
         return Qt::IgnoreAction;
     }
-    virtual void dragViewDraggingSessionWillBeginAtPoint(DragView* view, QDrag* drag, const QPoint& screenPoint)
+    virtual void dragViewDraggingSessionWillBeginAtPoint(
+        DragView* view, QDrag* drag, const QPoint& screenPoint)
     {
         (void)view, (void)drag, (void)screenPoint;
     }

@@ -2,11 +2,11 @@
 
 #include "liveview/TalkBackChannels.h"
 
-#include "core/SLog/libSLog.h"
+#include "admin/AdminDialogs.h"
+#include "core/app/AppDelegate.h"
 #include "core/settings/KOVPathManager.h"
 #include "gateway/DispatchCenter.h"
 #include "libplay/recording/RecordCenter.h"
-#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
@@ -61,9 +61,14 @@ void LiveViewEnvironment::alert(const QString& message, std::function<void()> di
         m_services.alert(message, std::move(dismissed));
         return;
     }
-    SLog_Log(1, __FILE__, __LINE__, "%s", qPrintable(message));
-    if (dismissed)
-        DispatchQueue::main().async(std::move(dismissed));
+    // The application's one presenter, on the main window (centred without one).
+    AdminDialogs::Alert alert;
+    alert.message = message;
+    QWidget* window = AppDelegate::shared() ? AppDelegate::shared()->window() : nullptr;
+    AdminDialogs::shared().alert(window, alert, [dismissed = std::move(dismissed)](int) {
+        if (dismissed)
+            dismissed();
+    });
 }
 
 void LiveViewEnvironment::alertSound() const

@@ -23,8 +23,8 @@ class UserDefaults;
 class LiveViewEnvironment {
 public:
     // Shows `message` with one "OK" button; `dismissed` runs on the main thread
-    // once it is closed. Until the shell's alert presenter is wired in, the
-    // program's default logs the message and dismisses it at once.
+    // once it is closed. The program's default is the application's alert
+    // presenter (AdminDialogs) on the main window.
     using Alert = std::function<void(const QString& message, std::function<void()> dismissed)>;
 
     struct Services {

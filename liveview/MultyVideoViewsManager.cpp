@@ -13,20 +13,21 @@
 #include "liveview/YRSplitView.h"
 
 #include "core/SLog/libSLog.h"
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
 #include "core/model/Group.h"
 #include "libplay/alarm/KOVAlarmController.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QEvent>
 
-#include <cstdio>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,7 @@ MultyVideoViewsManager::MultyVideoViewsManager(QObject* parent)
     : QObject(parent)
     , m_env(LiveViewEnvironment::current())
     , m_view(new YRSplitView)
+    , m_portStops(std::make_unique<DispatchQueue>(QStringLiteral("kov.liveview.port-stops")))
 {
     m_view->setObjectName(QStringLiteral("MultyVideoViewManager"));
     m_frameClock.setTimerType(Qt::PreciseTimer);
@@ -56,7 +58,8 @@ MultyVideoViewsManager::~MultyVideoViewsManager()
         m_view->removeEventFilter(this);
         m_view->setDelegate1(nullptr);
     }
-    // The ports first: once they are stopped no callback names this grid.
+    // The ports first: once they are stopped no callback names this grid. The stops queued before
+    // are waited for, the others made here.
     std::vector<int> ports;
     {
         std::lock_guard lock(m_lock);
@@ -66,7 +69,9 @@ MultyVideoViewsManager::~MultyVideoViewsManager()
         m_routes.clear();
         m_nodeByPort.fill(nullptr);
     }
-    stopPorts(ports);
+    m_portStops.reset();
+    for (int port : ports)
+        AVPLAY_Stop(port);
     m_videoViewControllers.clear();
     delete m_view.data();
 }
@@ -150,7 +155,7 @@ std::vector<QRect> MultyVideoViewsManager::pageFrames(int pageSize, const QSize&
         else if (bigFirst && l < c - 1 && m < c - 1)
             continue;
         const QRectF shrunk = slot.adjusted(1, 1, -1, -1);
-        frames.push_back(FlippedGeometry::rounded(FlippedGeometry::toTopLeft(shrunk, viewSize.height())));
+        frames.push_back(BottomLeftOrigin::rounded(BottomLeftOrigin::toTopLeft(shrunk, viewSize.height())));
     }
     return frames;
 }
@@ -275,8 +280,8 @@ void MultyVideoViewsManager::notifyStreamType(VideoViewController* c)
     if (!m_delegate)
         return;
     using namespace LiveViewNotifications;
-    m_delegate->wndStreamTypeDidChange(
-        Notification { kWindowStreamTypeDidChange, this, { { kWndStreamType, c->streamType() }, { kPort, c->viewId() } } });
+    m_delegate->wndStreamTypeDidChange(Notification {
+        kWindowStreamTypeDidChange, this, { { kWndStreamType, c->streamType() }, { kPort, c->viewId() } } });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -314,7 +319,10 @@ void MultyVideoViewsManager::restoreViewState(VideoViewController* c)
         c->setViewState(m_viewState.value(channelKey(c->curChannel()->uniqueId), 0));
 }
 
-int MultyVideoViewsManager::savedViewState(int channelId) const { return m_viewState.value(channelKey(channelId), 0); }
+int MultyVideoViewsManager::savedViewState(int channelId) const
+{
+    return m_viewState.value(channelKey(channelId), 0);
+}
 
 void MultyVideoViewsManager::closeTalkOf(VideoViewController* c)
 {
@@ -350,8 +358,8 @@ void MultyVideoViewsManager::setViewGroupChannel(
         target->setCurChannel(channel);
         target->setPort(queryPortWithChannelId(channel->uniqueId, target->streamType()));
     } else if (group || channel) {
-        const std::shared_ptr<TreeNode> object = group ? std::static_pointer_cast<TreeNode>(group)
-                                                       : std::static_pointer_cast<TreeNode>(channel);
+        const std::shared_ptr<TreeNode> object
+            = group ? std::static_pointer_cast<TreeNode>(group) : std::static_pointer_cast<TreeNode>(channel);
         VideoViewController* found = vvcWithObj(object);
         saveViewState(found);
         saveViewState(target);
@@ -553,8 +561,9 @@ void MultyVideoViewsManager::archive()
 
 void MultyVideoViewsManager::unArchive()
 {
-    const LayoutConfig config = LayoutConfig::fromArchivedData(m_env.defaults().dataForKey(LayoutConfig::kDefaultsKey))
-                                    .value_or(LayoutConfig());
+    const LayoutConfig config
+        = LayoutConfig::fromArchivedData(m_env.defaults().dataForKey(LayoutConfig::kDefaultsKey))
+              .value_or(LayoutConfig());
     setPageSize(config.pageSize);
     // A record from elsewhere may name ids this grid does not have.
     const int lastStart = std::max(0, cellCount() - pageSize());
@@ -594,7 +603,8 @@ void MultyVideoViewsManager::handleViewClickedWithSender(const VideoViewControll
     }
 }
 
-void MultyVideoViewsManager::handleActionWithUserInfo(const QVariantMap& userInfo, VideoViewController* sender)
+void MultyVideoViewsManager::handleActionWithUserInfo(
+    const QVariantMap& userInfo, VideoViewController* sender)
 {
     using namespace LiveViewNotifications;
     if (!sender || userInfo.value(kVideoViewToolbarCommand).toInt() != VideoViewToolbarCommandTalk

@@ -15,7 +15,8 @@
 // the grid's frame clock, running at the display's rate while pictures come,
 // hands the marked ports' objects their render() on the main thread, so no
 // picture posts to the main queue of its own. Listening reports from another
-// thread hop to the main thread before they read the table.
+// thread hop to the main thread before they read the table. Ports are stopped
+// on a queue of the grid's own: neither frames nor the window wait for a stop.
 //
 // The grid owns its cells and its view (a YRSplitView whose surface draws every
 // cell); its ports are stopped when it goes away.
@@ -45,6 +46,7 @@
 #include <vector>
 
 class Channel;
+class DispatchQueue;
 class Group;
 class LiveViewEnvironment;
 class PlayInfoNode;
@@ -95,7 +97,8 @@ public:
     static std::vector<QRect> pageFrames(int pageSize, const QSize& viewSize);
 
     // ---- Cell content
-    void setViewGroupChannel(int viewId, const std::shared_ptr<Group>& group, const std::shared_ptr<Channel>& channel);
+    void setViewGroupChannel(
+        int viewId, const std::shared_ptr<Group>& group, const std::shared_ptr<Channel>& channel);
     void setViewState(int viewId, unsigned long long state);
     unsigned long long stateOfView(int viewId) const;
     void clearPort(int viewId);
@@ -134,7 +137,8 @@ public:
     void handleRegisteredRenderNotification(const Notification& notification);
 
     // Frame input, any thread.
-    void didRecivedData(void* data, int length, int type, double timeStamp, int channelId, int streamType) override;
+    void didRecivedData(
+        void* data, int length, int type, double timeStamp, int channelId, int streamType) override;
     void videoPlayer(VideoPlayer* player, const void* data, unsigned long length, int type, double timeStamp,
         int channelId) override;
 
@@ -174,6 +178,8 @@ private:
     // Ports.
     static std::uint64_t routeKey(std::int64_t channelId, int streamType);
     int startPort();
+    // Stops ports off the main thread (a stop waits for the port's threads); the
+    // table no longer names them. Each stays started, so taken by nobody, until its stop.
     void stopPorts(const std::vector<int>& ports);
     void deliverAudioState(int port, int listening);
     PlayInfoNode* nodeWithPort(int port) const;
@@ -204,6 +210,7 @@ private:
     QHash<QString, std::shared_ptr<PlayInfoNode>> m_playInfos;
     std::unordered_map<std::uint64_t, int> m_routes; // routeKey -> port, for the frame path
     std::array<PlayInfoNode*, AVPLAY_MAX_PORT> m_nodeByPort {}; // main thread
+    std::unique_ptr<DispatchQueue> m_portStops; // the stops, in order
 
     // Pictures decoded since the last tick, by port; set on the ports' video threads.
     std::array<std::atomic<bool>, AVPLAY_MAX_PORT> m_decoded {};

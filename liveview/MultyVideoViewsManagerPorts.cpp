@@ -13,6 +13,7 @@
 #include "core/model/Group.h"
 #include "core/model/Poll.h"
 #include "libplay/recording/file/RecordFileFormat.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "sdk/include/TarvexNetSDK.h"
 
 #include <QGuiApplication>
@@ -62,10 +63,9 @@ int MultyVideoViewsManager::startPort()
 
 void MultyVideoViewsManager::stopPorts(const std::vector<int>& ports)
 {
-    // Outside the grid's lock: a stop waits for the port's threads, and frames must never wait for it.
     for (int port : ports) {
         m_decoded[size_t(port)].store(false);
-        AVPLAY_Stop(port);
+        m_portStops->async([port] { AVPLAY_Stop(port); });
     }
 }
 
@@ -194,7 +194,8 @@ void MultyVideoViewsManager::handleRegisteredRenderNotification(const Notificati
         }
         return;
     }
-    if (const auto node = m_playInfos.value(PlayInfoNode::keyFor(render->curChannelId(), render->streamType())))
+    if (const auto node
+        = m_playInfos.value(PlayInfoNode::keyFor(render->curChannelId(), render->streamType())))
         node->removeView(render);
     render->setPort(AVPLAY_NO_PORT);
 }

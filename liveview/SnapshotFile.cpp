@@ -27,7 +27,8 @@ bool writeAll(int fd, const char* data, size_t length)
 
 } // namespace
 
-QString SnapshotFile::writeBmp(const QByteArray& bmp, const QString& folder, const QString& baseName, QString* error)
+QString SnapshotFile::writeBmp(
+    const QByteArray& bmp, const QString& folder, const QString& baseName, QString* error)
 {
     if (bmp.isEmpty())
         return {};

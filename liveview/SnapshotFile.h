@@ -17,5 +17,6 @@ public:
     // Makes `folder` (with its parents) when missing and writes `bmp` as
     // "<folder>/<baseName>.bmp" or the first free "<baseName>_<n>.bmp". The path
     // written, or empty; when the folder cannot be made `error` says why.
-    static QString writeBmp(const QByteArray& bmp, const QString& folder, const QString& baseName, QString* error);
+    static QString writeBmp(
+        const QByteArray& bmp, const QString& folder, const QString& baseName, QString* error);
 };

@@ -48,7 +48,8 @@ void TalkBackChannels::close(const std::shared_ptr<const CDevice>& device, int c
         switchTalking(false, device, channel, nullptr, {});
 }
 
-bool TalkBackChannels::send(const std::shared_ptr<const CDevice>& device, int channel, const void* pcm, int length)
+bool TalkBackChannels::send(
+    const std::shared_ptr<const CDevice>& device, int channel, const void* pcm, int length)
 {
     if (!device || !pcm || length <= 0)
         return false;

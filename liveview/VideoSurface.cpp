@@ -2,7 +2,7 @@
 
 #include "liveview/VideoSurfaceTile.h"
 
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 #include "libplay/AVPlay.h"
 #include "libplay/VidGridLayer/OpenGLYUVRender.h"
 
@@ -82,7 +82,8 @@ void VideoSurface::initializeGL()
     requireContext(context());
     // A move to another window brings a new context: the GL objects go with the old one.
     disconnect(m_contextConnection);
-    m_contextConnection = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &VideoSurface::releaseGL);
+    m_contextConnection
+        = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &VideoSurface::releaseGL);
 }
 
 OpenGLYUVRender* VideoSurface::rendererFor(VideoSurfaceTile* tile)
@@ -99,7 +100,7 @@ QRect VideoSurface::toGL(const QRect& frame) const
 {
     const qreal ratio = devicePixelRatioF();
     const QRectF scaled(frame.x() * ratio, frame.y() * ratio, frame.width() * ratio, frame.height() * ratio);
-    return FlippedGeometry::rounded(FlippedGeometry::toBottomLeft(scaled, height() * ratio));
+    return BottomLeftOrigin::rounded(BottomLeftOrigin::toBottomLeft(scaled, height() * ratio));
 }
 
 void VideoSurface::fill(const QRect& glFrame, QRgb colour)
@@ -110,44 +111,53 @@ void VideoSurface::fill(const QRect& glFrame, QRgb colour)
     gl->glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void VideoSurface::drawTile(VideoSurfaceTile* tile, const QRect& glFrame)
+void VideoSurface::upload(VideoSurfaceTile* tile)
 {
     OpenGLYUVRender* renderer = rendererFor(tile);
-    if (tile->wantsPicture()) {
-        const int port = tile->port();
-        bool got = false;
-        if (AVPLAY_DecodeLock(port)) {
-            void* data = nullptr;
-            int pitch = 0;
-            int width = 0;
-            int height = 0;
-            got = AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height) && data && width > 0
-                && height > 0 && pitch >= width;
-            if (got) {
-                if (!renderer->textureY() || renderer->textureW() != width || renderer->textureH() != height) {
-                    renderer->destroyTexture();
-                    renderer->initTextureWithWidth(width, height);
-                }
-                renderer->updateTexturePixels(data, pitch, width, height);
-                ++m_uploadCount;
-                if (m_pictureObserver)
-                    m_pictureObserver(*tile, static_cast<const uint8_t*>(data), pitch, width, height);
+    const int port = tile->port();
+    bool got = false;
+    if (AVPLAY_DecodeLock(port)) {
+        void* data = nullptr;
+        int pitch = 0;
+        int width = 0;
+        int height = 0;
+        got = AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height) && data && width > 0 && height > 0
+            && pitch >= width;
+        if (got) {
+            if (!renderer->textureY() || renderer->textureW() != width || renderer->textureH() != height) {
+                renderer->destroyTexture();
+                renderer->initTextureWithWidth(width, height);
             }
-            AVPLAY_DecodeUnLock(port);
+            renderer->updateTexturePixels(data, pitch, width, height);
+            ++m_uploadCount;
+            if (m_pictureObserver)
+                m_pictureObserver(*tile, static_cast<const uint8_t*>(data), pitch, width, height);
         }
-        tile->pictureTaken(got);
+        AVPLAY_DecodeUnLock(port);
     }
-    if (tile->isBlank() || !tile->hasPicture())
-        return;
-    renderer->renderInViewport(glFrame.x(), glFrame.y(), glFrame.width(), glFrame.height());
+    tile->pictureTaken(got);
 }
 
 void VideoSurface::paintGL()
 {
     ++m_drawCount;
+    // Every new picture first, then every drawing: a texture changed between two drawings of one pass
+    // makes a software renderer finish the drawings queued so far, which once per tile costs more
+    // than the drawing itself.
+    std::vector<std::pair<VideoSurfaceTile*, QRect>> shown;
+    shown.reserve(m_tiles.size());
+    for (VideoSurfaceTile* tile : m_tiles) {
+        const QRect frame = tile->frame();
+        if (frame.isEmpty())
+            continue;
+        if (tile->wantsPicture())
+            upload(tile);
+        shown.emplace_back(tile, toGL(frame));
+    }
     QOpenGLFunctions* gl = context()->functions();
     gl->glDisable(GL_SCISSOR_TEST);
-    gl->glClearColor(qRed(kGapColour) / 255.0f, qGreen(kGapColour) / 255.0f, qBlue(kGapColour) / 255.0f, 1.0f);
+    gl->glClearColor(
+        qRed(kGapColour) / 255.0f, qGreen(kGapColour) / 255.0f, qBlue(kGapColour) / 255.0f, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT);
     gl->glEnable(GL_SCISSOR_TEST);
     if (m_selectionFrame) {
@@ -155,13 +165,10 @@ void VideoSurface::paintGL()
         if (!selection.isEmpty())
             fill(toGL(selection), kSelectionColour);
     }
-    for (VideoSurfaceTile* tile : m_tiles) {
-        const QRect frame = tile->frame();
-        if (frame.isEmpty())
-            continue;
-        const QRect glFrame = toGL(frame);
+    for (const auto& [tile, glFrame] : shown) {
         fill(glFrame, 0xff000000);
-        drawTile(tile, glFrame);
+        if (!tile->isBlank() && tile->hasPicture())
+            rendererFor(tile)->renderInViewport(glFrame.x(), glFrame.y(), glFrame.width(), glFrame.height());
     }
     gl->glDisable(GL_SCISSOR_TEST);
 }

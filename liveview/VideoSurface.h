@@ -29,8 +29,8 @@ public:
     // Sees each picture as it is uploaded (diagnostics and benchmarks): the tile,
     // its luma plane with its pitch, and the picture's size. Inside the drawing,
     // with the port's decode lock held: it must be quick.
-    using PictureObserver
-        = std::function<void(const VideoSurfaceTile& tile, const uint8_t* luma, int pitch, int width, int height)>;
+    using PictureObserver = std::function<void(
+        const VideoSurfaceTile& tile, const uint8_t* luma, int pitch, int width, int height)>;
 
     static constexpr QRgb kGapColour = 0xff202020;
     static constexpr QRgb kSelectionColour = 0xffff0000;
@@ -62,7 +62,8 @@ protected:
 private:
     void releaseGL();
     OpenGLYUVRender* rendererFor(VideoSurfaceTile* tile);
-    void drawTile(VideoSurfaceTile* tile, const QRect& glFrame);
+    // Takes the port's last picture into the tile's textures.
+    void upload(VideoSurfaceTile* tile);
     QRect toGL(const QRect& frame) const;
     void fill(const QRect& glFrame, QRgb colour);
 

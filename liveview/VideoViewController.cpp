@@ -6,7 +6,7 @@
 #include "liveview/VideoViewToolbarCommand.h"
 
 #include "core/SLog/libSLog.h"
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
 #include "core/model/Group.h"
@@ -20,9 +20,9 @@
 
 #include <QEvent>
 
-#include <cstdio>
 #include <QLabel>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
@@ -143,7 +143,7 @@ void VideoViewController::layout()
     const int w = m_view->width();
     const int h = m_view->height();
     auto place = [h](QWidget* widget, const QRect& bottomLeft) {
-        widget->setGeometry(FlippedGeometry::toTopLeft(bottomLeft, h));
+        widget->setGeometry(BottomLeftOrigin::toTopLeft(bottomLeft, h));
     };
     place(m_viewIdTF, QRect(0, 0, kViewLabelWidth, kToolbarHeight));
     place(m_videoInfoTF, QRect(kViewLabelWidth, 0, w - kViewLabelWidth, kToolbarHeight));
@@ -357,8 +357,10 @@ void VideoViewController::updateRecordingState()
 {
     if (!m_curChannel)
         return;
-    const bool recording = m_env.recording().queryStateWithChannelId(m_curChannel->uniqueId, RecordTypeAll) == 1;
-    m_recording->setPixmap(icon(recording ? QStringLiteral("Recording On") : QStringLiteral("Recording Off")));
+    const bool recording
+        = m_env.recording().queryStateWithChannelId(m_curChannel->uniqueId, RecordTypeAll) == 1;
+    m_recording->setPixmap(
+        icon(recording ? QStringLiteral("Recording On") : QStringLiteral("Recording Off")));
     m_recording->setProperty("recordingOn", recording);
 }
 

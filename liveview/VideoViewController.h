@@ -152,8 +152,8 @@ protected:
 private:
     void buildView();
     void observeNotices();
-    void onDispatchCenterNotification(const QString& name, int deviceId, int channelId, bool state,
-        const QByteArray& payload);
+    void onDispatchCenterNotification(
+        const QString& name, int deviceId, int channelId, bool state, const QByteArray& payload);
     void onRecordCenterNotification(int channelId);
     bool concerns(int deviceId, int channelId) const;
     void postToolbarNotice(QAbstractButton* button, int command);

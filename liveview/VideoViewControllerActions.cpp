@@ -80,7 +80,8 @@ void VideoViewController::postToolbarNotice(QAbstractButton* button, int command
 {
     using namespace LiveViewNotifications;
     NotificationCenter::defaultCenter().post(kVideoViewToolbarButtonStateChange, this,
-        { { kVideoViewToolbarButtonState, button->isChecked() ? 1 : 0 }, { kVideoViewToolbarCommand, command } });
+        { { kVideoViewToolbarButtonState, button->isChecked() ? 1 : 0 },
+            { kVideoViewToolbarCommand, command } });
     // The notice may have emptied the cell (a close): the button is still the cell's.
     button->setEnabled(true);
     updateToolbarUI();
@@ -98,24 +99,26 @@ void VideoViewController::requestSwitchTalk(int on)
         return;
     }
     QPointer<VideoViewController> self(this);
-    m_env.talkBack().switchTalking(on != 0, m_device->copy(), m_curChannel->logicId, this, [self, on](bool ok) {
-        if (!self)
-            return;
-        if (!on) {
-            self->onTalkStateChange(0);
-            self->finishTalk();
-        } else if (ok) {
-            self->onTalkStateChange(1);
-            self->finishTalk();
-        } else {
-            self->m_env.alert(KOVLocalizedString(QStringLiteral("open intercom function failure")), [self] {
-                if (!self)
-                    return;
+    m_env.talkBack().switchTalking(
+        on != 0, m_device->copy(), m_curChannel->logicId, this, [self, on](bool ok) {
+            if (!self)
+                return;
+            if (!on) {
                 self->onTalkStateChange(0);
                 self->finishTalk();
-            });
-        }
-    });
+            } else if (ok) {
+                self->onTalkStateChange(1);
+                self->finishTalk();
+            } else {
+                self->m_env.alert(
+                    KOVLocalizedString(QStringLiteral("open intercom function failure")), [self] {
+                        if (!self)
+                            return;
+                        self->onTalkStateChange(0);
+                        self->finishTalk();
+                    });
+            }
+        });
 }
 
 void VideoViewController::finishTalk() { postToolbarNotice(m_talk, VideoViewToolbarCommandTalk); }
@@ -138,7 +141,8 @@ void VideoViewController::audioDataArrived(void* pcm, int length)
 QString VideoViewController::capturePath()
 {
     const KOVBasicSetting settings(LiveViewEnvironment::current().settingsPath());
-    return settings.capturePathName() + QLatin1Char('/') + kApplicationIdentifier + QStringLiteral(".capture");
+    return settings.capturePathName() + QLatin1Char('/') + kApplicationIdentifier
+        + QStringLiteral(".capture");
 }
 
 void VideoViewController::snap(int kind, std::function<void(bool)> done)
@@ -172,7 +176,8 @@ void VideoViewController::snap(int kind, std::function<void(bool)> done)
 
 void VideoViewController::showSnapResult(bool ok)
 {
-    const QString message = KOVLocalizedString(ok ? QStringLiteral("capture success") : QStringLiteral("capture failed"));
+    const QString message
+        = KOVLocalizedString(ok ? QStringLiteral("capture success") : QStringLiteral("capture failed"));
     m_videoInfoTF->setText(message);
     QPointer<QLabel> label(m_videoInfoTF);
     QTimer::singleShot(kSnapResultMs, this, [this, label, message] {
@@ -202,10 +207,11 @@ void VideoViewController::observeNotices()
             this, [=, this] { onDispatchCenterNotification(name, deviceId, channelId, state, payload); },
             Qt::QueuedConnection);
     };
-    for (const QString& name : { kConnectionStateDidChange, kAlarmStateDidChange, kPCAudioAlarmStateDidChange })
+    for (const QString& name :
+        { kConnectionStateDidChange, kAlarmStateDidChange, kPCAudioAlarmStateDidChange })
         m_observers.emplace_back(name, nullptr, onGateway);
-    m_observers.emplace_back(QString::fromLatin1(kRecordStateDidChangeNotification), nullptr,
-        [this](const Notification& n) {
+    m_observers.emplace_back(
+        QString::fromLatin1(kRecordStateDidChangeNotification), nullptr, [this](const Notification& n) {
             const int channelId = n.userInfo.value(QString::fromLatin1(kRecordChannelIdKey), -1).toInt();
             QMetaObject::invokeMethod(
                 this, [this, channelId] { onRecordCenterNotification(channelId); }, Qt::QueuedConnection);
@@ -224,7 +230,8 @@ void VideoViewController::onDispatchCenterNotification(
     if (!concerns(deviceId, channelId))
         return;
     if (name == kConnectionStateDidChange) {
-        SLog_Log(0, __FILE__, __LINE__, "onDispatchCenterNotification %d %d %d", channelId, deviceId, int(state));
+        SLog_Log(
+            0, __FILE__, __LINE__, "onDispatchCenterNotification %d %d %d", channelId, deviceId, int(state));
         if (state) {
             // Only a lost picture comes back here; a start still pending or failed keeps the state
             // the live view derived for it.

@@ -29,7 +29,8 @@ void YRSplitView::setNeedsDisplay()
 QRect YRSplitView::selectionFrame() const
 {
     QWidget* selected = m_delegate1 ? m_delegate1->selectedView() : nullptr;
-    if (!selected || selected->parentWidget() != this || selected->isHidden() || selected->geometry().isEmpty())
+    if (!selected || selected->parentWidget() != this || selected->isHidden()
+        || selected->geometry().isEmpty())
         return {};
     const int m = VideoSurface::kSelectionMargin;
     return selected->geometry().adjusted(-m, -m, m, m);

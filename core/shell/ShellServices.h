@@ -17,6 +17,7 @@
 #include <vector>
 
 class CDevice;
+class DispatchCenter;
 class KOVAlarmController;
 
 class ShellServices {
@@ -56,6 +57,8 @@ public:
     virtual void testOnline(const CDevice& device);
     // Whether the gateway has the device online now.
     virtual bool isDeviceOnline(int deviceId);
+    // The gateway the device settings sheet configures devices through.
+    virtual DispatchCenter& dispatchCenter();
 
     virtual void openUrl(const QUrl& url);
     // Ends the main loop with `status`.

@@ -102,7 +102,8 @@ int TestPattern::readClipIndex(const uint8_t* y, int yStride, int width, int hei
         int sum = 0;
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 4; ++col)
-                sum += y[(height - kIndexBlock / 2 - 2 + row) * yStride + bit * kIndexBlock + kIndexBlock / 2 - 2 + col];
+                sum += y[(height - kIndexBlock / 2 - 2 + row) * yStride + bit * kIndexBlock + kIndexBlock / 2
+                    - 2 + col];
         const int mean = sum / 16;
         if (mean >= 128 + kBitMargin)
             index |= 1 << bit;

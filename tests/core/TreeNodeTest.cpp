@@ -116,7 +116,7 @@ TEST(TreeNodeTest, CopiedChannelKeepsFieldsAndDeviceButNotIconOrChildren)
     EXPECT_TRUE(copy->children.isEmpty());
 }
 
-TEST(TreeNodeTest, CopiedDeviceKeepsFieldsAndOnlineFlagButNotChannels)
+TEST(TreeNodeTest, CopiedDeviceKeepsFieldsAndOnlineFlagWithItsOwnChannels)
 {
     auto group = std::make_shared<Group>(3, QStringLiteral("floor 1"), GroupTypeDevice, QString());
     auto device = std::make_shared<CDevice>(7, QStringLiteral("door"), DeviceTypeIPC,
@@ -136,7 +136,12 @@ TEST(TreeNodeTest, CopiedDeviceKeepsFieldsAndOnlineFlagButNotChannels)
     EXPECT_EQ(copy->channelCount, 1);
     EXPECT_EQ(copy->group.lock(), group);
     EXPECT_TRUE(copy->isOnline());
-    EXPECT_TRUE(copy->children.isEmpty());
+    ASSERT_EQ(copy->children.size(), 1);
+    const auto channel = std::dynamic_pointer_cast<Channel>(copy->children.front());
+    ASSERT_TRUE(channel);
+    EXPECT_NE(channel, device->children.front());
+    EXPECT_EQ(channel->uniqueId, 10);
+    EXPECT_EQ(channel->device.lock(), copy);
 }
 
 TEST(TreeNodeTest, CopiedGroupHasNoChildren)

@@ -2,6 +2,7 @@
 // the device's address, and takes steering commands on standard input.
 
 #include "sdk/src/protocol/WireSocket.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -16,23 +17,10 @@ namespace wire = kov::wire;
 
 namespace {
 
-uint16_t freePort(int type)
-{
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
-
 TEST(DevsimProgramTest, RunsTheSetUntilToldToQuit)
 {
-    const uint16_t port = freePort(SOCK_STREAM);
-    const uint16_t discovery = freePort(SOCK_DGRAM);
+    const uint16_t port = kovtest::freeLoopbackPort(SOCK_STREAM);
+    const uint16_t discovery = kovtest::freeLoopbackPort(SOCK_DGRAM);
     QTemporaryFile set;
     ASSERT_TRUE(set.open());
     set.write(
@@ -90,8 +78,8 @@ TEST(DevsimProgramTest, RecorderSteeringCommands)
     set.write(
         QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"recorder","name":"nvr","port":%2,
         "channels":4,"cameras":[{"channel":0,"name":"Hall"}]}]})")
-            .arg(freePort(SOCK_DGRAM))
-            .arg(freePort(SOCK_STREAM))
+            .arg(kovtest::freeLoopbackPort(SOCK_DGRAM))
+            .arg(kovtest::freeLoopbackPort(SOCK_STREAM))
             .toUtf8());
     set.flush();
     QProcess devsim;

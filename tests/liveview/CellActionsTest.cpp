@@ -103,15 +103,16 @@ TEST_F(CellActions, AnUnmakeableFolderShowsCaptureFailed)
     c->snapButton()->click();
     EXPECT_TRUE(kovtest::waitUntil(
         [&] { return c->videoInfoTF()->text() == KOVLocalizedString(QStringLiteral("capture failed")); }));
-    widgettest::saveArtifact(grid.cell(0)->view()->grab().toImage(), QStringLiteral("liveview-cell-capture-failed"));
+    widgettest::saveArtifact(
+        grid.cell(0)->view()->grab().toImage(), QStringLiteral("liveview-cell-capture-failed"));
 }
 
 // The record button records the channel into a real file through recording control.
 TEST_F(CellActions, RecordButtonWritesARecordingFile)
 {
-    auto stored = std::make_shared<CDevice>(-1, QStringLiteral("Door"), DeviceTypeIPC, QStringLiteral("127.0.0.1"),
-        sim(kDoor).port(), QStringLiteral("admin"), QString(), 554, QStringLiteral("001201000101"), QString(), 0, 1,
-        nullptr);
+    auto stored = std::make_shared<CDevice>(-1, QStringLiteral("Door"), DeviceTypeIPC,
+        QStringLiteral("127.0.0.1"), sim(kDoor).port(), QStringLiteral("admin"), QString(), 554,
+        QStringLiteral("001201000101"), QString(), 0, 1, nullptr);
     ASSERT_GT(db().insertDeviceWithChannels(stored), 0);
     post(QString::fromLatin1(kDatabaseChangedNotification),
         { { QString::fromLatin1(kDatabaseOperationKey), int(DatabaseOperationDeviceAdded) },
@@ -121,27 +122,35 @@ TEST_F(CellActions, RecordButtonWritesARecordingFile)
     VideoViewController* c = grid.cell(0);
     ASSERT_TRUE(c->recordButton()->isEnabled());
     c->recordButton()->click();
-    ASSERT_TRUE(kovtest::waitUntil([&] { return c->recordButton()->isChecked() && c->recordButton()->isEnabled(); },
-        std::chrono::seconds(15)));
+    ASSERT_TRUE(
+        kovtest::waitUntil([&] { return c->recordButton()->isChecked() && c->recordButton()->isEnabled(); },
+            std::chrono::seconds(15)));
     EXPECT_TRUE(c->recordingIndicator()->property("recordingOn").toBool());
     // Some frames go to the recording, then it stops and its file is closed under its final name.
     const QString root = RecordFilePaths::rootFolder(KOVRecordSetting(settingsPath()).recordingPathName());
     const auto sent = sim(kDoor).framesSent();
-    ASSERT_TRUE(kovtest::waitUntil([&] { return sim(kDoor).framesSent() > sent + 50; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(
+        kovtest::waitUntil([&] { return sim(kDoor).framesSent() > sent + 50; }, std::chrono::seconds(15)));
     c->recordButton()->click();
-    ASSERT_TRUE(kovtest::waitUntil([&] { return !c->recordButton()->isChecked(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(
+        kovtest::waitUntil([&] { return !c->recordButton()->isChecked(); }, std::chrono::seconds(15)));
     EXPECT_FALSE(c->recordingIndicator()->property("recordingOn").toBool());
-    ASSERT_TRUE(kovtest::waitUntil([&] {
-        const QStringList files = filesUnder(root);
-        return files.size() == 1 && files.front().startsWith(QStringLiteral("1__")) && files.front().endsWith(".kov");
-    }, std::chrono::seconds(15))) << filesUnder(root).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(kovtest::waitUntil(
+        [&] {
+            const QStringList files = filesUnder(root);
+            return files.size() == 1 && files.front().startsWith(QStringLiteral("1__"))
+                && files.front().endsWith(".kov");
+        },
+        std::chrono::seconds(15)))
+        << filesUnder(root).join(QLatin1Char(' ')).toStdString();
 
     // Emptying a recording cell stops its manual recording.
     c->recordButton()->click();
     ASSERT_TRUE(kovtest::waitUntil([&] { return c->recordButton()->isChecked(); }, std::chrono::seconds(15)));
     grid.setViewGroupChannel(0, nullptr, nullptr);
-    EXPECT_TRUE(kovtest::waitUntil(
-        [&] { return recordCenter->queryStateWithChannelId(channelOf(stored)->uniqueId, RecordTypeManual) == 0; }));
+    EXPECT_TRUE(kovtest::waitUntil([&] {
+        return recordCenter->queryStateWithChannelId(channelOf(stored)->uniqueId, RecordTypeManual) == 0;
+    }));
 }
 
 // A camera away from the network: the cell shows the lost connection and stops listening; back, it plays.
@@ -153,7 +162,8 @@ TEST_F(CellActions, OfflineAndBack)
     c->listenButton()->click();
     ASSERT_TRUE(c->isListen());
     sim(kDoor).setOnline(false);
-    ASSERT_TRUE(kovtest::waitUntil([&] { return c->videoState() == VideoStateLostConnection; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(kovtest::waitUntil(
+        [&] { return c->videoState() == VideoStateLostConnection; }, std::chrono::seconds(20)));
     EXPECT_FALSE(c->isListen());
     EXPECT_EQ(c->videoStateTextField()->text(), KOVLocalizedString(QStringLiteral("lost connection")));
     sim(kDoor).setOnline(true);

@@ -5,7 +5,7 @@
 
 #include "liveview/LayoutConfig.h"
 
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 
 #include "platform/foundation/KeyedArchive.h"
 
@@ -55,20 +55,17 @@ TEST_F(GridLayout, PagesOverSixtyFourIds)
         bool down;
         std::vector<int> starts;
     } cases[] = {
-        { 9, 0, true, { 9, 18, 27, 36, 45, 54, 55, 0 } },
-        { 9, 0, false, { 55, 46, 37, 28, 19, 10, 1, 0 } },
-        { 6, 0, true, { 6, 12, 18, 24, 30, 36, 42, 48, 54, 58, 0 } },
-        { 64, 0, true, { 0, 0 } },
-        { 64, 0, false, { 0, 0 } },
-        { 1, 0, false, { 63, 62 } },
-        { 16, 40, false, { 24, 8, 0 } },
+        { 9, 0, true, { 9, 18, 27, 36, 45, 54, 55, 0 } }, { 9, 0, false, { 55, 46, 37, 28, 19, 10, 1, 0 } },
+        { 6, 0, true, { 6, 12, 18, 24, 30, 36, 42, 48, 54, 58, 0 } }, { 64, 0, true, { 0, 0 } },
+        { 64, 0, false, { 0, 0 } }, { 1, 0, false, { 63, 62 } }, { 16, 40, false, { 24, 8, 0 } },
         { 4, 2, false, { 0 } }, // not on a page boundary: back to the first page
     };
     MultyVideoViewsManager& grid = liveGrid(1);
     for (const auto& c : cases) {
         grid.setPageSize(c.pageSize);
         grid.setStartViewId(c.start);
-        const auto starts = c.down ? pageDowns(grid, int(c.starts.size())) : pageUps(grid, int(c.starts.size()));
+        const auto starts
+            = c.down ? pageDowns(grid, int(c.starts.size())) : pageUps(grid, int(c.starts.size()));
         EXPECT_EQ(starts, c.starts) << "page size " << c.pageSize << (c.down ? " down" : " up");
     }
     grid.setPageSize(1);
@@ -100,7 +97,8 @@ TEST_F(GridLayout, PlacesThePageInReadingOrderWithTwoPointGaps)
     grid.setStartViewId(8);
     grid.layout();
     EXPECT_EQ(cellFrames(grid, 8, 4),
-        (std::vector<QRect> { { 2, 2, 398, 298 }, { 402, 2, 398, 298 }, { 2, 302, 398, 298 }, { 402, 302, 398, 298 } }));
+        (std::vector<QRect> {
+            { 2, 2, 398, 298 }, { 402, 2, 398, 298 }, { 2, 302, 398, 298 }, { 402, 302, 398, 298 } }));
 
     // Page size 6: the big cell is the top-left two thirds, then the right column, then the bottom row.
     const auto six = MultyVideoViewsManager::pageFrames(6, QSize(602, 602));
@@ -112,11 +110,12 @@ TEST_F(GridLayout, PlacesThePageInReadingOrderWithTwoPointGaps)
     grid.setStartViewId(0);
     grid.repickVideoViewController();
     // The frames written with the origin at the bottom left, as the view is laid out.
-    const std::vector<QRect> bottomLeft { { 2, 152, 598, 448 }, { 602, 452, 198, 148 }, { 602, 302, 198, 148 },
-        { 602, 152, 198, 148 }, { 2, 2, 198, 148 }, { 202, 2, 198, 148 }, { 402, 2, 198, 148 }, { 602, 2, 198, 148 } };
+    const std::vector<QRect> bottomLeft { { 2, 152, 598, 448 }, { 602, 452, 198, 148 },
+        { 602, 302, 198, 148 }, { 602, 152, 198, 148 }, { 2, 2, 198, 148 }, { 202, 2, 198, 148 },
+        { 402, 2, 198, 148 }, { 602, 2, 198, 148 } };
     const auto frames = cellFrames(grid, 0, 8);
     for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_EQ(FlippedGeometry::toBottomLeft(frames[i], 602), bottomLeft[i]) << "cell " << i;
+        EXPECT_EQ(BottomLeftOrigin::toBottomLeft(frames[i], 602), bottomLeft[i]) << "cell " << i;
     EXPECT_TRUE(grid.cell(8)->view()->geometry().isEmpty()) << "off the page";
 }
 
@@ -241,8 +240,8 @@ TEST_F(GridLayout, LayoutRoundTripsThroughTheUserDefaults)
     const auto object = KeyedArchive::unarchiveObject(defaults->dataForKey(QStringLiteral("layout")));
     ASSERT_TRUE(object);
     EXPECT_EQ(object->className, QStringLiteral("LayoutConfig"));
-    EXPECT_EQ(object->values.keys(),
-        (QStringList { "hideToolbar", "pageSize", "selectedViewId", "startViewId" }));
+    EXPECT_EQ(
+        object->values.keys(), (QStringList { "hideToolbar", "pageSize", "selectedViewId", "startViewId" }));
 
     MultyVideoViewsManager& restored = liveGrid(1);
     restored.unArchive();
@@ -281,8 +280,8 @@ TEST_F(GridLayout, DamagedAndOutOfRangeRecordsStayInsideTheGrid)
     } cases[] = {
         { "missing", QByteArray(), 64, 4, 0, 0, false },
         { "damaged", QByteArray("\x01\x02garbage", 9), 64, 4, 0, 0, false },
-        { "another class", KeyedArchive::archivedData(QStringLiteral("Other"), { { "pageSize", 9 } }), 64, 4, 0, 0,
-            false },
+        { "another class", KeyedArchive::archivedData(QStringLiteral("Other"), { { "pageSize", 9 } }), 64, 4,
+            0, 0, false },
         { "a text for a number",
             KeyedArchive::archivedData(QStringLiteral("LayoutConfig"),
                 { { "pageSize", "9" }, { "startViewId", 0 }, { "selectedViewId", 0 }, { "hideToolbar", 0 } }),

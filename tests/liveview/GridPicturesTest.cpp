@@ -83,7 +83,8 @@ TEST_F(GridPictures, SixCellPageWithItsBigCell)
     widgettest::saveArtifact(grid.view()->grab().toImage(), QStringLiteral("liveview-grid-6-with-toolbars"));
     EXPECT_GT(litShare(image, grid.cell(0)->view()->geometry()), 0.5);
     EXPECT_GT(litShare(image, grid.cell(4)->view()->geometry()), 0.5);
-    EXPECT_NEAR(grid.cell(0)->view()->geometry().width(), 2 * grid.cell(1)->view()->geometry().width() + 2, 1);
+    EXPECT_NEAR(
+        grid.cell(0)->view()->geometry().width(), 2 * grid.cell(1)->view()->geometry().width() + 2, 1);
     EXPECT_EQ(pictureSizeOfPort(grid.cell(0)->port()), QSize(1280, 720)) << "the big cell's main stream";
     EXPECT_EQ(pictureSizeOfPort(grid.cell(4)->port()), QSize(640, 360));
     // The hall camera cannot talk back, as its capabilities say; the door's talk button stays.

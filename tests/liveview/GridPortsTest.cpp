@@ -7,6 +7,8 @@
 #include "liveview/LiveViewNotifications.h"
 #include "liveview/PlayInfoNode.h"
 
+#include "devsim/media/VideoClip.h"
+
 #include "core/widgets/YRButton.h"
 
 #include <QCoreApplication>
@@ -194,7 +196,8 @@ TEST_F(GridPorts, ARenderObjectGoneWithoutDetachingIsDropped)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front(), grid.cell(0));
     grid.cell(0)->tile().pictureTaken(true);
-    EXPECT_TRUE(kovtest::waitUntil([&] { return grid.cell(0)->tile().wantsPicture(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        kovtest::waitUntil([&] { return grid.cell(0)->tile().wantsPicture(); }, std::chrono::seconds(5)));
 }
 
 TEST_F(GridPorts, StopAcceptAllEmptiesEveryCellAndTheNextPlacingTakesTheLowestPort)
@@ -212,7 +215,7 @@ TEST_F(GridPorts, StopAcceptAllEmptiesEveryCellAndTheNextPlacingTakesTheLowestPo
         EXPECT_EQ(grid.stateOfView(id), VideoStateNoVideo);
     }
     EXPECT_TRUE(keys(grid).isEmpty());
-    EXPECT_EQ(AVPLAY_FreePort(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([] { return AVPLAY_FreePort() == 0; })) << "stopped off the main thread";
     grid.setViewGroupChannel(3, nullptr, channelOf(yard));
     EXPECT_EQ(grid.cell(3)->port(), 0);
 }
@@ -240,7 +243,7 @@ TEST_F(GridPorts, NoFreePortLeavesTheCellUnboundAndTheSoundPortIsNeverTaken)
     grid.setViewGroupChannel(0, nullptr, channelOf(hall));
     EXPECT_EQ(grid.cell(0)->port(), AVPLAY_NO_PORT);
     EXPECT_EQ(keys(grid), QStringList { key(door, 0) });
-    EXPECT_EQ(AVPLAY_FreePort(), 0) << "the yard's port was stopped";
+    EXPECT_TRUE(kovtest::waitUntil([] { return AVPLAY_FreePort() == 0; })) << "the yard's port was stopped";
     for (int port : taken)
         AVPLAY_Stop(port);
 }
@@ -267,4 +270,31 @@ TEST_F(GridPorts, ListenButtonsFollowTheOnePortThatIsHeard)
     std::thread([&grid, port] { MultyVideoViewsManager::audioStateChange(port, 0, &grid); }).join();
     EXPECT_TRUE(grid.cell(2)->isListen()) << "not touched off the main thread";
     EXPECT_TRUE(kovtest::waitUntil([&] { return !grid.cell(2)->isListen(); }));
+}
+
+// The playback grids' frame sources: the local-file player (always stream 0) and recorder playback.
+TEST_F(GridPorts, PlayerFramesReachThePortOfTheirChannel)
+{
+    const auto clip = kov::devsim::VideoClip::subStream();
+    ASSERT_TRUE(clip);
+    MultyVideoViewsManager& grid = makeGrid(4, VideoViewTypePlayback, 4);
+    grid.setViewGroupChannel(0, nullptr, channelOf(door));
+    grid.setViewGroupChannel(1, nullptr, channelOf(yard));
+    const int port = grid.cell(0)->port();
+    for (size_t i = 0; i < 30; ++i) {
+        const auto& unit = clip->units[i].data;
+        grid.videoPlayer(nullptr, unit.data(), unit.size(), 1, 0.0, channelOf(door)->uniqueId); // video
+        grid.videoPlayer(
+            nullptr, unit.data(), unit.size(), 7, 0.0, channelOf(yard)->uniqueId); // no such type
+    }
+    EXPECT_TRUE(kovtest::waitUntil([&] { return pictureSizeOfPort(port) == QSize(640, 360); }));
+    EXPECT_FALSE(pictureSizeOfPort(grid.cell(1)->port()).isValid()) << "frames of another type are dropped";
+    // Recorder playback frames come with stream type 0 through the gateway's route.
+    for (size_t i = 0; i < 30; ++i) {
+        auto unit = clip->units[i].data;
+        grid.didRecivedData(
+            unit.data(), int(unit.size()), NET_FRAME_VIDEO, 0.0, channelOf(yard)->uniqueId, 0);
+    }
+    EXPECT_TRUE(
+        kovtest::waitUntil([&] { return pictureSizeOfPort(grid.cell(1)->port()) == QSize(640, 360); }));
 }

@@ -11,8 +11,8 @@
 #include "liveview/LiveViewEnvironment.h"
 #include "liveview/MultyVideoViewsManager.h"
 #include "liveview/TalkBackChannels.h"
-#include "liveview/VideoViewController.h"
 #include "liveview/VideoSurface.h"
+#include "liveview/VideoViewController.h"
 #include "liveview/VideoViewType.h"
 #include "liveview/YRSplitView.h"
 
@@ -35,8 +35,8 @@
 
 #include <QDateTime>
 #include <QLabel>
-#include <QWindow>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -87,8 +87,8 @@ inline std::shared_ptr<CDevice> camera(int id, const QString& serial = {}, int p
     auto device = std::make_shared<CDevice>(id, QStringLiteral("cam %1").arg(id), DeviceTypeIPC,
         QStringLiteral("127.0.0.1"), port, QStringLiteral("admin"), QString(), 554, QString(), serial, 0, 1,
         nullptr);
-    device->addChildren({ std::make_shared<Channel>(id * 100, QStringLiteral("cam %1").arg(id), 0, 0, 0, 0,
-        QString(), QString(), -1, device) });
+    device->addChildren({ std::make_shared<Channel>(
+        id * 100, QStringLiteral("cam %1").arg(id), 0, 0, 0, 0, QString(), QString(), -1, device) });
     return device;
 }
 
@@ -99,8 +99,8 @@ inline std::shared_ptr<CDevice> recorder(int id, int channels, int port = 8000)
         QStringLiteral("127.0.0.1"), port, QStringLiteral("admin"), QString(), 554, QString(), QString(), 0,
         channels, nullptr);
     for (int i = 0; i < channels; ++i)
-        device->addChildren({ std::make_shared<Channel>(id * 100 + i, QStringLiteral("nvr %1 ch %2").arg(id).arg(i),
-            0, i, 0, 0, QString(), QString(), -1, device) });
+        device->addChildren({ std::make_shared<Channel>(id * 100 + i,
+            QStringLiteral("nvr %1 ch %2").arg(id).arg(i), 0, i, 0, 0, QString(), QString(), -1, device) });
     return device;
 }
 
@@ -125,8 +125,9 @@ public:
     ToolbarNotices()
         : m_observer(QStringLiteral("videoViewToolbarButtonStateChangeNotification"), nullptr,
             [this](const Notification& n) {
-                notices.push_back({ n.object, n.userInfo.value(QStringLiteral("videoViewToolbarButtonState")).toInt(),
-                    n.userInfo.value(QStringLiteral("videoViewToolbarCommand")).toInt() });
+                notices.push_back(
+                    { n.object, n.userInfo.value(QStringLiteral("videoViewToolbarButtonState")).toInt(),
+                        n.userInfo.value(QStringLiteral("videoViewToolbarCommand")).toInt() });
             })
     {
     }
@@ -205,7 +206,8 @@ protected:
 
     // A grid of `cells` cells of `type`, its view 802 x 602, the page size set and
     // the recording delegate its owner. The fixture keeps it.
-    MultyVideoViewsManager& makeGrid(int cells, VideoViewType type, int pageSize, QSize size = QSize(802, 602))
+    MultyVideoViewsManager& makeGrid(
+        int cells, VideoViewType type, int pageSize, QSize size = QSize(802, 602))
     {
         auto grid = std::make_unique<MultyVideoViewsManager>();
         for (int i = 0; i < cells; ++i)
@@ -222,11 +224,15 @@ protected:
     void show(MultyVideoViewsManager& grid)
     {
         grid.view()->show();
-        ASSERT_TRUE(kovtest::waitUntil([&] { return grid.view()->windowHandle() && grid.view()->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(kovtest::waitUntil(
+            [&] { return grid.view()->windowHandle() && grid.view()->windowHandle()->isExposed(); }));
     }
 
     // The picture of the grid's surface as drawn now.
-    static QImage surfaceImage(MultyVideoViewsManager& grid) { return grid.view()->surface()->grabFramebuffer(); }
+    static QImage surfaceImage(MultyVideoViewsManager& grid)
+    {
+        return grid.view()->surface()->grabFramebuffer();
+    }
 
     static void post(const QString& name, const QVariantMap& info = {}, const void* object = nullptr)
     {

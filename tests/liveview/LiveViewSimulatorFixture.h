@@ -30,7 +30,8 @@ inline bool eventuallyOnline(DispatchCenter& gateway, int deviceId, uint32_t ena
     while (std::chrono::steady_clock::now() < end) {
         if (const auto node = gateway.findNode(deviceId)) {
             bool online = false;
-            node->queue().sync([&] { online = node->isOnline() && (node->chnEnable & enabledMask) == enabledMask; });
+            node->queue().sync(
+                [&] { online = node->isOnline() && (node->chnEnable & enabledMask) == enabledMask; });
             if (online)
                 return true;
         }
@@ -116,13 +117,14 @@ protected:
             return false;
         auto answer = std::make_shared<std::promise<bool>>();
         auto result = answer->get_future();
-        gateway->startRealTimeVideoFromDevice(
-            device.get(), channel, streamType, DispatchQueue::global(), [answer](bool ok) { answer->set_value(ok); });
+        gateway->startRealTimeVideoFromDevice(device.get(), channel, streamType, DispatchQueue::global(),
+            [answer](bool ok) { answer->set_value(ok); });
         return result.wait_for(std::chrono::seconds(15)) == std::future_status::ready && result.get();
     }
 
     // Puts a channel on a cell, opens its stream in the cell's stream type and marks the cell playing.
-    bool play(MultyVideoViewsManager& grid, int viewId, const std::shared_ptr<CDevice>& device, int channel = 0)
+    bool play(
+        MultyVideoViewsManager& grid, int viewId, const std::shared_ptr<CDevice>& device, int channel = 0)
     {
         grid.setViewGroupChannel(viewId, nullptr, channelOf(device, channel));
         if (!openStream(device, channel, grid.streamTypeOfViewId(viewId)))
@@ -140,7 +142,8 @@ protected:
         void* data = nullptr;
         int pitch = 0, width = 0, height = 0;
         if (AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height))
-            index = kov::devsim::TestPattern::readClipIndex(static_cast<const uint8_t*>(data), pitch, width, height);
+            index = kov::devsim::TestPattern::readClipIndex(
+                static_cast<const uint8_t*>(data), pitch, width, height);
         AVPLAY_DecodeUnLock(port);
         return index;
     }

@@ -73,7 +73,8 @@ protected:
     // Every talk block queued so far has reached the gateway.
     void drainTalk()
     {
-        ASSERT_TRUE(kovtest::waitUntil([&] { return environment->environment().talkBack().pendingBlocks() == 0; }));
+        ASSERT_TRUE(
+            kovtest::waitUntil([&] { return environment->environment().talkBack().pendingBlocks() == 0; }));
     }
     bool isOpen(const std::shared_ptr<CDevice>& device)
     {
@@ -96,7 +97,8 @@ TEST_F(TalkBack, ARefusedTalkShowsTheAlertAndEndsWithTalkOff)
     EXPECT_FALSE(c->talkButton()->isEnabled()) << "until the camera answers";
     EXPECT_TRUE(notices.notices.empty());
     ASSERT_TRUE(kovtest::waitUntil([&] { return !notices.notices.empty(); }));
-    EXPECT_EQ(alerts, std::vector<QString> { KOVLocalizedString(QStringLiteral("open intercom function failure")) });
+    EXPECT_EQ(alerts,
+        std::vector<QString> { KOVLocalizedString(QStringLiteral("open intercom function failure")) });
     ASSERT_EQ(notices.notices.size(), 1u);
     EXPECT_EQ(notices.notices[0].sender, c);
     EXPECT_EQ(notices.notices[0].state, 0);

@@ -6,7 +6,7 @@
 #include "liveview/PCAudioAlarm.h"
 #include "liveview/VideoViewStateFlag.h"
 
-#include "core/helpers/FlippedGeometry.h"
+#include "core/helpers/BottomLeftOrigin.h"
 #include "core/widgets/YRButton.h"
 #include "platform/foundation/Localization.h"
 
@@ -43,7 +43,8 @@ QString enabledButtons(const VideoViewController& c)
 
 void sendNotice(const QString& name, int deviceId, int channelId, const QVariantMap& more)
 {
-    QVariantMap info { { QStringLiteral("device_id"), deviceId }, { QStringLiteral("channel_id"), channelId } };
+    QVariantMap info { { QStringLiteral("device_id"), deviceId },
+        { QStringLiteral("channel_id"), channelId } };
     info.insert(more);
     NotificationCenter::defaultCenter().post(name, nullptr, info);
     QCoreApplication::processEvents();
@@ -77,7 +78,8 @@ TEST_F(VideoCell, ToolbarShowsWhatTheCellsKindAndContentAllow)
             "id info snap listen talk record close recording", "" },
         { "playback cell", VideoViewTypePlayback, channelOf(cam), false, true, VideoStatePlaying,
             "id info snap listen", "1 2 3 4 5" },
-        { "toolbar hidden", VideoViewTypeLive, channelOf(cam), false, false, VideoStatePlaying, "", "1 2 3 4 5" },
+        { "toolbar hidden", VideoViewTypeLive, channelOf(cam), false, false, VideoStatePlaying, "",
+            "1 2 3 4 5" },
     };
     for (const auto& c : cases) {
         VideoViewController cell(0, c.type);
@@ -107,7 +109,8 @@ TEST_F(VideoCell, StatesShowTheirTextsAndAChangeClearsThePicture)
     for (const auto& c : cases) {
         cell.setVideoState(c.state);
         EXPECT_EQ(cell.videoState(), c.state);
-        EXPECT_EQ(cell.videoStateTextField()->text(), c.key ? KOVLocalizedString(QString::fromLatin1(c.key)) : QString())
+        EXPECT_EQ(cell.videoStateTextField()->text(),
+            c.key ? KOVLocalizedString(QString::fromLatin1(c.key)) : QString())
             << c.state;
     }
     // The same state again changes nothing; no video clears every time.
@@ -136,7 +139,7 @@ TEST_F(VideoCell, StripAlongTheBottomEdge)
     cell.setCurChannel(channelOf(camera(1)));
     cell.view()->resize(400, 300);
     cell.layout();
-    auto bottomLeft = [](QWidget* w) { return FlippedGeometry::toBottomLeft(w->geometry(), 300); };
+    auto bottomLeft = [](QWidget* w) { return BottomLeftOrigin::toBottomLeft(w->geometry(), 300); };
     EXPECT_EQ(bottomLeft(cell.viewIdTF()), QRect(0, 0, 48, 16));
     EXPECT_EQ(bottomLeft(cell.videoInfoTF()), QRect(48, 0, 352, 16));
     EXPECT_EQ(bottomLeft(cell.talkButton()), QRect(383, 1, 16, 16));
@@ -172,7 +175,8 @@ TEST_F(VideoCell, ConnectionNoticesForItsChannel)
     for (const auto& c : cases) {
         grid.setViewState(0, c.before);
         sendNotice(connection, c.deviceId, 0, { { QStringLiteral("connection_state"), c.connected } });
-        EXPECT_TRUE(kovtest::waitUntil([&] { return cell->videoState() == c.after; })) << c.before << " " << c.connected;
+        EXPECT_TRUE(kovtest::waitUntil([&] { return cell->videoState() == c.after; }))
+            << c.before << " " << c.connected;
     }
     grid.setViewState(0, VideoStatePlaying);
     cell->listenButton()->setChecked(true);
@@ -183,7 +187,8 @@ TEST_F(VideoCell, ConnectionNoticesForItsChannel)
     grid.setViewGroupChannel(1, pollingGroup(9, { 400 }), nullptr);
     grid.setViewGroupChannel(1, grid.cell(1)->group(), channelOf(cam));
     grid.setViewState(1, VideoStatePlaying);
-    sendNotice(QStringLiteral("alarm state did change notificaiton"), 4, 0, { { QStringLiteral("alarm_state"), true } });
+    sendNotice(QStringLiteral("alarm state did change notificaiton"), 4, 0,
+        { { QStringLiteral("alarm_state"), true } });
     sendNotice(connection, 4, 0, { { QStringLiteral("connection_state"), false } });
     EXPECT_TRUE(kovtest::waitUntil([&] { return grid.cell(1)->videoState() == VideoStateLostConnection; }));
     EXPECT_FALSE(grid.cell(1)->isAlarming());
