@@ -48,7 +48,10 @@ void CheckboxHeaderCell::paintSection(QPainter* painter, const QRect& rect, int 
     header.rect = rect;
     header.text.clear();
     header.icon = QIcon();
+    // The style leaves the painter clipped after a header: kept to the header's own drawing.
+    painter->save();
     style()->drawControl(QStyle::CE_Header, &header, painter, this);
+    painter->restore();
 
     QStyleOptionButton box;
     box.initFrom(this);

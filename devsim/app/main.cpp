@@ -51,6 +51,7 @@ const char* kHelp
       "  records DEVICE on|off (off: record searches find nothing)\n"
       "  download-fail DEVICE PERCENT (0 ends it) | download-rate DEVICE BYTES_PER_S (0: unlimited)\n"
       "  received DEVICE\n"
+      "  playback-commands DEVICE (the playback commands a recorder received, oldest first)\n"
       "  quit";
 
 bool operationNamed(const std::string& name, wire::Operation& op)
@@ -107,9 +108,9 @@ void command(Simulator& sim, const std::string& line)
         }
         return;
     }
-    static const char* deviceVerbs[]
-        = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute", "delay", "fail", "channel",
-              "garbage", "received", "restart", "records", "download-fail", "download-rate" };
+    static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
+        "delay", "fail", "channel", "garbage", "received", "playback-commands", "restart", "records",
+        "download-fail", "download-rate" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -183,7 +184,14 @@ void command(Simulator& sim, const std::string& line)
             + ", streams: " + std::to_string(d.streamCount()) + ", playbacks: "
             + std::to_string(d.playbackCount()) + ", camera upgrades: " + std::to_string(d.upgrades().size())
             + ", configuration imports: " + std::to_string(d.imports().size())
-            + ", connections: " + std::to_string(d.connectionCount()));
+            + ", connections: " + std::to_string(d.connectionCount())
+            + ", playback commands: " + std::to_string(d.playbackCommands().size()));
+        return;
+    } else if (verb == "playback-commands") {
+        const auto commands = d.playbackCommands();
+        for (const auto& c : commands)
+            say("playback command " + std::to_string(c.command) + " " + std::to_string(c.value));
+        say("playback commands: " + std::to_string(commands.size()));
         return;
     } else {
         say("unknown command; try \"help\"");

@@ -483,6 +483,12 @@ std::vector<PtzCommandRecord> SimDevice::ptzCommands()
     return m_ptzLog;
 }
 
+std::vector<PlaybackCommandRecord> SimDevice::playbackCommands()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_playbackLog;
+}
+
 std::vector<ReceivedWrite> SimDevice::writes()
 {
     std::lock_guard lock(m_stateMutex);
@@ -581,6 +587,12 @@ void SimDevice::recordPtz(const PtzCommandRecord& record)
 {
     std::lock_guard lock(m_stateMutex);
     m_ptzLog.push_back(record);
+}
+
+void SimDevice::recordPlaybackCommand(const PlaybackCommandRecord& record)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_playbackLog.push_back(record);
 }
 
 void SimDevice::recordWrite(int code, const std::string& bytes)

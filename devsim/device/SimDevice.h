@@ -50,6 +50,13 @@ struct ReceivedWrite {
     std::vector<uint8_t> bytes;
 };
 
+// A playback command a recorder received (NVR_PB_CMD_*, with its value), refused ones included.
+struct PlaybackCommandRecord {
+    int command = 0;
+    int value = 0;
+    bool operator==(const PlaybackCommandRecord&) const = default;
+};
+
 // A camera firmware upgrade the recorder carried out.
 struct ReceivedUpgrade {
     uint32_t channelMask = 0;
@@ -115,6 +122,7 @@ public:
 
     // --- what it received ---
     std::vector<PtzCommandRecord> ptzCommands();
+    std::vector<PlaybackCommandRecord> playbackCommands();
     size_t talkBytes() const { return m_talkBytes.load(); }
     std::vector<ReceivedWrite> writes();
     std::vector<Account> accounts();
@@ -149,6 +157,7 @@ public:
         return f(m_cameraConfig, m_recorderConfig, m_ptz);
     }
     void recordPtz(const PtzCommandRecord& record);
+    void recordPlaybackCommand(const PlaybackCommandRecord& record);
     void recordWrite(int code, const std::string& bytes);
     void addTalkBytes(size_t n) { m_talkBytes += n; }
     void streamStarted() { ++m_streams; }
@@ -196,6 +205,7 @@ private:
     std::vector<bool> m_channelEnabled;
     std::vector<bool> m_channelConnected;
     std::vector<PtzCommandRecord> m_ptzLog;
+    std::vector<PlaybackCommandRecord> m_playbackLog;
     std::vector<ReceivedWrite> m_writes;
     std::map<wire::Operation, int> m_failures;
     std::map<wire::Operation, std::chrono::milliseconds> m_delays;

@@ -693,6 +693,7 @@ bool SimSession::onPlaybackCommand(wire::Operation, uint32_t sequence, wire::Wir
     const int32_t value = r.i32();
     if (!r.ok() || !r.atEnd())
         return false;
+    m_device.recordPlaybackCommand({ command, value });
     const auto it = m_playbacks.find(id);
     if (it == m_playbacks.end())
         return reply(sequence, NET_RET_HANDLE_ERROR);

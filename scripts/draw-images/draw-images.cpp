@@ -195,6 +195,38 @@ void folder(QPainter& p, const QColor& c)
     p.fillPath(path, c);
 }
 
+void stopGlyph(QPainter& p, const QColor& c) { p.fillRect(QRectF(10.5, 10.5, 11, 11), c); }
+
+// Two triangles pointing the given way (1 right, -1 left).
+void doubleArrow(QPainter& p, const QColor& c, int direction)
+{
+    for (double shift : { 0.0, 7.5 }) {
+        QPainterPath path;
+        const double tip = direction > 0 ? 15 + shift : 17 - shift;
+        const double base = direction > 0 ? 8 + shift : 24 - shift;
+        path.moveTo(base, 10);
+        path.lineTo(tip, 16);
+        path.lineTo(base, 22);
+        path.closeSubpath();
+        p.fillPath(path, c);
+    }
+}
+
+void fastGlyph(QPainter& p, const QColor& c) { doubleArrow(p, c, 1); }
+void backwardGlyph(QPainter& p, const QColor& c) { doubleArrow(p, c, -1); }
+
+void slowGlyph(QPainter& p, const QColor& c)
+{
+    // A triangle after a bar: one step at a time.
+    p.fillRect(QRectF(9.5, 10, 3, 12), c);
+    QPainterPath path;
+    path.moveTo(15, 10);
+    path.lineTo(23, 16);
+    path.lineTo(15, 22);
+    path.closeSubpath();
+    p.fillPath(path, c);
+}
+
 void cycle(QPainter& p, const QColor& c)
 {
     p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
@@ -288,6 +320,17 @@ int main(int argc, char** argv)
         { "ChannelDisconnected", single(kDisabled, kGlyphDisabled, crossedCamera) },
         { "NVR_Online", single(kOnline, kGlyph, recorderBox) },
         { "NVR_Offline", single(kDisabled, kGlyphDisabled, recorderBox) },
+        // The playback screens' buttons (normal, and pressed) and the recorder tree's icons.
+        { "Play On", single(kOn, kGlyph, play) },
+        { "Pause On", single(kOn, kGlyph, pauseGlyph) },
+        { "PB Stop", single(kNormal, kGlyph, stopGlyph) },
+        { "PB Stop On", single(kOn, kGlyph, stopGlyph) },
+        { "PB Backward", single(kNormal, kGlyph, backwardGlyph) },
+        { "PB Backward On", single(kOn, kGlyph, backwardGlyph) },
+        { "PB Fast", single(kNormal, kGlyph, fastGlyph) },
+        { "PB Fast On", single(kOn, kGlyph, fastGlyph) },
+        { "PB Slow", single(kNormal, kGlyph, slowGlyph) },
+        { "PB Slow On", single(kOn, kGlyph, slowGlyph) },
     };
     for (const auto& [name, image] : images) {
         const QString path = dir.filePath(name + QStringLiteral(".png"));

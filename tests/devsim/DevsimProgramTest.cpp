@@ -86,13 +86,16 @@ TEST(DevsimProgramTest, RecorderSteeringCommands)
     devsim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kov-devsim"),
         { QStringLiteral("--devices"), set.fileName() });
     ASSERT_TRUE(devsim.waitForStarted());
-    devsim.write("restart 0 100\nrecords 0 off\ndownload-fail 0 50\ndownload-rate 0 -1\nreceived 0\nquit\n");
+    devsim.write("restart 0 100\nrecords 0 off\ndownload-fail 0 50\ndownload-rate 0 -1\nreceived 0\n"
+                 "playback-commands 0\nquit\n");
     ASSERT_TRUE(devsim.waitForFinished(20000));
     const QByteArray output = devsim.readAllStandardOutput();
     EXPECT_EQ(output.count("\nok\n"), 3) << output.toStdString();
     EXPECT_TRUE(output.contains("usage: download-rate DEVICE VALUE")) << output.toStdString();
     EXPECT_TRUE(output.contains("playbacks: 0, camera upgrades: 0, configuration imports: 0"))
         << output.toStdString();
+    EXPECT_TRUE(output.contains(", playback commands: 0\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("\nplayback commands: 0\n")) << output.toStdString();
     EXPECT_EQ(devsim.exitCode(), 0);
 }
 

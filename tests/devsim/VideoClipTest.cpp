@@ -1,7 +1,6 @@
 // The simulated streams' clip: start codes and key frames as the live view
 // expects them.
 
-#include "devsim/media/TestPattern.h"
 #include "devsim/media/VideoClip.h"
 #include "devsim/media/TestPattern.h"
 

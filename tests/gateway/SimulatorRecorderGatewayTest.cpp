@@ -149,6 +149,12 @@ TEST_F(RecorderOverSimulator, PlaybackFramesSeekAndStop)
         }
         return false;
     }));
+    // The recorder logs what it received, refused commands included.
+    center->sendPlaybackCmd(NVR_PB_CMD_FAST, 0, nvr.get());
+    drain(*center, 13);
+    EXPECT_EQ(device(kRecorder).playbackCommands(),
+        (std::vector<kov::devsim::PlaybackCommandRecord> {
+            { NVR_PB_CMD_SEEK, int(target) }, { NVR_PB_CMD_FAST, 0 } }));
     const size_t afterSeek = played.count();
     ASSERT_TRUE(eventually([&] { return played.since(afterSeek, 1302).size() >= 3; }));
     EXPECT_GE(played.since(afterSeek, 1302).front().stamp, double(target));

@@ -276,6 +276,15 @@ TEST(CheckboxHeaderCellTest, TheOwnerTogglesAllRowsFromTheHeaderState)
     widgettest::click(header->viewport(), section1);
     EXPECT_FALSE(header->getState());
     EXPECT_FALSE(table.grab().isNull());
+
+    // The box and its title are drawn over the header: dark pixels in the first section.
+    const QImage picture = header->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = header->sectionViewportPosition(0); x < header->sectionViewportPosition(1); ++x)
+            dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 10);
 }
 
 } // namespace

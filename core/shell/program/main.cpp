@@ -10,6 +10,7 @@
 #include "core/shell/SignalWatcher.h"
 #include "liveview/LiveViewClasses.h"
 #include "platform/foundation/UserDefaults.h"
+#include "playback/PlaybackClasses.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,6 +24,7 @@ void registerAreaClasses()
 {
     YRPreferencePanelController::registerClasses();
     registerLiveViewClasses();
+    registerPlaybackClasses();
 }
 
 } // namespace
