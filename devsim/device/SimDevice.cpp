@@ -65,6 +65,7 @@ IpcListNode networkCamera(const std::string& name, const std::string& mac, const
 
 SimDevice::SimDevice(DeviceProfile profile)
     : m_profile(std::move(profile))
+    , m_address(m_profile.address)
     , m_accounts(m_profile.accounts)
     , m_cameraConfig(m_profile)
     , m_recorderConfig(m_profile)
@@ -102,11 +103,17 @@ SimDevice::~SimDevice() { stop(); }
 
 bool SimDevice::start()
 {
+    const std::string where = address();
     {
         std::lock_guard lock(m_listenerMutex);
-        if (!m_listener.listen(m_profile.address, m_profile.port))
+        if (!m_listener.listen(where, m_profile.port))
             return false;
         m_port = m_listener.port();
+    }
+    {
+        // A free port is known only now: the port record says where the device listens.
+        std::lock_guard lock(m_stateMutex);
+        m_cameraConfig.setNetworkPlace(m_address, m_port);
     }
     m_running = true;
     m_online = true;
@@ -188,9 +195,100 @@ void SimDevice::setOnline(bool online)
         dropSessions();
         return;
     }
+    const std::string where = address();
     std::lock_guard lock(m_listenerMutex);
-    if (m_listener.listen(m_profile.address, m_port.load()))
+    if (m_listener.listen(where, m_port.load()))
         m_online = true;
+}
+
+std::string SimDevice::address()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_address;
+}
+
+int SimDevice::prepareMove(int code, std::string& record, bool& moves)
+{
+    moves = false;
+    std::string where = address();
+    uint16_t port = m_port.load();
+    const std::string current = where;
+    const uint16_t currentPort = port;
+    if (code == NET_CFG_IP_INFO) {
+        IpInfo ip {};
+        std::memcpy(&ip, record.data(), std::min(sizeof ip, record.size()));
+        if (ip.isDHCP != 0) {
+            // The loopback network's DHCP hands the device the address it has.
+            std::memset(ip.ip, 0, sizeof ip.ip);
+            std::strncpy(ip.ip, current.c_str(), sizeof ip.ip - 1);
+            std::memcpy(record.data(), &ip, std::min(sizeof ip, record.size()));
+            return NET_RET_SUCCESS;
+        }
+        where.assign(ip.ip, strnlen(ip.ip, sizeof ip.ip));
+        // No test may lead a client off loopback.
+        if (!wire::isLoopbackAddress(where))
+            return NET_RET_PARAMETER_ERROR;
+    } else if (code == NET_CFG_PORT_INFO) {
+        PortInfo ports {};
+        std::memcpy(&ports, record.data(), std::min(sizeof ports, record.size()));
+        if (ports.webPort == 0 || ports.webPort > UINT16_MAX)
+            return NET_RET_PARAMETER_ERROR;
+        port = uint16_t(ports.webPort);
+    } else {
+        return NET_RET_SUCCESS;
+    }
+    if (where == current && port == currentPort)
+        return NET_RET_SUCCESS;
+    auto next = std::make_unique<wire::WireListener>();
+    if (!next->listen(where, port))
+        return NET_RET_PARAMETER_ERROR;
+    std::lock_guard lock(m_listenerMutex);
+    m_nextListener = std::move(next);
+    m_nextAddress = where;
+    moves = true;
+    return NET_RET_SUCCESS;
+}
+
+void SimDevice::completeMove()
+{
+    background([this] {
+        {
+            std::lock_guard lock(m_listenerMutex);
+            if (!m_nextListener)
+                return;
+            m_online = false;
+            m_listener.close();
+        }
+        dropSessions();
+        std::string where;
+        {
+            std::lock_guard lock(m_listenerMutex);
+            m_listener.swap(*m_nextListener);
+            m_nextListener.reset();
+            m_port = m_listener.port();
+            where = m_nextAddress;
+        }
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_address = where;
+        }
+        ++m_moves;
+        m_online = true;
+    });
+}
+
+void SimDevice::factoryReset()
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_accounts = m_profile.accounts;
+        m_cameraConfig = CameraConfigStore(m_profile);
+        m_cameraConfig.setNetworkPlace(m_address, m_port);
+        m_recorderConfig = RecorderConfigStore(m_profile);
+        for (PtzState& ptz : m_ptz)
+            ptz = PtzState();
+    }
+    goOffline();
 }
 
 void SimDevice::background(std::function<void()> f)
@@ -305,6 +403,36 @@ std::vector<std::string> SimDevice::imports()
 {
     std::lock_guard lock(m_stateMutex);
     return m_imports;
+}
+
+void SimDevice::failConfig(int code, ConfigAccess access, int status)
+{
+    withSteering([&](ConfigSteering& s) { s.setFailure(code, access, status); });
+}
+
+void SimDevice::delayConfig(int code, ConfigAccess access, std::chrono::milliseconds delay)
+{
+    withSteering([&](ConfigSteering& s) { s.setDelay(code, access, delay); });
+}
+
+void SimDevice::editConfigReply(int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit)
+{
+    withSteering([&](ConfigSteering& s) { s.setReplyEdit(code, access, std::move(edit)); });
+}
+
+void SimDevice::clearConfigSteering()
+{
+    withSteering([](ConfigSteering& s) { s.clear(); });
+}
+
+std::vector<ConfigRequest> SimDevice::configRequests()
+{
+    return withSteering([](ConfigSteering& s) { return s.requests(); });
+}
+
+void SimDevice::clearConfigRequests()
+{
+    withSteering([](ConfigSteering& s) { s.clearLog(); });
 }
 
 void SimDevice::setDelay(wire::Operation op, std::chrono::milliseconds delay)

@@ -22,6 +22,9 @@ using SessionKey = std::array<uint8_t, 32>;
 
 class LoginProof {
 public:
+    // Bytes a sealed message carries beyond its plain text (nonce and tag).
+    static constexpr size_t kSealOverhead = 40;
+
     static Nonce randomNonce();
     static Proof compute(
         std::string_view password, const Nonce& deviceNonce, const Nonce& clientNonce, std::string_view user);
