@@ -4,6 +4,9 @@
 #include "devsim/device/SimSession.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +69,7 @@ IpcListNode networkCamera(const std::string& name, const std::string& mac, const
 SimDevice::SimDevice(DeviceProfile profile)
     : m_profile(std::move(profile))
     , m_address(m_profile.address)
+    , m_acceptWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_accounts(m_profile.accounts)
     , m_cameraConfig(m_profile)
     , m_recorderConfig(m_profile)
@@ -99,13 +103,18 @@ SimDevice::SimDevice(DeviceProfile profile)
     }
 }
 
-SimDevice::~SimDevice() { stop(); }
+SimDevice::~SimDevice()
+{
+    stop();
+    if (m_acceptWake >= 0)
+        ::close(m_acceptWake);
+}
 
 bool SimDevice::start()
 {
     const std::string where = address();
     {
-        std::lock_guard lock(m_listenerMutex);
+        const auto lock = lockListener();
         if (!m_listener.listen(where, m_profile.port))
             return false;
         m_port = m_listener.port();
@@ -136,22 +145,48 @@ void SimDevice::stop()
     if (m_acceptThread.joinable())
         m_acceptThread.join();
     {
-        std::lock_guard lock(m_listenerMutex);
+        const auto lock = lockListener();
         m_listener.close();
     }
     dropSessions();
 }
 
+std::unique_lock<std::mutex> SimDevice::lockListener()
+{
+    ++m_listenerWaiters;
+    const uint64_t one = 1;
+    if (m_acceptWake >= 0)
+        (void)!::write(m_acceptWake, &one, sizeof one);
+    std::unique_lock lock(m_listenerMutex);
+    --m_listenerWaiters;
+    return lock;
+}
+
 void SimDevice::acceptLoop()
 {
     while (m_running) {
+        // Whoever waits for the listener goes first: this loop holds it only while it waits for
+        // a connection, and a waiter's wake ends that wait.
+        while (m_listenerWaiters.load() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         int fd = -1;
+        bool online = false;
         {
             std::lock_guard lock(m_listenerMutex);
-            if (m_online)
-                fd = m_listener.accept(kAcceptPoll);
+            online = m_online;
+            if (online) {
+                pollfd p[2] = { { m_listener.fd(), POLLIN, 0 }, { m_acceptWake, POLLIN, 0 } };
+                if (::poll(p, 2, int(kAcceptPoll.count())) > 0) {
+                    if (p[1].revents & POLLIN) {
+                        uint64_t n = 0;
+                        (void)!::read(m_acceptWake, &n, sizeof n);
+                    }
+                    if (p[0].revents & POLLIN)
+                        fd = m_listener.accept(std::chrono::milliseconds(0));
+                }
+            }
         }
-        if (!m_online)
+        if (!online)
             std::this_thread::sleep_for(kAcceptPoll);
         std::lock_guard lock(m_sessionsMutex);
         // Ended connections are reaped here, on the accept thread.
@@ -189,14 +224,14 @@ void SimDevice::setOnline(bool online)
     if (!online) {
         m_online = false;
         {
-            std::lock_guard lock(m_listenerMutex);
+            const auto lock = lockListener();
             m_listener.close();
         }
         dropSessions();
         return;
     }
     const std::string where = address();
-    std::lock_guard lock(m_listenerMutex);
+    const auto lock = lockListener();
     if (m_listener.listen(where, m_port.load()))
         m_online = true;
 }
@@ -242,7 +277,7 @@ int SimDevice::prepareMove(int code, std::string& record, bool& moves)
     auto next = std::make_unique<wire::WireListener>();
     if (!next->listen(where, port))
         return NET_RET_PARAMETER_ERROR;
-    std::lock_guard lock(m_listenerMutex);
+    const auto lock = lockListener();
     m_nextListener = std::move(next);
     m_nextAddress = where;
     moves = true;
@@ -253,7 +288,7 @@ void SimDevice::completeMove()
 {
     background([this] {
         {
-            std::lock_guard lock(m_listenerMutex);
+            const auto lock = lockListener();
             if (!m_nextListener)
                 return;
             m_online = false;
@@ -262,7 +297,7 @@ void SimDevice::completeMove()
         dropSessions();
         std::string where;
         {
-            std::lock_guard lock(m_listenerMutex);
+            const auto lock = lockListener();
             m_listener.swap(*m_nextListener);
             m_nextListener.reset();
             m_port = m_listener.port();

@@ -193,6 +193,8 @@ public:
 
 private:
     void acceptLoop();
+    // The listener lock, taken ahead of the accept thread (which otherwise holds it while it waits).
+    std::unique_lock<std::mutex> lockListener();
     void dropSessions();
     std::vector<uint8_t> channelStates();
     // Runs `f` on a thread of its own that stop() joins.
@@ -208,7 +210,9 @@ private:
     std::atomic<bool> m_mute { false };
     std::thread m_acceptThread;
     wire::WireListener m_listener;
-    std::mutex m_listenerMutex; // the listeners and the place prepared
+    std::mutex m_listenerMutex; // the listeners and the place prepared; taken with lockListener()
+    std::atomic<int> m_listenerWaiters { 0 };
+    int m_acceptWake = -1; // an eventfd that ends the accept thread's wait
     std::unique_ptr<wire::WireListener> m_nextListener;
     std::string m_nextAddress;
 

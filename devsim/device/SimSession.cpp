@@ -619,7 +619,7 @@ bool SimSession::onDiscovery(wire::Operation, uint32_t sequence, wire::WireReade
         std::strncpy(self.mac, profile.mac.c_str(), sizeof self.mac - 1);
         std::strncpy(self.name, profile.name.c_str(), sizeof self.name - 1);
         in_addr a {};
-        if (inet_pton(AF_INET, profile.address.c_str(), &a) == 1)
+        if (inet_pton(AF_INET, m_device.address().c_str(), &a) == 1)
             self.ip = a.s_addr;
         self.devType = SEARCH_DEVICE_NVR;
         self.mediaPort = profile.mediaPort;

@@ -82,6 +82,7 @@ public:
 
     bool listen(const std::string& address, uint16_t port);
     uint16_t port() const { return m_port; }
+    int fd() const { return m_fd; }
     // Waits up to `timeout` for a connection; returns its descriptor or -1.
     int accept(std::chrono::milliseconds timeout);
     void close();
