@@ -1,12 +1,15 @@
 // The kov-devsim program: runs a device set until told to stop, answers on
 // the device's address, and takes steering commands on standard input.
 
+#include "TarvexNetSDK.h"
 #include "sdk/src/protocol/WireSocket.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -105,6 +108,82 @@ TEST(DevsimProgramTest, RecorderSteeringCommands)
     EXPECT_TRUE(output.contains("usage: download-rate DEVICE VALUE")) << output.toStdString();
     EXPECT_TRUE(output.contains("playbacks: 0, camera upgrades: 0, configuration imports: 0"))
         << output.toStdString();
+    EXPECT_EQ(devsim.exitCode(), 0);
+}
+
+// Reads the program's output until it holds `text` (or the program stops talking).
+bool readUntil(QProcess& devsim, QByteArray& output, const char* text)
+{
+    while (!output.contains(text) && devsim.waitForReadyRead(20000))
+        output += devsim.readAllStandardOutput();
+    return output.contains(text);
+}
+
+TEST(DevsimProgramTest, SteersSingleCodesFromStandardInput)
+{
+    const uint16_t port = freePort(SOCK_STREAM);
+    QTemporaryFile set;
+    ASSERT_TRUE(set.open());
+    set.write(
+        QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"camera","name":"cam","port":%2}]})")
+            .arg(freePort(SOCK_DGRAM))
+            .arg(port)
+            .toUtf8());
+    set.flush();
+    QProcess devsim;
+    devsim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kov-devsim"),
+        { QStringLiteral("--devices"), set.fileName() });
+    ASSERT_TRUE(devsim.waitForStarted());
+    QByteArray output;
+    ASSERT_TRUE(readUntil(devsim, output, "0: camera cam")) << output.toStdString();
+    devsim.write(QStringLiteral("fail-code 0 %1 read %2\nreply-code 0 %3 read raw EDITED UID\n"
+                                "reply-code 0 %3 read shout\ndelay-code 0 %1 sideways 5\n")
+                     .arg(NET_CFG_P2P_PORT)
+                     .arg(NET_RET_SYSTEM_BUSY)
+                     .arg(NET_CFG_P2P_INFO)
+                     .toUtf8());
+    ASSERT_TRUE(readUntil(devsim, output, "usage: delay-code")) << output.toStdString();
+    EXPECT_EQ(output.count("\nok\n"), 2) << output.toStdString();
+    EXPECT_TRUE(output.contains("usage: reply-code")) << output.toStdString();
+
+    ASSERT_TRUE(TARVEX_NET_Init());
+    LoginParam p;
+    std::memset(&p, 0, sizeof p);
+    std::strcpy(p.ip, "127.0.0.1");
+    p.port = port;
+    std::strcpy(p.userName, "admin");
+    p.uidEmpty = 1;
+    const TVX_HANDLE h = TARVEX_NET_Login(&p);
+    ASSERT_GE(h, 1) << p.result;
+    P2PPort p2pPort {};
+    P2PInfo info {};
+    P2PEnable enable {};
+    NetConfigParam block {};
+    block.slot[0] = &p2pPort;
+    EXPECT_FALSE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_PORT, &block));
+    block.slot[0] = &info;
+    EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_INFO, &block));
+    EXPECT_STREQ(info.uid, "EDITED UID");
+    block.slot[0] = &enable;
+    EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_ENABLE, &block));
+
+    devsim.write(QStringLiteral("codes 0\nsteer-clear 0\n").toUtf8());
+    ASSERT_TRUE(
+        readUntil(devsim, output, QStringLiteral("read %1 status 0\nok").arg(NET_CFG_P2P_ENABLE).toUtf8()))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("read %1 status %2\nread %3 status 0\n")
+                                    .arg(NET_CFG_P2P_PORT)
+                                    .arg(NET_RET_SYSTEM_BUSY)
+                                    .arg(NET_CFG_P2P_INFO)
+                                    .toUtf8()))
+        << output.toStdString();
+    block.slot[0] = &p2pPort;
+    EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_PORT, &block));
+    TARVEX_NET_Logout(h);
+    TARVEX_NET_Cleanup();
+
+    devsim.write("quit\n");
+    ASSERT_TRUE(devsim.waitForFinished(20000));
     EXPECT_EQ(devsim.exitCode(), 0);
 }
 
