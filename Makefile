@@ -29,6 +29,10 @@ test: deps $(DEBUG_DIR)/build.ninja
 build: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# The client against the simulated demo devices (scripts/run-demo).
+run: build
+	@bash scripts/run-demo
+
 # Every benchmark program, each printing "name: value" lines.
 bench: build
 	@set -e; for b in $(RELEASE_DIR)/bench/bench_*; do \
@@ -41,4 +45,4 @@ clean:
 	rm -rf build
 
 format:
-	find platform sdk devsim core gateway libplay tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find platform sdk devsim core gateway libplay admin tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -457,29 +457,29 @@ QString DispatchCenter::tarvexReturnMessage(int code)
         int code;
         const char* key;
     } kMessages[] = {
-        { NET_RET_SUCCESS, "KOV_Success" },
-        { NET_RET_FAILED, "Failed" },
-        { NET_RET_USER_OR_PASSWORD_INCORRECT, "KOVLoginPanel_Userorpasswordincorrect" },
-        { NET_RET_PASSWORD_INCORRECT, "KOVLoginPanel_Userorpasswordincorrect" },
-        { NET_RET_USERS_EXCEEDED, "DispatchCenter_usersexceeded" },
-        { NET_RET_NO_PERMISSION, "DispatchCenter_nopermition" },
-        { NET_RET_UNSUPPORTED, "DispatchCenter_unsupport" },
-        { NET_RET_NOT_IMPLEMENTED, "DispatchCenter_unsupport" },
-        { NET_RET_PARAMETER_ERROR, "DispatchCenter_parametererror" },
-        { NET_RET_NOT_LOGGED_IN, "DispatchCenter_nologin" },
-        { NET_RET_DEVICE_OFFLINE, "DispatchCenter_deviceoffline" },
-        { NET_RET_ACCESS_DENIED, "DispatchCenter_accessdeny" },
-        { NET_RET_DATA_ERROR, "DispatchCenter_dataerror" },
-        { NET_RET_USER_NOT_EXIST, "DispatchCenter_usernotexist" },
-        { NET_RET_SYSTEM_BUSY, "DispatchCenter_systembusy" },
-        { NET_RET_NEED_SET_PASSWORD, "DispatchCenter_needsetpassword" },
-        { NET_RET_LOCKED, "DispatchCenter_locked" },
-        { NET_RET_HANDLE_ERROR, "DispatchCenter_handleerror" },
-        { NET_RET_API_TIMEOUT, "DispatchCenter_apitimeout" },
-        { NET_RET_USER_CANCEL, "DispatchCenter_usercancel" },
-        { NET_RET_TIMEOUT, "KOV_TimeOut" },
+        { NET_RET_SUCCESS, KOV_KEY("KOV_Success") },
+        { NET_RET_FAILED, KOV_KEY("Failed") },
+        { NET_RET_USER_OR_PASSWORD_INCORRECT, KOV_KEY("KOVLoginPanel_Userorpasswordincorrect") },
+        { NET_RET_PASSWORD_INCORRECT, KOV_KEY("KOVLoginPanel_Userorpasswordincorrect") },
+        { NET_RET_USERS_EXCEEDED, KOV_KEY("DispatchCenter_usersexceeded") },
+        { NET_RET_NO_PERMISSION, KOV_KEY("DispatchCenter_nopermition") },
+        { NET_RET_UNSUPPORTED, KOV_KEY("DispatchCenter_unsupport") },
+        { NET_RET_NOT_IMPLEMENTED, KOV_KEY("DispatchCenter_unsupport") },
+        { NET_RET_PARAMETER_ERROR, KOV_KEY("DispatchCenter_parametererror") },
+        { NET_RET_NOT_LOGGED_IN, KOV_KEY("DispatchCenter_nologin") },
+        { NET_RET_DEVICE_OFFLINE, KOV_KEY("DispatchCenter_deviceoffline") },
+        { NET_RET_ACCESS_DENIED, KOV_KEY("DispatchCenter_accessdeny") },
+        { NET_RET_DATA_ERROR, KOV_KEY("DispatchCenter_dataerror") },
+        { NET_RET_USER_NOT_EXIST, KOV_KEY("DispatchCenter_usernotexist") },
+        { NET_RET_SYSTEM_BUSY, KOV_KEY("DispatchCenter_systembusy") },
+        { NET_RET_NEED_SET_PASSWORD, KOV_KEY("DispatchCenter_needsetpassword") },
+        { NET_RET_LOCKED, KOV_KEY("DispatchCenter_locked") },
+        { NET_RET_HANDLE_ERROR, KOV_KEY("DispatchCenter_handleerror") },
+        { NET_RET_API_TIMEOUT, KOV_KEY("DispatchCenter_apitimeout") },
+        { NET_RET_USER_CANCEL, KOV_KEY("DispatchCenter_usercancel") },
+        { NET_RET_TIMEOUT, KOV_KEY("KOV_TimeOut") },
     };
-    const char* key = "KOV_Unknowerror";
+    const char* key = KOV_KEY("KOV_Unknowerror");
     for (const auto& message : kMessages) {
         if (message.code == code) {
             key = message.key;

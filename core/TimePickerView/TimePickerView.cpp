@@ -428,9 +428,11 @@ void TimePickerView::drawImageBackgroundWithHeaderRect(
 QStringList TimePickerView::dayKeysForStyle(unsigned int style)
 {
     if (style == TimePickerStyleMondayFirst)
-        return { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
+        return { KOV_KEY("Mon"), KOV_KEY("Tue"), KOV_KEY("Wed"), KOV_KEY("Thu"), KOV_KEY("Fri"),
+            KOV_KEY("Sat"), KOV_KEY("Sun") };
     if (style == TimePickerStyleSundayFirst)
-        return { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+        return { KOV_KEY("Sun"), KOV_KEY("Mon"), KOV_KEY("Tue"), KOV_KEY("Wed"), KOV_KEY("Thu"),
+            KOV_KEY("Fri"), KOV_KEY("Sat") };
     return {};
 }
 

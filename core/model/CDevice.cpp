@@ -1,5 +1,6 @@
 #include "core/model/CDevice.h"
 
+#include "core/model/Channel.h"
 #include "core/model/Group.h"
 
 CDevice::CDevice(int uniqueId, const QString& name, DeviceType type, const QString& ip, int port,
@@ -18,4 +19,20 @@ CDevice::CDevice(int uniqueId, const QString& name, DeviceType type, const QStri
     , channelCount(channelCount)
     , group(group)
 {
+}
+
+std::shared_ptr<CDevice> CDevice::copy() const
+{
+    auto device = std::make_shared<CDevice>(uniqueId, name, type, ip, port, userName, userPsw, rtspPort,
+        macAddress, serialNumber, decoderType, channelCount, group.lock());
+    device->image = image;
+    device->online = online;
+    for (const std::shared_ptr<TreeNode>& child : children) {
+        if (const auto channel = std::dynamic_pointer_cast<Channel>(child)) {
+            std::shared_ptr<Channel> copied = channel->copy();
+            copied->device = device;
+            device->children.append(copied);
+        }
+    }
+    return device;
 }

@@ -16,6 +16,10 @@ public:
         const QString& userName, const QString& userPsw, int rtspPort, const QString& macAddress,
         const QString& serialNumber, int decoderType, int channelCount, const std::shared_ptr<Group>& group);
 
+    // A new device with the same fields and copies of its channels (each pointing back to the copy), for
+    // work that reads the record on another thread while its owner may change the original.
+    std::shared_ptr<CDevice> copy() const;
+
     bool isOnline() const { return online; }
     void setOnline(bool value) { online = value; }
 

@@ -45,3 +45,9 @@ private:
 
 // Shorthand for Localization::shared().string(key).
 QString KOVLocalizedString(const QString& key);
+
+// Marks a key that is spelled in one place and looked up in another (a table of
+// keys, a key chosen by a condition): KOV_KEY("Login"). The string-table test
+// finds every key written so or passed straight to KOVLocalizedString, and
+// requires its text in the default table and in "en".
+#define KOV_KEY(key) key

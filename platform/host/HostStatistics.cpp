@@ -9,6 +9,8 @@
 namespace {
 
 constexpr qint64 kMaxProcStatBytes = 256 * 1024;
+// More processors than any host has: a longer list is not a processor list.
+constexpr std::size_t kMaxProcessors = 8192;
 
 QByteArray readProcStat()
 {
@@ -33,27 +35,35 @@ struct CpuSample {
     quint64 total = 0;
 };
 
-bool readCpuSample(CpuSample& sample)
+// "cpuN user nice system idle iowait irq softirq steal ...": the fields after the name.
+bool readProcessorLine(const QByteArray& fields, ProcessorTicks& ticks)
 {
-    // "cpu  user nice system idle iowait irq softirq steal guest guest_nice"
-    const QByteArray fields = lineStarting(readProcStat(), "cpu ").simplified();
-    const QList<QByteArray> parts = fields.split(' ');
+    const QList<QByteArray> parts = fields.simplified().split(' ');
     if (parts.size() < 4)
         return false;
-    quint64 total = 0;
-    quint64 idle = 0;
-    // guest times are already counted in user and nice.
+    std::uint64_t values[8] = {};
     for (int i = 0; i < parts.size() && i < 8; ++i) {
         bool ok = false;
-        const quint64 value = parts[i].toULongLong(&ok);
+        values[i] = parts[i].toULongLong(&ok);
         if (!ok)
             return false;
-        total += value;
-        if (i == 3 || i == 4) // idle, iowait
-            idle += value;
     }
-    sample.total = total;
-    sample.busy = total - idle;
+    ticks.user = values[0];
+    ticks.nice = values[1];
+    ticks.system = values[2] + values[5] + values[6] + values[7];
+    ticks.idle = values[3] + values[4];
+    return true;
+}
+
+bool readCpuSample(CpuSample& sample)
+{
+    // The "cpu " line: the sum over all processors. Guest times are already
+    // counted in user and nice.
+    ProcessorTicks ticks;
+    if (!readProcessorLine(lineStarting(readProcStat(), "cpu "), ticks))
+        return false;
+    sample.total = ticks.user + ticks.nice + ticks.system + ticks.idle;
+    sample.busy = sample.total - ticks.idle;
     return true;
 }
 
@@ -81,6 +91,29 @@ double HostStatistics::processorLoad()
     if (total == 0)
         return 0.0;
     return qBound(0.0, double(busy) / double(total), 1.0);
+}
+
+std::optional<std::vector<ProcessorTicks>> HostStatistics::processorTicks()
+{
+    const QByteArray text = readProcStat();
+    if (text.isEmpty())
+        return std::nullopt;
+    std::vector<ProcessorTicks> processors;
+    for (const QByteArray& line : text.split('\n')) {
+        // "cpu " is the sum of all; "cpu0", "cpu1" ... are the processors.
+        if (!line.startsWith("cpu") || line.size() < 4 || line[3] < '0' || line[3] > '9')
+            continue;
+        const qsizetype blank = line.indexOf(' ');
+        ProcessorTicks ticks;
+        if (blank < 0 || !readProcessorLine(line.mid(blank + 1), ticks))
+            return std::nullopt;
+        if (processors.size() == kMaxProcessors)
+            return std::nullopt;
+        processors.push_back(ticks);
+    }
+    if (processors.empty())
+        return std::nullopt;
+    return processors;
 }
 
 QDateTime HostStatistics::bootTime()

@@ -44,6 +44,28 @@ TEST(HostStatistics, FreeAndTotalBytesOfAFolder)
     EXPECT_EQ(HostStatistics::totalBytes(QString()), -1);
 }
 
+TEST(HostStatistics, ProcessorCountersOfEveryProcessor)
+{
+    const auto first = HostStatistics::processorTicks();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_FALSE(first->empty());
+    volatile double spin = 0;
+    for (int i = 0; i < 2000000; ++i)
+        spin = spin + std::sqrt(double(i));
+    const auto second = HostStatistics::processorTicks();
+    ASSERT_TRUE(second.has_value());
+    ASSERT_EQ(second->size(), first->size());
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    for (size_t i = 0; i < first->size(); ++i) {
+        const ProcessorTicks& a = (*first)[i];
+        const ProcessorTicks& b = (*second)[i];
+        before += a.user + a.system + a.idle + a.nice;
+        after += b.user + b.system + b.idle + b.nice;
+    }
+    EXPECT_GE(after, before);
+}
+
 TEST(LoginItem, AutostartEntryIsWrittenAndRemoved)
 {
     const QString entry = Paths::autostart() + QStringLiteral("/kov.desktop");

@@ -1,0 +1,179 @@
+// Opening a recorder's settings sheet while the recorder answers its device information
+// 2000 ms late (the capability filter waits for it): the longest stall of the main thread,
+// measured as the largest gap between the ticks of a 1 ms timer, from before the sheet is
+// made until its first group's panes are shown. Three openings; the worst counts. The same
+// figure for showing a bare window of the same size is printed beside it as the reference.
+
+#include "admin/DeviceSettingPaneList.h"
+#include "admin/DeviceSettingSheetController.h"
+#include "admin/SettingViewController.h"
+#include "core/model/CDevice.h"
+#include "devsim/device/Simulator.h"
+#include "devsim/model/DeviceSetReader.h"
+#include "gateway/DispatchCenter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kDeviceInfoDelay = std::chrono::milliseconds(2000);
+constexpr int kOpenings = 3;
+constexpr int kLimitMs = 20000; // an opening that never shows its panes
+constexpr int kQuietStartMs = 50;
+constexpr int kReferenceShowMs = 300;
+
+const char* kDeviceSet = R"({ "devices": [
+    { "kind": "recorder", "name": "NVR", "modelName": "QR4420XB", "address": "127.0.0.1", "channels": 16 } ] })";
+
+// A pane with a few controls, standing in for every class of the recorder's list.
+class BenchPane : public SettingViewController {
+public:
+    using SettingViewController::SettingViewController;
+    QString description() const override { return nibName(); }
+    std::uint64_t option() const override { return SVCOptionRefresh | SVCOptionSave; }
+
+protected:
+    void loadView() override
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* caption = new QLabel(QStringLiteral("Channel"), this);
+        auto* popup = new QComboBox(this);
+        setChnLabel(caption);
+        setChnBtn(popup);
+        layout->addWidget(caption);
+        layout->addWidget(popup);
+        layout->addStretch(1);
+    }
+};
+
+// The largest gap between the ticks of a 1 ms timer while `open` runs and until `ready`,
+// with the main loop running as in the program.
+double longestStallMs(const std::function<void()>& open, const std::function<bool()>& ready)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    bool opened = false;
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        // A quiet start, so that the first gaps are the timer's own; then the opening
+        // itself runs on the main thread between two ticks.
+        if (!opened && clock.elapsed() >= kQuietStartMs) {
+            opened = true;
+            QTimer::singleShot(0, open);
+        }
+        if ((opened && ready()) || clock.elapsed() > kLimitMs)
+            loop.quit();
+    });
+    ticker.start(1);
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The sheet's diagnostic lines go to standard output: kept apart from the figures.
+    const int figures = dup(STDOUT_FILENO);
+    if (FILE* quiet = std::freopen("/dev/null", "w", stdout); !quiet)
+        return 1;
+
+    std::string error;
+    auto set = kov::devsim::DeviceSetReader::readText(kDeviceSet, error);
+    kov::devsim::Simulator simulator(*set);
+    if (!set || !simulator.start(false, error) || !TARVEX_NET_Init() || !TARVEX_NVR_Init()) {
+        std::fprintf(stderr, "cannot start the simulated recorder: %s\n", error.c_str());
+        return 1;
+    }
+    simulator.device(0).setDelay(kov::wire::Operation::GetDevInfo, kDeviceInfoDelay);
+    for (const auto& group :
+        DeviceSettingPaneList::read(DeviceSettingPaneList::resourceForDeviceType(DeviceTypeNVR),
+            [](const QString&) { return true; })) {
+        for (const auto& item : group.items)
+            SettingPaneRegistry::shared().registerClass<BenchPane>(item.className);
+    }
+
+    // The same loop around showing a bare window of the sheet's size: what any window costs.
+    double reference = 0;
+    for (int i = 0; i < kOpenings; ++i) {
+        std::unique_ptr<QDialog> window;
+        QElapsedTimer shown;
+        const double stall = longestStallMs(
+            [&] {
+                window = std::make_unique<QDialog>();
+                window->resize(860, 560);
+                window->show();
+                shown.start();
+            },
+            // Long enough for its first paint.
+            [&] { return window && shown.elapsed() > kReferenceShowMs; });
+        reference = std::max(reference, stall);
+    }
+
+    double worst = 0;
+    {
+        DispatchCenter center(TarvexApi::real(), GatewayClock::system());
+        auto recorder = std::make_shared<CDevice>(1, QStringLiteral("NVR"), DeviceTypeNVR,
+            QStringLiteral("127.0.0.1"), simulator.device(0).port(), QStringLiteral("admin"), QString(), 554,
+            QString(), QString(), 0, 16, nullptr);
+        std::promise<bool> begun;
+        center.beginConfigDevice(
+            recorder.get(), DispatchQueue::global(), [&](bool ok) { begun.set_value(ok); });
+        if (!begun.get_future().get()) {
+            std::fprintf(stderr, "cannot log in to the simulated recorder\n");
+            return 1;
+        }
+        for (int i = 0; i < kOpenings; ++i) {
+            std::unique_ptr<DeviceSettingSheetController> sheet;
+            const double stall = longestStallMs(
+                [&] {
+                    sheet = std::make_unique<DeviceSettingSheetController>(
+                        DeviceSettingSheetController::kNibName, recorder, center);
+                    sheet->show();
+                },
+                [&] {
+                    return sheet && sheet->tabView()->count() > 0
+                        && SettingViewController::requestsInFlight() == 0;
+                });
+            worst = std::max(worst, stall);
+            sheet.reset();
+        }
+        center.endConfigDevice(recorder.get());
+        while (DeviceSettingSheetController::filtersInFlight() > 0
+            || SettingViewController::requestsInFlight() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    TARVEX_NET_Cleanup();
+    TARVEX_NVR_Cleanup();
+
+    std::fflush(stdout);
+    dup2(figures, STDOUT_FILENO);
+    close(figures);
+    std::printf("settings_sheet_open_main_block_ms: %.1f\n", worst);
+    std::printf("settings_sheet_open_reference_window_ms: %.1f\n", reference);
+    std::fflush(stdout);
+    return 0;
+}
