@@ -8,6 +8,7 @@
 #include "core/shell/ShellServices.h"
 #include "core/shell/SignalWatcher.h"
 #include "platform/foundation/UserDefaults.h"
+#include "settings/camera/CameraSettingPanes.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,7 +18,7 @@ namespace {
 // Each area's registration function, so that its classes can be made by name
 // (tabs, log viewer, preferences and their scenes, settings panes). Areas are
 // added here as they come into the program.
-void registerAreaClasses() { }
+void registerAreaClasses() { CameraSettingPanes::registerClasses(); }
 
 } // namespace
 
