@@ -1,7 +1,8 @@
 #include "settings/camera/PercentEscaping.h"
 
 #include <QStringDecoder>
-#include <QUrl>
+
+#include <cstring>
 
 namespace {
 
@@ -50,14 +51,20 @@ std::optional<QByteArray> PercentEscaping::escape(const QString& text, Kind kind
                 return std::nullopt;
         }
     }
-    // toPercentEncoding keeps letters, digits and - . _ ~ by itself; the rest of the
-    // rule's characters are named. Its escapes are upper case.
-    QByteArray kept;
-    for (const char* c = rule.kept; *c; ++c) {
-        if (*c != '-' && *c != '.' && *c != '_' && *c != '~')
-            kept.append(*c);
+    static const char kHex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (byte < 0x80 && (alnum || (c != '\0' && std::strchr(rule.kept, c)))) {
+            out.append(c);
+        } else {
+            out.append('%');
+            out.append(kHex[byte >> 4]);
+            out.append(kHex[byte & 0xf]);
+        }
     }
-    return QUrl::toPercentEncoding(text, kept);
+    return out;
 }
 
 std::optional<QString> PercentEscaping::unescape(const QByteArray& text, Kind kind)
