@@ -30,7 +30,7 @@ QStringList DDNSViewController::ddnsServers()
 
 void DDNSViewController::loadView()
 {
-    auto* form = new QFormLayout(this);
+    auto* form = paneForm(this);
     m_enableButton = new QCheckBox(KOVLocalizedString(QStringLiteral("DDNS_Enable")), this);
     connect(m_enableButton, &QCheckBox::toggled, this, [this](bool on) { m_ddnsEnable = on; });
     form->addRow(QString(), m_enableButton);
@@ -43,16 +43,19 @@ void DDNSViewController::loadView()
     m_thridDDNSLab = new QLabel(this);
     form->addRow(m_thridDDNSLab);
     auto* popup = new QComboBox(this);
+    popup->setFixedWidth(kFieldWidth);
     connect(popup, &QComboBox::activated, this, [this] { ddnsServerOption(); });
     form->addRow(new QLabel(KOVLocalizedString(QStringLiteral("DDNS_Server")), this), popup);
     setDdnsServer(popup);
     m_hostName = addField(form, QStringLiteral(KOV_KEY("DDNS_Host")));
     m_userNameText = new QLabel(KOVLocalizedString(QStringLiteral("DDNS_User")), this);
     m_ddnsUserName = new QLineEdit(this);
+    m_ddnsUserName->setFixedWidth(kFieldWidth);
     form->addRow(m_userNameText, m_ddnsUserName);
     m_passwordText = new QLabel(KOVLocalizedString(QStringLiteral("DDNS_Password")), this);
     m_ddnsPassword = new QLineEdit(this);
     m_ddnsPassword->setEchoMode(QLineEdit::Password);
+    m_ddnsPassword->setFixedWidth(kFieldWidth);
     form->addRow(m_passwordText, m_ddnsPassword);
     setDdnsUserNameFmt(new XStringFomatter(this));
     setDdnsPasswordFmt(new XStringFomatter(this));

@@ -24,7 +24,7 @@ QString IPViewController::description() const { return KOVLocalizedString(QStrin
 
 void IPViewController::loadView()
 {
-    auto* form = new QFormLayout(this);
+    auto* form = paneForm(this);
     auto* dhcp = new QCheckBox(KOVLocalizedString(QStringLiteral("IP_DHCP")), this);
     dhcp->setObjectName(QStringLiteral("dhcp"));
     form->addRow(QString(), dhcp);

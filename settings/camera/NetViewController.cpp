@@ -210,9 +210,18 @@ bool NetViewController::putText(char* field, std::size_t size, const QByteArray&
 
 int NetViewController::portValue(const QLineEdit* field) { return TextInteger::intValue(fieldText(field)); }
 
+QFormLayout* NetViewController::paneForm(QWidget* pane)
+{
+    auto* form = new QFormLayout(pane);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return form;
+}
+
 QLineEdit* NetViewController::addField(QFormLayout* form, const QString& captionKey)
 {
     auto* field = new QLineEdit(this);
+    field->setFixedWidth(kFieldWidth);
     form->addRow(new QLabel(KOVLocalizedString(captionKey), this), field);
     return field;
 }

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+class QFormLayout;
+
 // The result codes of the input checks of every network pane (0 accepted).
 enum NetCheckResult : int {
     NetCheckOK = 0,
@@ -67,6 +69,11 @@ public:
     // The localized text of a check's code.
     virtual QString errMsg(int code) const;
 
+    // The form the camera panes lay their captions and fields out in: the fields keep
+    // kFieldWidth instead of growing with the sheet.
+    static constexpr int kFieldWidth = 260;
+    static QFormLayout* paneForm(QWidget* pane);
+
     // A whole dotted quad: four decimal parts 0..255 without leading zeros, nothing around.
     static bool isAddress(const QString& text);
 
@@ -111,7 +118,7 @@ protected:
     static int portValue(const QLineEdit* field);
     // The caption and field rows the network panes lay out: a label with the
     // localized `captionKey` and a line edit, added to the pane's form.
-    QLineEdit* addField(class QFormLayout* form, const QString& captionKey);
+    QLineEdit* addField(QFormLayout* form, const QString& captionKey);
 
     IpInfo m_ipInfo {};
     PortInfo m_portInfo {};

@@ -24,12 +24,14 @@ std::uint64_t P2PViewController::option() const { return SVCOptionRefresh | SVCO
 
 void P2PViewController::loadView()
 {
-    auto* form = new QFormLayout(this);
+    auto* form = NetViewController::paneForm(this);
     m_uid = new QLineEdit(this);
     m_uid->setReadOnly(true);
     m_enableButton = new QCheckBox(KOVLocalizedString(QStringLiteral("P2P_Enable")), this);
     m_p2pPortField = new QLineEdit(this);
     m_p2pPortField->setMaxLength(5);
+    for (QLineEdit* f : { m_uid.data(), m_p2pPortField.data() })
+        f->setFixedWidth(NetViewController::kFieldWidth);
     form->addRow(new QLabel(KOVLocalizedString(QStringLiteral("P2P_UID")), this), m_uid);
     form->addRow(QString(), m_enableButton);
     form->addRow(new QLabel(KOVLocalizedString(QStringLiteral("P2P_Port")), this), m_p2pPortField);

@@ -18,7 +18,7 @@ QString PortViewController::description() const { return KOVLocalizedString(QStr
 
 void PortViewController::loadView()
 {
-    auto* form = new QFormLayout(this);
+    auto* form = paneForm(this);
     setWebPort(addField(form, QStringLiteral(KOV_KEY("Port_Web"))));
     setHttpsPort(addField(form, QStringLiteral(KOV_KEY("Port_HTTPS"))));
     setOnvifPort(addField(form, QStringLiteral(KOV_KEY("Port_ONVIF"))));

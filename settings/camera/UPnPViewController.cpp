@@ -18,9 +18,10 @@ QString UPnPViewController::description() const { return KOVLocalizedString(QStr
 
 void UPnPViewController::loadView()
 {
-    auto* form = new QFormLayout(this);
+    auto* form = paneForm(this);
     m_upnpButtonLab = new QLabel(this);
     m_upnpButton = new QComboBox(this);
+    m_upnpButton->setFixedWidth(kFieldWidth);
     form->addRow(m_upnpButtonLab, m_upnpButton);
 }
 
