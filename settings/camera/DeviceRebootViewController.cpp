@@ -15,6 +15,7 @@
 
 namespace {
 constexpr int kConfirmOk = 1;
+constexpr int kControlWidth = 160;
 } // namespace
 
 DeviceRebootViewController::DeviceRebootViewController(const QString& nibName, QWidget* parent)
@@ -43,6 +44,10 @@ void DeviceRebootViewController::loadView()
     });
     m_periodLab = new QLabel(this);
     m_periodButton = new QComboBox(this);
+    // The texts of the period come with the first fetch.
+    m_periodButton->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (QWidget* w : std::initializer_list<QWidget*> { m_reBootButton, m_periodButton })
+        w->setMinimumWidth(kControlWidth);
     grid->addWidget(m_reBootLab, 0, 0);
     grid->addWidget(m_reBootButton, 0, 1);
     grid->addWidget(m_enableLab, 1, 0);
