@@ -8,6 +8,8 @@
 #include "gateway/DispatchCenter.h"
 #include "sdk/include/TarvexNetSDK.h"
 
+#include <optional>
+
 class CameraConfig {
 public:
     template <typename Record>
@@ -29,5 +31,35 @@ public:
     {
         NetConfigParam block {};
         return context.center.setConfig(&block, code, &context.device);
+    }
+
+    // The I/O of a pane request that reads one record: the record, or nothing.
+    template <typename Record> static auto reading(int code)
+    {
+        return [code](const SettingViewController::RequestContext& context) -> std::optional<Record> {
+            Record record {};
+            if (!get(context, code, record))
+                return std::nullopt;
+            return record;
+        };
+    }
+    // The I/O of a pane request that writes one record: the record as it was sent, or nothing.
+    template <typename Record> static auto writing(int code, const Record& record)
+    {
+        return [code, record](const SettingViewController::RequestContext& context) -> std::optional<Record> {
+            Record sent = record;
+            if (!set(context, code, sent))
+                return std::nullopt;
+            return record;
+        };
+    }
+    // The I/O of a pane request that sends one command: true, or nothing.
+    static auto commanding(int code)
+    {
+        return [code](const SettingViewController::RequestContext& context) -> std::optional<bool> {
+            if (!command(context, code))
+                return std::nullopt;
+            return true;
+        };
     }
 };

@@ -242,13 +242,7 @@ DDNSConfig DDNSViewController::ddnsConfigFromUI()
 
 void DDNSViewController::fetch()
 {
-    fetchWith<DDNSConfig>(
-        [](const RequestContext& context) -> std::optional<DDNSConfig> {
-            DDNSConfig config {};
-            if (!CameraConfig::get(context, NET_CFG_DDNS, config))
-                return std::nullopt;
-            return config;
-        },
+    fetchWith<DDNSConfig>(CameraConfig::reading<DDNSConfig>(NET_CFG_DDNS),
         [this](DDNSConfig& config) { setDdnsConfig(config); });
 }
 
@@ -261,15 +255,8 @@ void DDNSViewController::push()
         alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")), errMsg(check));
         return;
     }
-    const DDNSConfig record = ddnsConfigFromUI();
-    pushWith<bool>(
-        [record](const RequestContext& context) -> std::optional<bool> {
-            DDNSConfig written = record;
-            if (!CameraConfig::set(context, NET_CFG_DDNS, written))
-                return std::nullopt;
-            return true;
-        },
-        [](bool&) {});
+    // The stored record stays as read: the pop-up is still compared with the provider read.
+    pushWith<DDNSConfig>(CameraConfig::writing(NET_CFG_DDNS, ddnsConfigFromUI()), [](DDNSConfig&) {});
 }
 
 void DDNSViewController::restoreToFactory()

@@ -135,15 +135,8 @@ void DeviceRebootViewController::push()
 {
     m_timingRebootConfig.isEnable = m_reBootEnable ? 1 : 0;
     m_timingRebootConfig.intervalDay = m_periodButton && m_periodButton->currentIndex() != 0 ? kMonth : kWeek;
-    const TimingRebootConfig record = m_timingRebootConfig;
-    pushWith<bool>(
-        [record](const RequestContext& context) -> std::optional<bool> {
-            TimingRebootConfig written = record;
-            if (!CameraConfig::set(context, NET_CFG_TIMING_REBOOT, written))
-                return std::nullopt;
-            return true;
-        },
-        [](bool&) {});
+    pushWith<TimingRebootConfig>(
+        CameraConfig::writing(NET_CFG_TIMING_REBOOT, m_timingRebootConfig), [](TimingRebootConfig&) {});
 }
 
 void DeviceRebootViewController::reboot()
@@ -158,12 +151,7 @@ void DeviceRebootViewController::reboot()
 void DeviceRebootViewController::performReboot()
 {
     pushWith<bool>(
-        [](const RequestContext& context) -> std::optional<bool> {
-            if (!CameraConfig::command(context, NET_CFG_REBOOT))
-                return std::nullopt;
-            return true;
-        },
-        [this](bool&) { onReboot(); },
+        CameraConfig::commanding(NET_CFG_REBOOT), [this](bool&) { onReboot(); },
         [this] { alert(KOVLocalizedString(QStringLiteral("DeviceReboot_Failed")), QString()); });
 }
 

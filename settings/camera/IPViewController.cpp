@@ -58,13 +58,7 @@ void IPViewController::setIsDHCP(bool dhcp)
 void IPViewController::fetch()
 {
     fetchWith<IpInfo>(
-        [](const RequestContext& context) -> std::optional<IpInfo> {
-            IpInfo info {};
-            if (!CameraConfig::get(context, NET_CFG_IP_INFO, info))
-                return std::nullopt;
-            return info;
-        },
-        [this](IpInfo& info) { setIpInfo(info); });
+        CameraConfig::reading<IpInfo>(NET_CFG_IP_INFO), [this](IpInfo& info) { setIpInfo(info); });
 }
 
 void IPViewController::push()
@@ -85,15 +79,8 @@ void IPViewController::save()
         alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")), errMsg(check));
         return;
     }
-    const IpInfo record = ipInfo();
     pushWith<IpInfo>(
-        [record](const RequestContext& context) -> std::optional<IpInfo> {
-            IpInfo written = record;
-            if (!CameraConfig::set(context, NET_CFG_IP_INFO, written))
-                return std::nullopt;
-            return record;
-        },
-        [this](IpInfo& info) { onIPInfoChange(info); });
+        CameraConfig::writing(NET_CFG_IP_INFO, ipInfo()), [this](IpInfo& info) { onIPInfoChange(info); });
 }
 
 void IPViewController::onIPInfoChange(const IpInfo& info)

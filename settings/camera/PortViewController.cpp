@@ -64,14 +64,7 @@ void PortViewController::push()
         alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")), errMsg(check));
         return;
     }
-    const PortInfo record = portInfo();
-    pushWith<PortInfo>(
-        [record](const RequestContext& context) -> std::optional<PortInfo> {
-            PortInfo written = record;
-            if (!CameraConfig::set(context, NET_CFG_PORT_INFO, written))
-                return std::nullopt;
-            return record;
-        },
+    pushWith<PortInfo>(CameraConfig::writing(NET_CFG_PORT_INFO, portInfo()),
         [this](PortInfo& info) { onPortInfoChange(info); });
 }
 

@@ -54,12 +54,7 @@ void RestoreToFactoryViewController::factoryReset()
 void RestoreToFactoryViewController::performReset()
 {
     pushWith<bool>(
-        [](const RequestContext& context) -> std::optional<bool> {
-            if (!CameraConfig::command(context, NET_CFG_RESTORE_FACTORY))
-                return std::nullopt;
-            return true;
-        },
-        [this](bool&) { onRestore(); },
+        CameraConfig::commanding(NET_CFG_RESTORE_FACTORY), [this](bool&) { onRestore(); },
         [this] { alert(KOVLocalizedString(QStringLiteral("NVRRestore_Factory_Failed")), QString()); });
 }
 

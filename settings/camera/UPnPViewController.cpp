@@ -49,13 +49,7 @@ void UPnPViewController::showEnable(int32_t isEnable)
 void UPnPViewController::fetch()
 {
     std::fprintf(stderr, "upnp fetch\n");
-    fetchWith<UPnPConfig>(
-        [](const RequestContext& context) -> std::optional<UPnPConfig> {
-            UPnPConfig config {};
-            if (!CameraConfig::get(context, NET_CFG_UPNP, config))
-                return std::nullopt;
-            return config;
-        },
+    fetchWith<UPnPConfig>(CameraConfig::reading<UPnPConfig>(NET_CFG_UPNP),
         [this](UPnPConfig& config) { showEnable(config.isEnable); });
 }
 
@@ -64,12 +58,6 @@ void UPnPViewController::push()
     std::fprintf(stderr, "UPnP push\n");
     UPnPConfig config {};
     config.isEnable = m_upnpButton && m_upnpButton->currentIndex() != 0 ? 1 : 0;
-    pushWith<UPnPConfig>(
-        [config](const RequestContext& context) -> std::optional<UPnPConfig> {
-            UPnPConfig written = config;
-            if (!CameraConfig::set(context, NET_CFG_UPNP, written))
-                return std::nullopt;
-            return config;
-        },
+    pushWith<UPnPConfig>(CameraConfig::writing(NET_CFG_UPNP, config),
         [this](UPnPConfig& written) { showEnable(written.isEnable); });
 }

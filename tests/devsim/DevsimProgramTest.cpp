@@ -32,27 +32,38 @@ uint16_t freePort(int type)
     return ntohs(sa.sin_port);
 }
 
+// Starts kov-devsim with `set` (the device set's JSON, written to `file`).
+bool startProgram(QProcess& devsim, QTemporaryFile& file, const QString& set)
+{
+    if (!file.open())
+        return false;
+    file.write(set.toUtf8());
+    file.flush();
+    devsim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kov-devsim"),
+        { QStringLiteral("--devices"), file.fileName() });
+    return devsim.waitForStarted();
+}
+
+// Reads the program's output until it holds `text` (or the program stops talking).
+bool readUntil(QProcess& devsim, QByteArray& output, const char* text)
+{
+    while (!output.contains(text) && devsim.waitForReadyRead(20000))
+        output += devsim.readAllStandardOutput();
+    return output.contains(text);
+}
+
 TEST(DevsimProgramTest, RunsTheSetUntilToldToQuit)
 {
     const uint16_t port = freePort(SOCK_STREAM);
     const uint16_t discovery = freePort(SOCK_DGRAM);
     QTemporaryFile set;
-    ASSERT_TRUE(set.open());
-    set.write(
+    QProcess devsim;
+    ASSERT_TRUE(startProgram(devsim, set,
         QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"camera","name":"cam","port":%2}]})")
             .arg(discovery)
-            .arg(port)
-            .toUtf8());
-    set.flush();
-
-    QProcess devsim;
-    devsim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kov-devsim"),
-        { QStringLiteral("--devices"), set.fileName() });
-    ASSERT_TRUE(devsim.waitForStarted());
+            .arg(port)));
     QByteArray output;
-    while (!output.contains("0: camera cam") && devsim.waitForReadyRead(20000))
-        output += devsim.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("0: camera cam")) << output.toStdString();
+    ASSERT_TRUE(readUntil(devsim, output, "0: camera cam")) << output.toStdString();
 
     // The device greets a connection on its port.
     wire::WireSocket socket;
@@ -111,29 +122,15 @@ TEST(DevsimProgramTest, RecorderSteeringCommands)
     EXPECT_EQ(devsim.exitCode(), 0);
 }
 
-// Reads the program's output until it holds `text` (or the program stops talking).
-bool readUntil(QProcess& devsim, QByteArray& output, const char* text)
-{
-    while (!output.contains(text) && devsim.waitForReadyRead(20000))
-        output += devsim.readAllStandardOutput();
-    return output.contains(text);
-}
-
 TEST(DevsimProgramTest, SteersSingleCodesFromStandardInput)
 {
     const uint16_t port = freePort(SOCK_STREAM);
     QTemporaryFile set;
-    ASSERT_TRUE(set.open());
-    set.write(
+    QProcess devsim;
+    ASSERT_TRUE(startProgram(devsim, set,
         QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"camera","name":"cam","port":%2}]})")
             .arg(freePort(SOCK_DGRAM))
-            .arg(port)
-            .toUtf8());
-    set.flush();
-    QProcess devsim;
-    devsim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kov-devsim"),
-        { QStringLiteral("--devices"), set.fileName() });
-    ASSERT_TRUE(devsim.waitForStarted());
+            .arg(port)));
     QByteArray output;
     ASSERT_TRUE(readUntil(devsim, output, "0: camera cam")) << output.toStdString();
     devsim.write(QStringLiteral("fail-code 0 %1 read %2\nreply-code 0 %3 read raw EDITED UID\n"

@@ -5,6 +5,7 @@
 // back and the sheet logs it out with reset.
 
 #include "tests/settings/CameraPaneFixture.h"
+#include "tests/settings/GatewayNotices.h"
 
 #include "admin/DeviceSettingSheetController.h"
 #include "settings/camera/DDNSViewController.h"
@@ -15,40 +16,10 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include <mutex>
-
 namespace settingstest {
 namespace {
 
-    // The gateway's notices of one kind, from any thread.
-    class Notices {
-    public:
-        explicit Notices(const QString& name)
-            : m_observer(name, nullptr, [this](const Notification& n) {
-                std::lock_guard lock(m_mutex);
-                m_notes.push_back(n.userInfo);
-            })
-        {
-        }
-        std::vector<QVariantMap> all() const
-        {
-            std::lock_guard lock(m_mutex);
-            return m_notes;
-        }
-        // The "device_state" values of the online notices, in order.
-        std::vector<bool> states() const
-        {
-            std::vector<bool> values;
-            for (const auto& n : all())
-                values.push_back(n.value(GatewayNotifications::kDeviceState).toBool());
-            return values;
-        }
-
-    private:
-        mutable std::mutex m_mutex;
-        std::vector<QVariantMap> m_notes;
-        NotificationObserver m_observer;
-    };
+    using Notices = GatewayNotices;
 
     class CameraSheetTest : public CameraPaneFixture {
     protected:
