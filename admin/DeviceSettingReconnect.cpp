@@ -17,8 +17,11 @@ int g_running = 0;
 DeviceSettingReconnect::DeviceSettingReconnect(std::shared_ptr<CDevice> device, DispatchCenter& center)
     : m_device(std::move(device))
     , m_center(center)
+    , m_timer(this)
 {
     ++g_running;
+    // A child, so that a test can find the countdown and end a tick of it at once.
+    m_timer.setObjectName(QStringLiteral("countdown"));
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DeviceSettingReconnect::reloadWaitAction);
     // Queued on the device's queue before the logout, so it shares the login being configured (or

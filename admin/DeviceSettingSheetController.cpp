@@ -445,6 +445,8 @@ int DeviceSettingSheetController::reLoadWaitTime() const
     return m_reconnectRun ? m_reconnectRun->reLoadWaitTime() : 0;
 }
 
+DeviceSettingReconnect* DeviceSettingSheetController::reconnectRun() const { return m_reconnectRun.data(); }
+
 // ---------------------------------------------------------------------------------------------------
 // Busy and reconnect state
 
@@ -488,7 +490,9 @@ void DeviceSettingSheetController::handleOnlineStateChange(int deviceId, bool on
     }
     const QString reconnected = KOVLocalizedString(QStringLiteral("DeviceSetting_Reconnected"));
     setTips(reconnected);
-    setReconnect(false);
+    // A reconnect under way still logs the device out and in again: the panes stay shut
+    // until its new login, which ends the reconnect state itself.
+    setReconnect(m_reconnectRun != nullptr);
     QTimer::singleShot(AdminDialogs::shared().countdownTick(), this, [this, reconnected] {
         // A countdown that wrote since keeps its text.
         if (m_tips->text() == reconnected)

@@ -98,6 +98,8 @@ public:
     void setReconnect(bool reconnecting);
     // The remaining wait of a reconnect under way; 0 without one.
     int reLoadWaitTime() const;
+    // The reconnect under way; null without one.
+    DeviceSettingReconnect* reconnectRun() const;
     // The panes, in tab order, and the one on the selected tab.
     QList<SettingViewController*> panes() const;
     SettingViewController* selectedPane() const;

@@ -66,7 +66,9 @@ DispatchCenter::~DispatchCenter()
         std::lock_guard lock(m_mutex);
         nodes.swap(m_channelMap);
     }
-    for (auto& [id, node] : nodes) {
+    // A named reference, not a structured binding: clang 14 cannot capture a binding in a lambda.
+    for (auto& entry : nodes) {
+        const std::shared_ptr<DeviceNode>& node = entry.second;
         node->queue().sync([this, &node] {
             DeviceSnapshot device;
             device.uniqueId = node->deviceId;

@@ -311,6 +311,11 @@ bool KOVDatabase::completeUpdate(DatabaseStatement& statement)
     return statement.execute() && m_connection.changes() > 0;
 }
 
+int KOVDatabase::changedRows(DatabaseStatement& statement)
+{
+    return statement.execute() ? m_connection.changes() : -1;
+}
+
 bool KOVDatabase::sealed(const QString& clearText, const char* context, QString* stored) const
 {
     return m_secrets.protect(clearText, context, stored);

@@ -33,6 +33,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -143,6 +144,13 @@ public:
     int insertScheduledTaskWithChannelId(int channelId, int64_t data, int weekday, const QString& entity);
     // False when the channel has no row for that weekday.
     bool updateScheduledData(int64_t data, int chnId, int weekday, const QString& entity);
+    // One weekly plan (the masks of weekdays 0 to 6) written into `entity` for every
+    // channel of `channelIds`, and, when `link` is given, its linkage into each channel's
+    // alarm link of link->alarmType, in one transaction: all or nothing. A weekday row or
+    // a link row the channel lacks is inserted. False, with nothing written, when a write
+    // fails (a channel that is not stored) or `entity` is not a plan table.
+    bool updateScheduledDataOfChannels(const QList<int>& channelIds, const std::array<int64_t, 7>& schedule,
+        const QString& entity, const std::optional<AlarmLink>& link = std::nullopt);
 
     // Alarm linkage.
     std::optional<AlarmLink> fetchAlarmLinkWithChannelId(int channelId);
@@ -181,6 +189,11 @@ private:
     bool connected() const { return m_connection.isOpen(); }
     int insertRow(DatabaseStatement& statement);
     bool completeUpdate(DatabaseStatement& statement);
+    // Executes the statement: the rows it changed, or -1 when it failed.
+    int changedRows(DatabaseStatement& statement);
+    // The bound updates of one plan row and of one alarm link.
+    DatabaseStatement planUpdate(const char* table, int64_t data, int channelId, int weekday);
+    DatabaseStatement alarmLinkUpdate(uint64_t linkage, int alarmType, int channelId);
     bool deleteAllLocked(const char* table);
     int insertChannelLocked(const Channel& channel, int deviceId);
     bool sealed(const QString& clearText, const char* context, QString* stored) const;

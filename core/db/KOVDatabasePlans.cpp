@@ -1,6 +1,7 @@
 #include "core/db/KOVDatabase.h"
 
 #include "core/db/DatabaseSchema.h"
+#include "core/db/DatabaseTransaction.h"
 
 // The weekly plans and the alarm linkage of KOVDatabase.
 
@@ -66,10 +67,39 @@ bool KOVDatabase::updateScheduledData(int64_t data, int chnId, int weekday, cons
     const char* table = DatabaseSchema::planTableName(entity);
     if (!connected() || !table)
         return false;
-    DatabaseStatement statement = m_connection.prepare(
-        std::string("update ") + table + " set data = ?1 where channel_id = ?2 and week = ?3");
-    statement.bind(1, std::int64_t(data)).bind(2, chnId).bind(3, weekday);
+    DatabaseStatement statement = planUpdate(table, data, chnId, weekday);
     return completeUpdate(statement);
+}
+
+bool KOVDatabase::updateScheduledDataOfChannels(const QList<int>& channelIds,
+    const std::array<int64_t, 7>& schedule, const QString& entity, const std::optional<AlarmLink>& link)
+{
+    std::lock_guard lock(m_mutex);
+    const char* table = DatabaseSchema::planTableName(entity);
+    if (!connected() || !table)
+        return false;
+    DatabaseTransaction transaction(m_connection);
+    if (!transaction.isActive())
+        return false;
+    for (const int channelId : channelIds) {
+        if (link) {
+            DatabaseStatement update = alarmLinkUpdate(link->linkage, link->alarmType, channelId);
+            const int changed = changedRows(update);
+            if (changed < 0
+                || (changed == 0
+                    && insertAlarmLinkage(AlarmLink(-1, link->alarmType, link->linkage, channelId)) < 0))
+                return false;
+        }
+        for (int weekday = 0; weekday < int(schedule.size()); ++weekday) {
+            const int64_t data = schedule[size_t(weekday)];
+            DatabaseStatement update = planUpdate(table, data, channelId, weekday);
+            const int changed = changedRows(update);
+            if (changed < 0
+                || (changed == 0 && insertScheduledTaskWithChannelId(channelId, data, weekday, entity) < 0))
+                return false;
+        }
+    }
+    return transaction.commit();
 }
 
 std::optional<AlarmLink> KOVDatabase::fetchAlarmLinkWithChannelId(int channelId)
@@ -117,6 +147,20 @@ bool KOVDatabase::updateAlarmLink(uint64_t linkage, int alarmType, int channelId
     std::lock_guard lock(m_mutex);
     if (!connected())
         return false;
+    DatabaseStatement statement = alarmLinkUpdate(linkage, alarmType, channelId);
+    return completeUpdate(statement);
+}
+
+DatabaseStatement KOVDatabase::planUpdate(const char* table, int64_t data, int channelId, int weekday)
+{
+    DatabaseStatement statement = m_connection.prepare(
+        std::string("update ") + table + " set data = ?1 where channel_id = ?2 and week = ?3");
+    statement.bind(1, std::int64_t(data)).bind(2, channelId).bind(3, weekday);
+    return statement;
+}
+
+DatabaseStatement KOVDatabase::alarmLinkUpdate(uint64_t linkage, int alarmType, int channelId)
+{
     DatabaseStatement statement
         = m_connection.prepare("update t_alarm_link set is_record = ?1, is_play_sound = ?2, "
                                "is_snap = ?3, is_show_video = ?4 where channel_id = ?5 and "
@@ -127,5 +171,5 @@ bool KOVDatabase::updateAlarmLink(uint64_t linkage, int alarmType, int channelId
         .bind(4, int(linkage & kShowVideoBit))
         .bind(5, channelId)
         .bind(6, alarmType);
-    return completeUpdate(statement);
+    return statement;
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kSection = "NORMAL_SET";
 // Read buffers of the text keys (the value is cut to one byte less).
 constexpr int kVersionBuffer = 32;
-constexpr int kPathBuffer = 256;
+constexpr int kPathBuffer = SettingsFileAccess::kMaxPathBytes + 1;
 
 const QString kDefaultVersion = QStringLiteral("V0.0.0");
 

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr const char* kSection = "RECORD_DISK";
-constexpr int kPathBuffer = 256; // the value is cut to 255 bytes
+constexpr int kPathBuffer = SettingsFileAccess::kMaxPathBytes + 1; // the value is cut to one byte less
 
 } // namespace
 

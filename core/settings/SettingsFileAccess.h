@@ -7,6 +7,10 @@
 
 namespace SettingsFileAccess {
 
+// The longest folder path the settings file gives back whole, in UTF-8 bytes: a longer
+// one is read back cut, naming another folder.
+inline constexpr int kMaxPathBytes = 255;
+
 // A text key read into a buffer of `bufferBytes` (the value cut to bufferBytes - 1 bytes).
 QString readText(
     const char* section, const char* key, const QString& fallback, int bufferBytes, const QString& path);

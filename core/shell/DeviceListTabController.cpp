@@ -151,6 +151,10 @@ DeviceSettingSheetController* DeviceListTabController::settingSheet() const { re
 
 void DeviceListTabController::openSettings()
 {
+    // The view swallows clicks while the application is locked; the button's keys
+    // (Space on the focused button) come here as well.
+    if (m_isLocked && m_isLocked())
+        return;
     const std::shared_ptr<CDevice> device = selectedDevice();
     if (!device || m_settingSheet || m_openingSettings)
         return;

@@ -1,5 +1,6 @@
 #include "core/shell/ShellServices.h"
 
+#include "admin/SystemSetting/PreferencePanel/YRPreferencePanelController.h"
 #include "core/db/KOVDatabase.h"
 #include "core/helpers/DatePattern.h"
 #include "core/settings/KOVPathManager.h"
@@ -11,7 +12,6 @@
 #include "libplay/recording/DiskManager.h"
 #include "libplay/recording/RecordCenter.h"
 #include "platform/host/Activity.h"
-#include "platform/host/LoginItem.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -52,7 +52,10 @@ void ShellServices::ignoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 void ShellServices::migrateDatabase() { KOVDatabase::sharedKOVDatabase().migration(); }
 
-bool ShellServices::setStartupAtBoot(bool enabled) { return LoginItem::setEnabled(enabled); }
+bool ShellServices::setStartupAtBoot(bool enabled)
+{
+    return YRPreferencePanelController::setStartupAtBoot(enabled);
+}
 
 void ShellServices::beginActivity() { Activity::begin(kActivityReason); }
 

@@ -3,9 +3,10 @@
 // Observers that any number of threads deliver to at once. A delivery reads the current snapshot of
 // the list: no lock, no allocation, nothing written that another thread reads on its way. add() and
 // remove() swap in a new snapshot (copy-on-write) and then wait for the deliveries in progress on
-// other threads, so an observer is never called once its removal has returned. A delivery in
-// progress on the calling thread is not waited for: an observer may add or remove observers, itself
-// included, from inside its own call; the rest of that delivery then skips whoever was removed.
+// other threads, so an observer is never called once its removal has returned (a removal that finds
+// the observer gone already waits the same way). A delivery in progress on the calling thread is not
+// waited for: an observer may add or remove observers, itself included, from inside its own call; the
+// rest of that delivery then skips whoever was removed.
 // Two threads that each change the list from inside a delivery of it wait for each other.
 // Observers are not owned; the same observer may be added more than once. No delivery may be in
 // progress when the list is destroyed. Header-only, no Qt.
@@ -88,22 +89,24 @@ private:
             auto next = std::make_unique<Snapshot>();
             if (m_owned)
                 next->items = m_owned->items;
-            if (!edit(next->items))
-                return;
-            if (next->items.empty())
-                next.reset();
-            number = ++m_changes;
-            if (m_owned) {
-                m_owned->retiredAt = number;
-                m_retired.push_back(std::move(m_owned));
+            // A removal that finds nothing still waits below: the observer may have been removed
+            // just now (from inside its own call, or by another thread) while that call still runs.
+            if (edit(next->items)) {
+                if (next->items.empty())
+                    next.reset();
+                number = ++m_changes;
+                if (m_owned) {
+                    m_owned->retiredAt = number;
+                    m_retired.push_back(std::move(m_owned));
+                }
+                m_owned = std::move(next);
+                m_current.store(m_owned.get(), std::memory_order_release);
             }
-            m_owned = std::move(next);
-            m_current.store(m_owned.get(), std::memory_order_release);
         }
         // Not under the lock: an observer on another thread may change the list from inside the
         // delivery waited for here.
         const bool ownDelivery = DeliveryTracker::waitForOtherDeliveries(this);
-        if (ownDelivery)
+        if (ownDelivery || number == 0)
             return; // that delivery may still read any older snapshot; a later change frees it
         std::lock_guard lock(m_changeLock);
         std::erase_if(m_retired, [number](const auto& old) { return old->retiredAt <= number; });

@@ -37,11 +37,24 @@ LoginResult DeviceLink::open(const std::string& address, uint16_t port, const st
         result.code = NET_RET_PARAMETER_ERROR;
         return result;
     }
+    return greet(user, password, events, connectTimeout, requestTimeout);
+}
 
+LoginResult DeviceLink::openConnected(int fd, const std::string& user, const std::string& password,
+    bool events, std::chrono::milliseconds greetingTimeout, std::chrono::milliseconds requestTimeout)
+{
+    m_socket.adopt(fd);
+    return greet(user, password, events, greetingTimeout, requestTimeout);
+}
+
+LoginResult DeviceLink::greet(const std::string& user, const std::string& password, bool events,
+    std::chrono::milliseconds greetingTimeout, std::chrono::milliseconds requestTimeout)
+{
+    LoginResult result;
     // A device that takes the connection but never greets counts as unreachable.
     wire::FrameHeader header;
     std::vector<uint8_t> payload;
-    auto rc = m_socket.receive(header, payload, connectTimeout);
+    auto rc = m_socket.receive(header, payload, greetingTimeout);
     if (rc == wire::ReceiveResult::TimedOut) {
         result.code = NET_RET_TIMEOUT;
         return result;

@@ -75,6 +75,10 @@ public:
     LoginResult open(const std::string& address, uint16_t port, const std::string& user,
         const std::string& password, bool events, std::chrono::milliseconds connectTimeout,
         std::chrono::milliseconds requestTimeout);
+    // The same over a connected stream socket that the link takes over (a socket
+    // pair in the fuzz targets, which play the device without a network).
+    LoginResult openConnected(int fd, const std::string& user, const std::string& password, bool events,
+        std::chrono::milliseconds greetingTimeout, std::chrono::milliseconds requestTimeout);
     void setListener(DeviceLinkListener* listener) { m_listener.store(listener); }
 
     // Sends a request and waits for its reply. Returns a result code: 0 with
@@ -93,6 +97,9 @@ public:
     void close();
 
 private:
+    // The login handshake on the connected socket; starts the reader on success.
+    LoginResult greet(const std::string& user, const std::string& password, bool events,
+        std::chrono::milliseconds greetingTimeout, std::chrono::milliseconds requestTimeout);
     void readLoop();
     // Takes in one message the device sent after the login; false when the peer
     // broke the protocol (or said goodbye) and the link must end. One handler per

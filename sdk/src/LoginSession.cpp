@@ -89,10 +89,11 @@ namespace {
 
 } // namespace
 
-LoginSession::LoginSession(TVX_HANDLE handle, LoginTarget target, SdkSettings settings)
+LoginSession::LoginSession(TVX_HANDLE handle, LoginTarget target, SdkSettings settings, LinkOpener opener)
     : m_handle(handle)
     , m_target(std::move(target))
     , m_settings(std::move(settings))
+    , m_opener(std::move(opener))
 {
 }
 
@@ -113,8 +114,7 @@ int LoginSession::login()
         m_files = std::make_unique<RecorderFiles>(m_settings, m_events);
     auto link = std::make_shared<DeviceLink>();
     link->setListener(this);
-    const LoginResult r = link->open(m_target.address, m_target.port, m_target.user, m_target.password,
-        m_target.events, m_settings.connectTimeout, m_settings.requestTimeout);
+    const LoginResult r = openLink(*link, m_target);
     int code = r.code;
     if (code == NET_RET_SUCCESS && (r.kind == wire::DeviceKind::Recorder) != m_target.recorder)
         code = NET_RET_UNSUPPORTED;
@@ -186,6 +186,14 @@ std::shared_ptr<DeviceLink> LoginSession::currentLink()
 {
     std::lock_guard lock(m_mutex);
     return m_link;
+}
+
+LoginResult LoginSession::openLink(DeviceLink& link, const LoginTarget& target)
+{
+    if (m_opener)
+        return m_opener(link, target, m_settings);
+    return link.open(target.address, target.port, target.user, target.password, target.events,
+        m_settings.connectTimeout, m_settings.requestTimeout);
 }
 
 int LoginSession::request(wire::Operation op, const std::vector<uint8_t>& arguments, DeviceLink::Reply& reply)
@@ -644,8 +652,7 @@ bool LoginSession::relogin()
     }
     auto link = std::make_shared<DeviceLink>();
     link->setListener(this);
-    const LoginResult r = link->open(target.address, target.port, target.user, target.password, target.events,
-        m_settings.connectTimeout, m_settings.requestTimeout);
+    const LoginResult r = openLink(*link, target);
     sodium_memzero(target.password.data(), target.password.size());
     if (r.code != NET_RET_SUCCESS || (r.kind == wire::DeviceKind::Recorder) != m_target.recorder) {
         link->close();

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,9 +35,14 @@ struct LoginTarget {
     bool recorder = false;
 };
 
+// Opens a new link to the login's device; by default a TCP connection to its
+// address. The fuzz targets open it over a socket pair instead.
+using LinkOpener
+    = std::function<LoginResult(DeviceLink& link, const LoginTarget& target, const SdkSettings& settings)>;
+
 class LoginSession : public DeviceLinkListener {
 public:
-    LoginSession(TVX_HANDLE handle, LoginTarget target, SdkSettings settings);
+    LoginSession(TVX_HANDLE handle, LoginTarget target, SdkSettings settings, LinkOpener opener = {});
     ~LoginSession() override;
 
     // Logs in; returns the result code. On failure the session is not used.
@@ -110,6 +116,7 @@ private:
     void keepFrame(int code, std::string_view data, SdPlayFrame** out);
     int request(wire::Operation op, const std::vector<uint8_t>& arguments, DeviceLink::Reply& reply);
     std::shared_ptr<DeviceLink> currentLink();
+    LoginResult openLink(DeviceLink& link, const LoginTarget& target);
     int sendOpenStream(const std::shared_ptr<DeviceLink>& link, const Stream& stream);
     void reportOffline();
     void reconnectLoop();
@@ -118,6 +125,7 @@ private:
     const TVX_HANDLE m_handle;
     LoginTarget m_target;
     const SdkSettings m_settings;
+    const LinkOpener m_opener;
     uint32_t m_channelCount = 0;
     std::shared_ptr<EventDispatcher> m_events;
 

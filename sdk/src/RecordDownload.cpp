@@ -26,7 +26,6 @@ namespace {
 
 RecordDownload::RecordDownload(uint32_t id, const NvrRecordNode& node, const std::string& target)
     : m_id(id)
-    , m_node(node)
 {
     if (!target.empty() && target.back() == '/') {
         const std::string name = fileName(node);

@@ -42,7 +42,6 @@ public:
 
 private:
     const uint32_t m_id;
-    NvrRecordNode m_node;
     std::string m_path;
     std::string m_partialPath;
     int m_fd = -1;

@@ -7,7 +7,9 @@
 
 #include "gateway/GatewayNotifications.h"
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <mutex>
 
@@ -65,6 +67,20 @@ namespace {
                 });
         }
         static bool reconnectsEnded() { return waitIdle(); }
+
+        // A tick that does not come within any test: the countdown stays where it is
+        // until endCountdown().
+        static constexpr std::chrono::milliseconds kNeverTicks = std::chrono::hours(1);
+
+        // Lets the countdown of `run` go on at the shortest tick, from now.
+        void endCountdown(DeviceSettingReconnect* run)
+        {
+            dialogs->tick = std::chrono::milliseconds(1);
+            auto* countdown = run->findChild<QTimer*>(QStringLiteral("countdown"));
+            ASSERT_NE(countdown, nullptr);
+            ASSERT_TRUE(countdown->isActive());
+            countdown->start(0);
+        }
     };
 
     TEST_F(ReconnectTest, ANoticeCountsDownLogsOutAndLogsInAgainWithDoneHeldBack)
@@ -209,8 +225,11 @@ namespace {
             openSheet(device);
             ASSERT_TRUE(panesIdle());
             Notices online(GatewayNotifications::kDeviceOnlineStateDidChange);
-            // Three hundred ticks: the wait is surely under way when the sheet goes.
-            pane(0)->notify(SVCNotice::kIpChange, 300);
+            // Ticks that never end on their own: the wait is under way when the sheet goes.
+            dialogs->tick = kNeverTicks;
+            pane(0)->notify(SVCNotice::kIpChange, 30);
+            const QPointer<DeviceSettingReconnect> run = sheet->reconnectRun();
+            ASSERT_TRUE(run);
             ASSERT_TRUE(kovtest::waitUntil([&] { return !isOnline(*device); }));
             // Closed during the wait; the opener then gives back its reference and drops the sheet.
             if (QLatin1String(how) == QLatin1String("pane"))
@@ -223,6 +242,10 @@ namespace {
             flushDeletes();
             EXPECT_EQ(DeviceSettingReconnect::running(), 1);
             EXPECT_FALSE(isOnline(*device));
+            ASSERT_TRUE(run);
+            EXPECT_EQ(run->reLoadWaitTime(), 29);
+            // The rest of the wait at once.
+            endCountdown(run);
             ASSERT_TRUE(reconnectsEnded());
             // Logged in again after the wait (and then released, nobody holding it).
             EXPECT_TRUE(isOnline(*device));
@@ -233,6 +256,36 @@ namespace {
             EXPECT_TRUE(loginCounts(*device).empty()) << "a configuration reference was left behind";
             ASSERT_TRUE(beginConfig(*device));
         }
+        center->endConfigDevice(device.get());
+    }
+
+    TEST_F(ReconnectTest, AnOnlineNoticeDuringTheWaitKeepsThePanesShutUntilTheNewLogin)
+    {
+        // The device answers again before the wait is over (a login test of the device list,
+        // say): the reconnect still logs it out and in again, so the panes and Save stay shut.
+        const auto device = openedDevice(kCam3500);
+        openSheet(device);
+        ASSERT_TRUE(panesIdle());
+        dialogs->tick = kNeverTicks;
+        pane(0)->notify(SVCNotice::kIpChange, 30);
+        const QPointer<DeviceSettingReconnect> run = sheet->reconnectRun();
+        ASSERT_TRUE(run);
+        // The logout's offline notice first, then the early online one.
+        ASSERT_TRUE(kovtest::waitUntil([&] { return !isOnline(*device); }));
+        flushMainQueue();
+        postOnlineState(device->uniqueId, true);
+        flushMainQueue();
+        EXPECT_TRUE(sheet->reconnect());
+        EXPECT_TRUE(sheet->reconnectIndicator()->isVisible());
+        EXPECT_FALSE(sheet->shouldRespondHitTestForView(sheet->paneArea()));
+        EXPECT_FALSE(sheet->saveBtn()->isEnabled());
+        EXPECT_FALSE(sheet->doneBtn()->isEnabled());
+        endCountdown(run);
+        ASSERT_TRUE(reconnectsEnded());
+        EXPECT_FALSE(sheet->reconnect());
+        EXPECT_TRUE(sheet->shouldRespondHitTestForView(sheet->paneArea()));
+        EXPECT_TRUE(sheet->saveBtn()->isEnabled());
+        closeSheet();
         center->endConfigDevice(device.get());
     }
 

@@ -7,10 +7,6 @@
 using dbtest::DatabaseTest;
 using dbtest::RawDatabase;
 
-namespace {
-const long long kFullDay = 281474976710655LL; // bits 0..47
-}
-
 TEST_F(DatabaseTest, StoringADeviceWritesItsChannelsPlansAndLinksTogether)
 {
     auto recorder = addDevice(QStringLiteral("yard"), 4);

@@ -129,6 +129,36 @@ TEST(ObserverList, ARemovalWaitsForADeliveryOnAnotherThreadButNotForItsOwn)
     EXPECT_EQ(deliver(list), Calls { "blocker" });
 }
 
+TEST(ObserverList, ARemovalOfAnObserverRemovedAlreadyStillWaitsForItsCallInProgress)
+{
+    // Two removals of one observer (its own, from inside its call, and its owner's on another thread,
+    // before freeing it): the second finds nothing to remove, yet must not return while the call runs.
+    ObserverList<Observer> list;
+    Gate gate;
+    std::atomic<bool> callDone { false };
+    std::atomic<bool> removalReturned { false };
+    std::atomic<bool> removalSawCallDone { false };
+    Observer leaving { "leaving", [&](Observer& self) {
+                          list.remove(&self);
+                          gate.wait();
+                          callDone = true;
+                      } };
+    list.add(&leaving);
+    std::thread delivering([&] { deliver(list); });
+    ASSERT_TRUE(kovtest::waitUntil([&] { return gate.reached(); }));
+    std::thread removing([&] {
+        list.remove(&leaving);
+        removalSawCallDone = callDone.load();
+        removalReturned = true;
+    });
+    ASSERT_TRUE(kovtest::waitUntil([&] { return DeliveryTracker::waitingChanges() > 0 || removalReturned; }));
+    EXPECT_FALSE(removalReturned) << "returned while the observer's call on another thread was in progress";
+    gate.open();
+    delivering.join();
+    removing.join();
+    EXPECT_TRUE(removalSawCallDone);
+}
+
 TEST(ObserverList, AChangeWaitsOnlyForDeliveriesOfItsOwnList)
 {
     ObserverList<Observer> outer;

@@ -143,6 +143,37 @@ private:
     std::mutex m_observerLock;
 };
 
+// Counts the live video frames of one channel.
+class FrameCount : public LiveFrameObserver {
+public:
+    explicit FrameCount(int channelId)
+        : m_channelId(channelId)
+    {
+    }
+    void didRecivedData(const void*, int length, int type, double, int channelId, int) override
+    {
+        if (channelId == m_channelId && type == kVideo && length > 0)
+            ++frames;
+    }
+    std::atomic<int> frames { 0 };
+
+private:
+    const int m_channelId;
+};
+
+// A centre's environment over `streams` with a quiet disk: 10 % used, no notice.
+inline RecordCenter::Environment quietEnvironment(
+    LiveStreamSource* streams, KOVDatabase* database, const QString& settingsPath)
+{
+    RecordCenter::Environment environment;
+    environment.streams = streams;
+    environment.database = database;
+    environment.settingsPath = settingsPath;
+    environment.diskUsage = [](const QString&) { return 10.0; };
+    environment.notice = [](const QString&, const QString&) {};
+    return environment;
+}
+
 // Every file under `folder`, recursively, sorted by path.
 inline QStringList allFiles(const QString& folder)
 {

@@ -19,24 +19,6 @@ using namespace rectest;
 
 namespace {
 
-// Counts the live frames of one channel.
-class FrameCount : public LiveFrameObserver {
-public:
-    explicit FrameCount(int channelId)
-        : m_channelId(channelId)
-    {
-    }
-    void didRecivedData(const void*, int length, int type, double, int channelId, int) override
-    {
-        if (channelId == m_channelId && type == kVideo && length > 0)
-            ++frames;
-    }
-    std::atomic<int> frames { 0 };
-
-private:
-    const int m_channelId;
-};
-
 class RecordCenterOverGatewayTest : public kovtest::SimulatorFixture {
 protected:
     void SetUp() override
@@ -60,13 +42,7 @@ protected:
 
         gateway = std::make_unique<DispatchCenter>(TarvexApi::real(), GatewayClock::system());
         streams = std::make_unique<DispatchCenterStreamSource>(*gateway);
-        RecordCenter::Environment environment;
-        environment.streams = streams.get();
-        environment.database = &db();
-        environment.settingsPath = settingsPath();
-        environment.diskUsage = [](const QString&) { return 10.0; };
-        environment.notice = [](const QString&, const QString&) {};
-        centre = std::make_unique<RecordCenter>(environment);
+        centre = std::make_unique<RecordCenter>(quietEnvironment(streams.get(), &db(), settingsPath()));
     }
     void TearDown() override
     {

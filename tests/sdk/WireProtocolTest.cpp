@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string_view>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -83,7 +84,8 @@ TEST(WireProtocolTest, LoginProofDependsOnEverySecretAndNonce)
     EXPECT_FALSE(wire::LoginProof::matches(proof, wire::LoginProof::compute("pw", client, device, "admin")));
     EXPECT_FALSE(wire::LoginProof::matches(proof, wire::LoginProof::compute("pw", device, client, "admim")));
     // The password never appears in the proof.
-    EXPECT_EQ(std::search(proof.begin(), proof.end(), "pw", "pw" + 2), proof.end());
+    const std::string_view password = "pw";
+    EXPECT_EQ(std::search(proof.begin(), proof.end(), password.begin(), password.end()), proof.end());
 }
 
 TEST(WireProtocolTest, SealedCredentialsOpenOnlyWithTheirKey)

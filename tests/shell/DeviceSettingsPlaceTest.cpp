@@ -14,6 +14,8 @@
 #include "gateway/DeviceUser.h"
 #include "gateway/DispatchCenter.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -139,6 +141,18 @@ namespace {
         EXPECT_FALSE(settings->isEnabled());
         place->list()->setCurrentItem(place->list()->topLevelItem(0));
         EXPECT_TRUE(settings->isEnabled());
+
+        // Locked, the place takes no click, and the keyboard opens no sheet either.
+        shell->toggleLock();
+        ASSERT_TRUE(shell->isAppLocked());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(settings, &press);
+        QApplication::sendEvent(settings, &release);
+        EXPECT_TRUE(settings->isEnabled()) << "a sheet is being opened while the application is locked";
+        drainQueues();
+        EXPECT_EQ(place->settingSheet(), nullptr);
+        EXPECT_TRUE(loginCounts(camera->uniqueId).empty());
     }
 
 } // namespace

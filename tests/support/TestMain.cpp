@@ -1,11 +1,11 @@
 // Entry point of every test program: a temporary home, the dummy audio
 // driver, and a Qt application object that lives for the whole run.
 
+#include "tests/support/TemporaryHome.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,24 +57,7 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 2;
     const QString root = home.path();
-    const char* folders[][2] = {
-        { "HOME", "" },
-        { "XDG_DATA_HOME", "/.local/share" },
-        { "XDG_STATE_HOME", "/.local/state" },
-        { "XDG_CONFIG_HOME", "/.config" },
-        { "XDG_CACHE_HOME", "/.cache" },
-        { "XDG_PICTURES_DIR", "/Pictures" },
-        { "XDG_VIDEOS_DIR", "/Videos" },
-    };
-    for (const auto& f : folders) {
-        const QString path = root + QString::fromLatin1(f[1]);
-        QDir().mkpath(path);
-        qputenv(f[0], path.toLocal8Bit());
-    }
-    const QString runtime = root + QStringLiteral("/.runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    kovtest::pointHomeAt(root);
     kovtest::setHomeDir(root);
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");

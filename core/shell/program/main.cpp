@@ -2,6 +2,7 @@
 // application object and the shell, and shuts down in order when the main loop
 // ends (a confirmed quit, a cancelled start-up panel, SIGTERM or SIGINT).
 
+#include "admin/SystemSetting/PreferencePanel/YRPreferencePanelController.h"
 #include "core/app/AppDelegate.h"
 #include "core/shell/KOVAppDelegate.h"
 #include "core/shell/RecordingFolderAccess.h"
@@ -18,7 +19,11 @@ namespace {
 // Each area's registration function, so that its classes can be made by name
 // (tabs, log viewer, preferences and their scenes, settings panes). Areas are
 // added here as they come into the program.
-void registerAreaClasses() { CameraSettingPanes::registerClasses(); }
+void registerAreaClasses()
+{
+    YRPreferencePanelController::registerClasses();
+    CameraSettingPanes::registerClasses();
+}
 
 } // namespace
 

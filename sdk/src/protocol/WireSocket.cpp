@@ -58,6 +58,14 @@ WireSocket::WireSocket(int fd)
 
 WireSocket::~WireSocket() { close(); }
 
+void WireSocket::adopt(int fd)
+{
+    close();
+    m_fd = fd;
+    if (m_fd >= 0)
+        tuneSocket(m_fd);
+}
+
 ConnectResult WireSocket::connectTo(
     const std::string& address, uint16_t port, std::chrono::milliseconds timeout, WireSocket& out)
 {

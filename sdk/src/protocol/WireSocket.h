@@ -40,6 +40,9 @@ public:
     static ConnectResult connectTo(
         const std::string& address, uint16_t port, std::chrono::milliseconds timeout, WireSocket& out);
 
+    // Takes over a connected descriptor, closing the one held before.
+    void adopt(int fd);
+
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
 

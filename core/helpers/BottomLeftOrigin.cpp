@@ -1,0 +1,45 @@
+#include "core/helpers/BottomLeftOrigin.h"
+
+namespace {
+
+QRectF flipped(const QRectF& frame, qreal parentHeight)
+{
+    return QRectF(frame.x(), parentHeight - frame.y() - frame.height(), frame.width(), frame.height());
+}
+
+QRect flipped(const QRect& frame, int parentHeight)
+{
+    return QRect(frame.x(), parentHeight - frame.y() - frame.height(), frame.width(), frame.height());
+}
+
+} // namespace
+
+QRectF BottomLeftOrigin::toTopLeft(const QRectF& bottomLeftFrame, qreal parentHeight)
+{
+    return flipped(bottomLeftFrame, parentHeight);
+}
+
+QRectF BottomLeftOrigin::toBottomLeft(const QRectF& topLeftFrame, qreal parentHeight)
+{
+    return flipped(topLeftFrame, parentHeight);
+}
+
+QRect BottomLeftOrigin::toTopLeft(const QRect& bottomLeftFrame, int parentHeight)
+{
+    return flipped(bottomLeftFrame, parentHeight);
+}
+
+QRect BottomLeftOrigin::toBottomLeft(const QRect& topLeftFrame, int parentHeight)
+{
+    return flipped(topLeftFrame, parentHeight);
+}
+
+QPointF BottomLeftOrigin::toTopLeft(const QPointF& bottomLeftPoint, qreal parentHeight)
+{
+    return QPointF(bottomLeftPoint.x(), parentHeight - bottomLeftPoint.y());
+}
+
+QPointF BottomLeftOrigin::toBottomLeft(const QPointF& topLeftPoint, qreal parentHeight)
+{
+    return QPointF(topLeftPoint.x(), parentHeight - topLeftPoint.y());
+}
