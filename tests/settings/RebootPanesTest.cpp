@@ -16,10 +16,6 @@ namespace {
         {
             return openPane<DeviceRebootViewController>(QStringLiteral("DeviceRebootViewController"));
         }
-        RestoreToFactoryViewController* openResetPane()
-        {
-            return openPane<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
-        }
         static bool timedRebootHidden(DeviceRebootViewController* pane)
         {
             return pane->enableLab()->isHidden() && pane->enableButton()->isHidden()
@@ -138,8 +134,10 @@ namespace {
 
     TEST_F(RebootPanesTest, RebootAndResetAskFirstAndHandOverTheirNotices)
     {
+        // Both panes on one device record, as in the sheet.
         DeviceRebootViewController* reboot = openRebootPane();
-        RestoreToFactoryViewController* reset = openResetPane();
+        auto* reset = openPaneOn<RestoreToFactoryViewController>(
+            QStringLiteral("RestoreToFactoryViewController"), reboot->device());
         EXPECT_EQ(reset->description(), text("RestoreToFactory_Title"));
         EXPECT_EQ(reset->option(), 0u);
         savePicture(reset, QStringLiteral("RestoreToFactoryViewController"));
@@ -179,13 +177,13 @@ namespace {
             dialogs->answers = { kAnswerOk };
             c.press();
             ASSERT_TRUE(waitIdle());
+            EXPECT_EQ(dialogs->shown.size(), 2u) << alerts().join(", ").toStdString(); // no alert after it
             std::vector<int> expected = writesBefore;
             expected.push_back(c.code);
             EXPECT_EQ(writtenCodes(), expected);
             ASSERT_EQ(host.notices.size(), 1u);
             EXPECT_EQ(host.notices[0].name, c.notice);
             EXPECT_EQ(host.notices[0].reloadWaitTime, 100);
-            EXPECT_EQ(dialogs->shown.size(), 2u); // no alert after it
             EXPECT_FALSE(host.busy);
             // The camera restarts; its login comes back with it for the next case.
             ASSERT_TRUE(kovtest::waitUntil([&] { return !simulated(kCamera).isRestarting(); }));
@@ -197,7 +195,8 @@ namespace {
     TEST_F(RebootPanesTest, FailedCommandsAlertWithTheirOwnTextsAndHandOverNothing)
     {
         DeviceRebootViewController* reboot = openRebootPane();
-        RestoreToFactoryViewController* reset = openResetPane();
+        auto* reset = openPaneOn<RestoreToFactoryViewController>(
+            QStringLiteral("RestoreToFactoryViewController"), reboot->device());
         simulated(kCamera).failConfig(NET_CFG_REBOOT, ConfigAccess::Write, NET_RET_FAILED);
         simulated(kCamera).failConfig(NET_CFG_RESTORE_FACTORY, ConfigAccess::Write, NET_RET_FAILED);
         // Each confirmation gets its OK (the alerts take answers too).
