@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QWidget;
 
 class AdminDialogs {
@@ -45,6 +46,11 @@ public:
     virtual QString chooseFile(QWidget* window, const QString& title, const QString& startFolder,
         const QStringList& nameFilters, bool forSaving)
         = 0;
+    // Runs `dialog` application-modally, centred over `window` (over the screen when it is null),
+    // and returns the code it ended with (0 when it was closed without one). The nested dialogs of
+    // the sheets (the credential change inside the add-device sheet) run through here, so tests
+    // answer them by operating the dialog's own controls.
+    virtual int runDialog(QWidget* window, QDialog& dialog) = 0;
     // One tick of every countdown (reconnect and restart waits): one second in the program.
     virtual std::chrono::milliseconds countdownTick() const = 0;
 };

@@ -3,10 +3,13 @@
 #include "platform/foundation/Localization.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <memory>
 
@@ -90,6 +93,22 @@ QString QtAdminDialogs::chooseFile(QWidget* window, const QString& title, const 
     const QString filter = nameFilters.join(QStringLiteral(";;"));
     return forSaving ? QFileDialog::getSaveFileName(window, title, startFolder, filter)
                      : QFileDialog::getOpenFileName(window, title, startFolder, filter);
+}
+
+int QtAdminDialogs::runDialog(QWidget* window, QDialog& dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    // The size it will be shown at, as Qt itself would give it.
+    if (!dialog.testAttribute(Qt::WA_Resized))
+        dialog.adjustSize();
+    QRect frame = dialog.frameGeometry();
+    if (window) {
+        frame.moveCenter(window->window()->frameGeometry().center());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        frame.moveCenter(screen->availableGeometry().center());
+    }
+    dialog.move(frame.topLeft());
+    return dialog.exec();
 }
 
 std::chrono::milliseconds QtAdminDialogs::countdownTick() const { return kCountdownTick; }

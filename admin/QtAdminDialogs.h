@@ -15,5 +15,6 @@ public:
     QString chooseFolder(QWidget* window, const QString& title, const QString& startFolder) override;
     QString chooseFile(QWidget* window, const QString& title, const QString& startFolder,
         const QStringList& nameFilters, bool forSaving) override;
+    int runDialog(QWidget* window, QDialog& dialog) override;
     std::chrono::milliseconds countdownTick() const override;
 };

@@ -147,9 +147,9 @@ function(kov_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(bench_${name} ${ARG_SOURCES})
     target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS})
-    # The benchmark's own folder (bench/<area>) for its shared helpers.
+    # The benchmark's own folder (bench/<area>) and the helpers all benchmarks share (bench/support).
     file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    kov_include_root(root bench_${name} DIRS ${area})
+    kov_include_root(root bench_${name} DIRS ${area} bench/support)
     target_include_directories(bench_${name} PRIVATE ${root})
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

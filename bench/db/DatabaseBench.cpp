@@ -8,6 +8,8 @@
 // Both sides use the same file, and rounds alternate; each figure is the ratio of medians.
 // Everything happens in a temporary folder: HOME and the XDG folders point into it.
 
+#include "bench/support/BenchTiming.h"
+
 #include "core/db/KOVDatabase.h"
 
 #include <QCoreApplication>
@@ -37,18 +39,8 @@ constexpr sqlite3_int64 kFullDay = (sqlite3_int64(1) << 48) - 1;
 
 using Clock = std::chrono::steady_clock;
 
-double secondsOf(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
+using bench::secondsOf;
 
 // A plain SQLite connection with a few helpers; failures end the benchmark.
 class Bare {

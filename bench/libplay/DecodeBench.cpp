@@ -2,6 +2,7 @@
 // at once, fed as fast as they take frames) against a bare libavcodec loop
 // over the same frames with the same decoder settings, in one run.
 
+#include "bench/libplay/BareDecode.h"
 #include "bench/libplay/BenchSupport.h"
 #include "libplay/AVPlay.h"
 #include "libplay/CVideoDecode.h"
@@ -28,35 +29,9 @@ const CameraClip& clip()
     return c;
 }
 
-// The bare loop: one context per stream, configured as the ports' decoder.
 double bareCpuPerFrame(int streams)
 {
-    const double cpu0 = processCpu();
-    std::atomic<long> decoded { 0 };
-    std::vector<std::thread> threads;
-    for (int s = 0; s < streams; ++s) {
-        threads.emplace_back([&] {
-            const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-            AVCodecContextPtr ctx(avcodec_alloc_context3(codec));
-            ctx->thread_count = CVideoDecode::kDecodeThreads;
-            ctx->thread_type = FF_THREAD_SLICE;
-            avcodec_open2(ctx.get(), codec, nullptr);
-            AVPacketPtr packet(av_packet_alloc());
-            AVFramePtr frame(av_frame_alloc());
-            for (int i = 0; i < kFramesPerPort; ++i) {
-                const auto& f = clip().frames[size_t(i) % clip().frames.size()];
-                av_new_packet(packet.get(), int(f.size()));
-                std::copy(f.begin(), f.end(), packet->data);
-                if (avcodec_send_packet(ctx.get(), packet.get()) == 0
-                    && avcodec_receive_frame(ctx.get(), frame.get()) == 0)
-                    ++decoded;
-                av_packet_unref(packet.get());
-            }
-        });
-    }
-    for (auto& t : threads)
-        t.join();
-    return (processCpu() - cpu0) / double(decoded.load());
+    return benchsupport::bareCpuPerFrame(clip().frames, streams, kFramesPerPort);
 }
 
 struct PortCount {

@@ -8,6 +8,8 @@
 // alternate; each figure is the ratio of medians. Everything happens in a temporary
 // home on Qt's offscreen platform.
 
+#include "bench/support/BenchTiming.h"
+
 #include "admin/AdminDialogs.h"
 #include "admin/SystemSetting/PreferencePanel/AlarmSettingViewController.h"
 #include "admin/SystemSetting/PreferencePanel/RecordScheduleViewController.h"
@@ -48,18 +50,8 @@ using Schedule = std::array<int64_t, kDaysPerWeek>;
     std::exit(1);
 }
 
-double secondsOf(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
+using bench::secondsOf;
 
 // The plan of a round: different every round, so every round writes new values.
 Schedule planOfRound(int round)
@@ -84,6 +76,7 @@ public:
     {
         return {};
     }
+    int runDialog(QWidget*, QDialog&) override { return 0; }
     std::chrono::milliseconds countdownTick() const override { return std::chrono::milliseconds(1); }
 };
 

@@ -10,6 +10,8 @@
 // Rounds alternate between the two sides; each figure is the ratio of medians.
 // Runs on the X display in DISPLAY (make bench provides one).
 
+#include "bench/support/BenchTiming.h"
+
 #include "core/shell/KOVAppDelegate.h"
 #include "core/shell/ShellServices.h"
 
@@ -43,18 +45,8 @@ const char kLoginPanelTitle[] = "Log In";
 
 using Clock = std::chrono::steady_clock;
 
-double secondsOf(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
+using bench::secondsOf;
 
 [[noreturn]] void fail(const char* what)
 {

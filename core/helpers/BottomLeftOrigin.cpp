@@ -1,5 +1,7 @@
 #include "core/helpers/BottomLeftOrigin.h"
 
+#include <cmath>
+
 namespace {
 
 QRectF flipped(const QRectF& frame, qreal parentHeight)
@@ -42,4 +44,13 @@ QPointF BottomLeftOrigin::toTopLeft(const QPointF& bottomLeftPoint, qreal parent
 QPointF BottomLeftOrigin::toBottomLeft(const QPointF& topLeftPoint, qreal parentHeight)
 {
     return QPointF(topLeftPoint.x(), parentHeight - topLeftPoint.y());
+}
+
+QRect BottomLeftOrigin::rounded(const QRectF& frame)
+{
+    const int left = int(std::lround(frame.left()));
+    const int top = int(std::lround(frame.top()));
+    const int right = int(std::lround(frame.left() + frame.width()));
+    const int bottom = int(std::lround(frame.top() + frame.height()));
+    return QRect(left, top, right - left, bottom - top);
 }

@@ -19,4 +19,7 @@ public:
     // A point (no extent).
     static QPointF toTopLeft(const QPointF& bottomLeftPoint, qreal parentHeight);
     static QPointF toBottomLeft(const QPointF& topLeftPoint, qreal parentHeight);
+    // A fractional frame on whole points: each edge rounded to the nearest point, so
+    // that neighbouring frames sharing an edge still share it (cells of a third of a row).
+    static QRect rounded(const QRectF& frame);
 };

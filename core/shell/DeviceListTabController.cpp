@@ -1,5 +1,7 @@
 #include "core/shell/DeviceListTabController.h"
 
+#include "admin/AdminDialogs.h"
+#include "admin/DeviceConnectionSettingSheetController.h"
 #include "admin/DeviceSettingSheetController.h"
 #include "core/db/KOVDatabase.h"
 #include "core/model/Channel.h"
@@ -11,6 +13,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,7 +23,7 @@
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kIdRole = Qt::UserRole + 1; // the device's uniqueId, on its row and its channels' rows
 
 QString stateText(bool online)
 {
@@ -36,9 +39,11 @@ QString kindText(const CDevice& device)
 
 } // namespace
 
-DeviceListTabController::DeviceListTabController(ShellServices& services, std::function<bool()> isLocked)
+DeviceListTabController::DeviceListTabController(
+    ShellServices& services, std::function<bool()> isLocked, std::function<bool()> isAdministrator)
     : m_services(services)
     , m_isLocked(std::move(isLocked))
+    , m_isAdministrator(std::move(isAdministrator))
     , m_view(new KOVTabView)
 {
     m_view->setObjectName(QStringLiteral("DeviceListTab"));
@@ -51,7 +56,6 @@ DeviceListTabController::DeviceListTabController(ShellServices& services, std::f
     auto* note = new QLabel(KOVLocalizedString(QStringLiteral("MainWindow_Monitoring_To_Come")), m_view);
     note->setWordWrap(true);
     m_list = new QTreeWidget(m_view);
-    m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setHeaderLabels({ KOVLocalizedString(QStringLiteral("MainWindow_Device_Name")),
         KOVLocalizedString(QStringLiteral("MainWindow_Device_Kind")),
@@ -65,8 +69,19 @@ DeviceListTabController::DeviceListTabController(ShellServices& services, std::f
     m_settings->setObjectName(QStringLiteral("DeviceSettings"));
     connect(m_settings, &QPushButton::clicked, this, &DeviceListTabController::openSettings);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &DeviceListTabController::updateSettingsButton);
+    m_connectionSettingsAction
+        = new QAction(KOVLocalizedString(QStringLiteral("MainWindow_Connection_Settings")), m_view);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_list->addAction(m_connectionSettingsAction);
+    m_connectionSettingsButton = new QPushButton(m_connectionSettingsAction->text(), m_view);
+    m_connectionSettingsButton->setObjectName(QStringLiteral("connectionSettingsButton"));
+    connect(
+        m_connectionSettingsAction, &QAction::triggered, this, &DeviceListTabController::connectionSettings);
+    connect(m_connectionSettingsButton, &QPushButton::clicked, this,
+        &DeviceListTabController::connectionSettings);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
+    actions->addWidget(m_connectionSettingsButton);
     actions->addWidget(m_settings);
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -126,25 +141,81 @@ void DeviceListTabController::reload()
             { device->name, kindText(*device), address,
                 stateText(m_services.isDeviceOnline(device->uniqueId)) });
         item->setData(0, kIdRole, device->uniqueId);
+        for (const auto& channel : KOVDatabase::sharedKOVDatabase().fetchChannelsWithDevice(device)) {
+            auto* row = new QTreeWidgetItem(item, { channel->name });
+            row->setData(0, kIdRole, device->uniqueId);
+        }
         m_services.testOnline(*device);
     }
+    m_list->expandAll();
     m_list->setVisible(!devices.isEmpty());
     m_empty->setVisible(devices.isEmpty());
     updateSettingsButton();
 }
 
-std::shared_ptr<CDevice> DeviceListTabController::selectedDevice() const
+int DeviceListTabController::selectedDeviceId() const
 {
     const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
-    if (selected.isEmpty())
-        return nullptr;
-    const int index = m_list->indexOfTopLevelItem(selected.first());
-    return index >= 0 && index < m_devices.size() ? m_devices[index] : nullptr;
+    return selected.isEmpty() ? -1 : selected.first()->data(0, kIdRole).toInt();
 }
+
+std::shared_ptr<CDevice> DeviceListTabController::selectedDevice() const
+{
+    const int id = selectedDeviceId();
+    for (const auto& device : m_devices) {
+        if (device->uniqueId == id)
+            return device;
+    }
+    return nullptr;
+}
+
+bool DeviceListTabController::mayEditDevices() const { return !m_isAdministrator || m_isAdministrator(); }
 
 void DeviceListTabController::updateSettingsButton()
 {
-    m_settings->setEnabled(selectedDevice() && !m_settingSheet && !m_openingSettings);
+    const bool selected = selectedDevice() != nullptr;
+    m_settings->setEnabled(selected && !m_settingSheet && !m_openingSettings);
+    const bool connection = selected && mayEditDevices();
+    m_connectionSettingsAction->setEnabled(connection);
+    m_connectionSettingsButton->setEnabled(connection);
+}
+
+DeviceConnectionSettingSheetController* DeviceListTabController::connectionSheet() const
+{
+    return m_connectionSheet.data();
+}
+
+void DeviceListTabController::connectionSettings()
+{
+    // One sheet at a time, for administrators, on a device that is stored; none while locked.
+    if (m_connectionSheet || !mayEditDevices() || (m_isLocked && m_isLocked()))
+        return;
+    const int id = selectedDeviceId();
+    const std::shared_ptr<CDevice> device = id < 0
+        ? nullptr
+        : KOVDatabase::sharedKOVDatabase().fetchDeviceWithEntity(QStringLiteral("id"), QString::number(id));
+    if (!device)
+        return;
+    auto* sheet = new DeviceConnectionSettingSheetController(
+        DeviceConnectionSettingSheetController::kNibName, device, m_view->window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_connectionSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, device](int code) {
+        if (code == 1)
+            connectionSheetDidEnd(device);
+    });
+    sheet->open();
+}
+
+void DeviceListTabController::connectionSheetDidEnd(const std::shared_ptr<CDevice>& device)
+{
+    if (!DeviceConnectionSettingSheetController::storeEditedDevice(device, this)) {
+        AdminDialogs::shared().alert(m_view->window(),
+            { KOVLocalizedString(QStringLiteral("DeviceConnection_Save_Failed")), QString(),
+                AdminDialogs::Style::Warning, {} });
+        return;
+    }
+    m_services.testOnline(*device);
 }
 
 DeviceSettingSheetController* DeviceListTabController::settingSheet() const { return m_settingSheet.data(); }

@@ -1,5 +1,6 @@
 #include "core/shell/KOVAppDelegate.h"
 
+#include "admin/AddDeviceSheetController.h"
 #include "admin/AdminDialogs.h"
 #include "core/app/ClassRegistry.h"
 #include "core/app/SharedAlert.h"
@@ -324,9 +325,26 @@ void KOVAppDelegate::addDevice(QObject* sender)
     (void)sender;
     if (refusedWhileLocked() || refusedWithoutAdministrator())
         return;
-    // The add-device sheet is not part of this build.
-    showNote(QStringLiteral(KOV_KEY("MainWindow_AddDevice_To_Come")));
+    // One sheet at a time.
+    if (m_addDeviceSheet) {
+        m_addDeviceSheet->raise();
+        m_addDeviceSheet->activateWindow();
+        return;
+    }
+    auto* sheet = new AddDeviceSheetController(m_window.get());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_addDeviceSheet = sheet;
+    // The stored device comes with its channels; the sheet itself announces nothing.
+    connect(sheet, &QDialog::finished, this, [this, sheet](int code) {
+        if (code == 1) {
+            if (const std::shared_ptr<CDevice> device = sheet->device())
+                announceAddedDevice(device);
+        }
+    });
+    sheet->open();
 }
+
+AddDeviceSheetController* KOVAppDelegate::addDeviceSheet() const { return m_addDeviceSheet.data(); }
 
 void KOVAppDelegate::openWindowNamed(const QString& className, QPointer<QDialog>& slot, bool centreOnScreen)
 {

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 
+class AddDeviceSheetController;
 class CDevice;
 class KOVLoginPanelController;
 class ProcessorUsage;
@@ -123,6 +124,8 @@ public:
     static bool isApplicationModalWindowUp();
 
     KOVMainWindow* mainWindow() const { return m_window.get(); }
+    // The add-device sheet while it is open.
+    AddDeviceSheetController* addDeviceSheet() const;
     ShellServices& services() { return *m_services; }
 
 signals:
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<KOVLoginPanelController> m_loginPanel;
     QPointer<QDialog> m_logQuerySheetController;
     QPointer<QDialog> m_sheetController;
+    QPointer<AddDeviceSheetController> m_addDeviceSheet;
 
     std::unique_ptr<ProcessorUsage> m_processorUsage;
     bool m_processorLoadFailed = false;

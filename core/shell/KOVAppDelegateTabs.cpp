@@ -41,7 +41,8 @@ TabMVCProtocol* KOVAppDelegate::tabMVCForTag(int tag)
         slot = ClassRegistry<TabMVCProtocol>::shared().make(kTabClassNames[tag - 1]);
         // A screen that is not part of this build gets a stand-in.
         if (!slot && tag == 1)
-            slot = std::make_unique<DeviceListTabController>(*m_services, [this] { return isAppLocked(); });
+            slot = std::make_unique<DeviceListTabController>(
+                *m_services, [this] { return isAppLocked(); }, [this] { return isAdministrator(); });
         else if (!slot)
             slot = std::make_unique<PlaceholderTabController>(
                 KOVLocalizedString(QString::fromLatin1(kScreenNameKeys[tag - 1])));

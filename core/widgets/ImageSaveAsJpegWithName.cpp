@@ -7,15 +7,13 @@
 
 #include <cstdio>
 
-bool ImageSaveAsJpegWithName::saveAsBmpWithName(const QImage& image, const QString& fileName)
+QByteArray ImageSaveAsJpegWithName::bmpDataWithImage(const QImage& image)
 {
-    std::fprintf(stderr, "running in %s,'%s',fileName = %s\n", "QImage",
-        "saveAsBmpWithName:", fileName.toLocal8Bit().constData());
     // Opaque 32-bit pixels: the BMP writer stores them as 24-bit.
     const QImage bitmap = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
     if (bitmap.isNull()) {
         std::fprintf(stderr, "imageRep == nil\n");
-        return false;
+        return {};
     }
     QByteArray data;
     QBuffer buffer(&data);
@@ -23,8 +21,18 @@ bool ImageSaveAsJpegWithName::saveAsBmpWithName(const QImage& image, const QStri
     QImageWriter writer(&buffer, "bmp");
     if (!writer.write(bitmap) || data.isEmpty()) {
         std::fprintf(stderr, "imageData == nil\n");
-        return false;
+        return {};
     }
+    return data;
+}
+
+bool ImageSaveAsJpegWithName::saveAsBmpWithName(const QImage& image, const QString& fileName)
+{
+    std::fprintf(stderr, "running in %s,'%s',fileName = %s\n", "QImage",
+        "saveAsBmpWithName:", fileName.toLocal8Bit().constData());
+    const QByteArray data = bmpDataWithImage(image);
+    if (data.isEmpty())
+        return false;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -1,8 +1,10 @@
 // kov-devsim: runs a set of simulated cameras and recorders until stopped
 // (SIGINT or SIGTERM, or "quit" on standard input), answering the device search
 // for all of them. Standard input takes one steering command per line; "help"
-// lists them.
+// lists them. With --state FILE the accounts that clients change are kept in
+// FILE and given back to the devices at the next start.
 
+#include "devsim/device/AccountStateFile.h"
 #include "devsim/device/Simulator.h"
 #include "devsim/model/DeviceSetReader.h"
 
@@ -18,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
+using kov::devsim::AccountStateFile;
 using kov::devsim::ConfigAccess;
 using kov::devsim::ConfigReplyEdit;
 using kov::devsim::ConfigRequest;
@@ -43,8 +46,8 @@ const char* kHelp
       "  alarm DEVICE [CHANNEL] | alarm-end DEVICE [CHANNEL] | pc-alarm DEVICE [CHANNEL]\n"
       "  offline DEVICE | online DEVICE | mute DEVICE on|off\n"
       "  delay DEVICE OPERATION MS | fail DEVICE OPERATION CODE (0 ends it)\n"
-      "     OPERATION: realplay stop talk ptz get set modify discovery devinfo search playback\n"
-      "                download ipclist upgrade import\n"
+      "     OPERATION: realplay stop talk open-talk close-talk ptz get set modify discovery\n"
+      "                devinfo search playback download ipclist upgrade import\n"
       "  fail-code DEVICE CODE read|write|both STATUS (0 ends it)\n"
       "  delay-code DEVICE CODE read|write|both MS (0 ends it)\n"
       "  reply-code DEVICE CODE read|write|both [slot N] EDIT, EDIT one of\n"
@@ -143,6 +146,8 @@ bool operationNamed(const std::string& name, wire::Operation& op)
         { "realplay", wire::Operation::RealPlay },
         { "stop", wire::Operation::StopRealPlay },
         { "talk", wire::Operation::Talk },
+        { "open-talk", wire::Operation::OpenTalk },
+        { "close-talk", wire::Operation::CloseTalk },
         { "ptz", wire::Operation::Ptz },
         { "get", wire::Operation::GetConfig },
         { "set", wire::Operation::SetConfig },
@@ -294,17 +299,24 @@ void command(Simulator& sim, const std::string& line)
 int main(int argc, char** argv)
 {
     std::string path = "resources/demo/devices.json";
+    std::string statePath;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--devices") == 0 && i + 1 < argc) {
             path = argv[++i];
+        } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
+            statePath = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--devices FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--devices FILE] [--state FILE]\n", argv[0]);
             return 2;
         }
     }
     std::string error;
     auto set = DeviceSetReader::readFile(path, error);
     if (!set) {
+        std::fprintf(stderr, "kov-devsim: %s\n", error.c_str());
+        return 1;
+    }
+    if (!statePath.empty() && !AccountStateFile::apply(statePath, *set, error)) {
         std::fprintf(stderr, "kov-devsim: %s\n", error.c_str());
         return 1;
     }
@@ -320,6 +332,15 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     Simulator sim(*set);
+    std::mutex stateMutex;
+    if (!statePath.empty()) {
+        sim.setAccountsChangedHook([&sim, &stateMutex, &statePath] {
+            std::lock_guard lock(stateMutex);
+            std::string failure;
+            if (!AccountStateFile::save(statePath, sim, failure))
+                say("kov-devsim: " + failure);
+        });
+    }
     if (!sim.start(true, error)) {
         std::fprintf(stderr, "kov-devsim: %s\n", error.c_str());
         return 1;

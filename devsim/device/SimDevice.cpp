@@ -199,6 +199,7 @@ void SimDevice::acceptLoop()
             }
         }
         if (fd >= 0) {
+            ++m_accepted;
             auto session = std::make_shared<SimSession>(*this, fd);
             session->start();
             m_sessions.push_back(session);
@@ -666,17 +667,32 @@ int SimDevice::connectionCount()
     return n;
 }
 
+namespace {
+
+    wire::PasswordKey keyOf(const Account& account)
+    {
+        wire::PasswordKey key {};
+        if (account.passwordKey.size() == key.size()) {
+            std::memcpy(key.data(), account.passwordKey.data(), key.size());
+            return key;
+        }
+        return wire::LoginProof::passwordKey(account.password);
+    }
+
+} // namespace
+
 int SimDevice::checkLogin(const std::string& user, const wire::Nonce& deviceNonce,
-    const wire::Nonce& clientNonce, const wire::Proof& proof, std::string& password)
+    const wire::Nonce& clientNonce, const wire::Proof& proof, wire::PasswordKey& key)
 {
     std::lock_guard lock(m_stateMutex);
     for (const Account& a : m_accounts) {
         if (a.user != user)
             continue;
+        const wire::PasswordKey candidate = keyOf(a);
         if (!wire::LoginProof::matches(
-                wire::LoginProof::compute(a.password, deviceNonce, clientNonce, user), proof))
+                wire::LoginProof::compute(candidate, deviceNonce, clientNonce, user), proof))
             break;
-        password = a.password;
+        key = candidate;
         return NET_RET_SUCCESS;
     }
     // One answer for an unknown user and a wrong password.
@@ -686,18 +702,42 @@ int SimDevice::checkLogin(const std::string& user, const wire::Nonce& deviceNonc
 bool SimDevice::replaceAccount(
     const std::string& oldUser, const std::string& user, const std::string& password)
 {
-    std::lock_guard lock(m_stateMutex);
-    const auto it = std::find_if(
-        m_accounts.begin(), m_accounts.end(), [&](const Account& a) { return a.user == oldUser; });
-    if (it == m_accounts.end())
-        return false;
-    if (user != oldUser && std::any_of(m_accounts.begin(), m_accounts.end(), [&](const Account& a) {
-            return a.user == user;
-        }))
-        return false;
-    it->user = user;
-    it->password = password;
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(m_stateMutex);
+        const auto it = std::find_if(
+            m_accounts.begin(), m_accounts.end(), [&](const Account& a) { return a.user == oldUser; });
+        if (it == m_accounts.end())
+            return false;
+        if (user != oldUser && std::any_of(m_accounts.begin(), m_accounts.end(), [&](const Account& a) {
+                return a.user == user;
+            }))
+            return false;
+        it->user = user;
+        it->password = password;
+        it->passwordKey.clear();
+        hook = m_accountsHook;
+    }
+    if (hook)
+        hook();
     return true;
+}
+
+std::vector<Account> SimDevice::storedAccounts()
+{
+    std::lock_guard lock(m_stateMutex);
+    std::vector<Account> stored;
+    for (const Account& a : m_accounts) {
+        const wire::PasswordKey key = keyOf(a);
+        stored.push_back(Account { a.user, std::string(), std::string(key.begin(), key.end()) });
+    }
+    return stored;
+}
+
+void SimDevice::setAccountsChangedHook(std::function<void()> hook)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_accountsHook = std::move(hook);
 }
 
 void SimDevice::recordPtz(const PtzCommandRecord& record)

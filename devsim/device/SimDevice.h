@@ -129,7 +129,14 @@ public:
     size_t talkBytes() const { return m_talkBytes.load(); }
     std::vector<ReceivedWrite> writes();
     std::vector<Account> accounts();
+    // The accounts with the key of each password in its place (no password in clear), for keeping
+    // them across a restart.
+    std::vector<Account> storedAccounts();
+    // Called, outside the device's locks, on the thread of the session that changed an account.
+    void setAccountsChangedHook(std::function<void()> hook);
     int connectionCount();
+    // Connections taken since the device started, ended ones included.
+    int acceptedCount() const { return m_accepted.load(); }
     int streamCount() const { return m_streams.load(); }
     uint64_t framesSent() const { return m_framesSent.load(); }
     std::vector<ReceivedUpgrade> upgrades();
@@ -142,8 +149,9 @@ public:
     int playbackCount() const { return m_playbacks.load(); }
 
     // --- used by the sessions ---
+    // On success `key` is the account's password key, which the session's key derives from.
     int checkLogin(const std::string& user, const wire::Nonce& deviceNonce, const wire::Nonce& clientNonce,
-        const wire::Proof& proof, std::string& password);
+        const wire::Proof& proof, wire::PasswordKey& key);
     bool replaceAccount(const std::string& oldUser, const std::string& user, const std::string& password);
     std::optional<int> failureFor(wire::Operation op);
     template <typename F> auto withSteering(F&& f)
@@ -238,6 +246,7 @@ private:
     std::vector<ReceivedUpgrade> m_upgrades;
     std::vector<std::string> m_imports;
     std::function<void(int, double)> m_playbackHook;
+    std::function<void()> m_accountsHook; // guarded by m_stateMutex, called without it
     std::atomic<bool> m_recordsHidden { false };
     std::atomic<double> m_downloadFailAt { 0.0 };
     std::atomic<uint64_t> m_downloadRate { 0 };
@@ -255,6 +264,7 @@ private:
 
     std::atomic<size_t> m_talkBytes { 0 };
     std::atomic<int> m_streams { 0 };
+    std::atomic<int> m_accepted { 0 };
     std::atomic<uint64_t> m_framesSent { 0 };
 };
 

@@ -184,12 +184,12 @@ bool SimSession::handshake()
     const bool events = r.u8() != 0;
     if (!r.ok() || !r.atEnd())
         return false;
-    std::string password;
-    const int code = m_device.checkLogin(user, nonce, clientNonce, proof, password);
+    wire::PasswordKey key {};
+    const int code = m_device.checkLogin(user, nonce, clientNonce, proof, key);
     wire::WireWriter answer;
     answer.i32(code);
-    m_sessionKey = wire::LoginProof::sessionKey(password, nonce, clientNonce);
-    std::fill(password.begin(), password.end(), '\0');
+    m_sessionKey = wire::LoginProof::sessionKey(key, nonce, clientNonce);
+    std::fill(key.begin(), key.end(), uint8_t(0));
     m_user = user;
     std::lock_guard lock(m_pushMutex);
     if (!m_socket.send(wire::MessageType::LoginReply, header.sequence, answer.bytes())

@@ -22,6 +22,7 @@ bool Simulator::start(bool discovery, std::string& error)
     }
     for (const DeviceProfile& profile : m_set.devices) {
         auto device = std::make_unique<SimDevice>(profile);
+        device->setAccountsChangedHook(m_accountsHook);
         if (!device->start()) {
             error = "cannot listen on " + profile.address + ":" + std::to_string(profile.port) + " for \""
                 + profile.name + "\"";

@@ -9,6 +9,7 @@
 #include "devsim/device/SimDevice.h"
 #include "devsim/model/DeviceProfile.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     // Starts every device (and, with `discovery`, the responder on the set's
     // discovery port, a free one when that is 0). Encodes the video clips first.
     bool start(bool discovery, std::string& error);
+    // Called whenever a device of the set changed an account (on that session's thread); set before start.
+    void setAccountsChangedHook(std::function<void()> hook) { m_accountsHook = std::move(hook); }
     void stop();
 
     size_t deviceCount() const { return m_devices.size(); }
@@ -40,6 +43,7 @@ private:
     DeviceSet m_set;
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     DiscoveryResponder m_discovery;
+    std::function<void()> m_accountsHook;
 };
 
 } // namespace kov::devsim

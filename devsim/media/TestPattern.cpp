@@ -7,6 +7,11 @@ namespace kov::devsim {
 
 namespace {
 
+    constexpr uint8_t kBlack = 16;
+    constexpr uint8_t kWhite = 235;
+    // A block reads as a bit only when its centre is this far from mid-grey.
+    constexpr int kBitMargin = 48;
+
     // Segments a..g of the digits 0-9, bit 0 = a.
     constexpr uint8_t kSegments[10] = { 0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f };
 
@@ -24,7 +29,7 @@ namespace {
         const int w = size;
         const int h = size * 2;
         const uint8_t s = kSegments[digit % 10];
-        const uint8_t on = 235;
+        const uint8_t on = kWhite;
         if (s & 0x01)
             fillLuma(y, stride, width, height, x, top, w, t, on);
         if (s & 0x02)
@@ -78,6 +83,34 @@ void TestPattern::draw(uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t
         drawDigit(y, yStride, width, height, x, size / 2, size, digits[i]);
         x += size + size / 3;
     }
+    if (width < kIndexBits * kIndexBlock || height < kIndexBlock)
+        return;
+    for (int bit = 0; bit < kIndexBits; ++bit) {
+        const bool set = (frame >> bit) & 1;
+        fillLuma(y, yStride, width, height, bit * kIndexBlock, height - kIndexBlock, kIndexBlock, kIndexBlock,
+            set ? kWhite : kBlack);
+    }
+}
+
+int TestPattern::readClipIndex(const uint8_t* y, int yStride, int width, int height)
+{
+    if (!y || width < kIndexBits * kIndexBlock || height < kIndexBlock || yStride < width)
+        return -1;
+    int index = 0;
+    for (int bit = 0; bit < kIndexBits; ++bit) {
+        // The centre 4 x 4 of the block, away from edges that coding blurs.
+        int sum = 0;
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                sum += y[(height - kIndexBlock / 2 - 2 + row) * yStride + bit * kIndexBlock + kIndexBlock / 2
+                    - 2 + col];
+        const int mean = sum / 16;
+        if (mean >= 128 + kBitMargin)
+            index |= 1 << bit;
+        else if (mean > 128 - kBitMargin)
+            return -1;
+    }
+    return index;
 }
 
 } // namespace kov::devsim

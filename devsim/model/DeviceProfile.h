@@ -36,6 +36,9 @@ struct Capabilities {
 struct Account {
     std::string user;
     std::string password;
+    // The 32-byte key the login protocol derives from the password, when an account is kept in that
+    // form instead of its password (the state file of kov-devsim); empty: derived from `password`.
+    std::string passwordKey {};
 };
 
 // One channel of a recorder and the camera bound to it (none when disabled).

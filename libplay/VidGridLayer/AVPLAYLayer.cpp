@@ -26,9 +26,10 @@ void AVPLAYLayer::paintGL()
         AVPLAY_DecodeUnLock(port);
 }
 
-QImage AVPLAYLayer::snap()
+QImage AVPLAYLayer::snap() { return snapOfPort(m_port); }
+
+QImage AVPLAYLayer::snapOfPort(int port)
 {
-    const int port = m_port;
     if (!AVPLAY_DecodeLock(port))
         return {};
     void* data = nullptr;

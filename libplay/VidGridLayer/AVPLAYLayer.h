@@ -19,6 +19,8 @@ public:
     // The port's last picture as a 24-bit RGB image that owns its pixels;
     // a null image when the port has none.
     QImage snap() override;
+    // The same for any port, for drawers of ports that are no layer.
+    static QImage snapOfPort(int port);
 
 protected:
     void paintGL() override;

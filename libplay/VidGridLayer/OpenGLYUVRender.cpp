@@ -44,10 +44,15 @@ int half(int v) { return (v + 1) / 2; }
 
 } // namespace
 
-OpenGLYUVRender::OpenGLYUVRender()
+OpenGLYUVRender::OpenGLYUVRender(const OpenGLYUVRender* programOwner)
 {
     initializeOpenGLFunctions();
-    m_program = buildProgram();
+    if (programOwner) {
+        m_program = programOwner->m_program;
+        m_ownsProgram = false;
+    } else {
+        m_program = buildProgram();
+    }
 }
 
 OpenGLYUVRender::~OpenGLYUVRender()
@@ -55,7 +60,7 @@ OpenGLYUVRender::~OpenGLYUVRender()
     if (!QOpenGLContext::currentContext())
         return;
     destroyTexture();
-    if (m_program)
+    if (m_program && m_ownsProgram)
         glDeleteProgram(m_program);
 }
 
@@ -164,11 +169,13 @@ void OpenGLYUVRender::renderClear()
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void OpenGLYUVRender::renderWithDstWidth(int width, int height)
+void OpenGLYUVRender::renderWithDstWidth(int width, int height) { renderInViewport(0, 0, width, height); }
+
+void OpenGLYUVRender::renderInViewport(int x, int y, int width, int height)
 {
-    if (!m_program || !m_textureY)
+    if (!m_program || !m_textureY || width <= 0 || height <= 0)
         return;
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
     glUseProgram(m_program);
     const GLuint textures[3] = { m_textureY, m_textureU, m_textureV };
     for (int i = 0; i < 3; ++i) {

@@ -9,9 +9,11 @@
 
 class OpenGLYUVRender : protected QOpenGLFunctions {
 public:
-    // Builds the shader program in the current context.
-    OpenGLYUVRender();
-    // Releases textures and program; the same context must be current.
+    // Builds the shader program in the current context; with `programOwner`, a
+    // renderer of the same context, draws with that one's program instead (many
+    // pictures on one surface share one program, which stays its owner's).
+    explicit OpenGLYUVRender(const OpenGLYUVRender* programOwner = nullptr);
+    // Releases textures and the program it owns; the same context must be current.
     ~OpenGLYUVRender();
     OpenGLYUVRender(const OpenGLYUVRender&) = delete;
     OpenGLYUVRender& operator=(const OpenGLYUVRender&) = delete;
@@ -25,6 +27,9 @@ public:
     void updateTexturePixels(const void* pixels, int pitch, int width, int height);
     void renderClear();
     void renderWithDstWidth(int width, int height);
+    // Draws the picture into the viewport (x, y, width, height) of the current
+    // framebuffer, in GL's pixel coordinates (origin at the bottom left).
+    void renderInViewport(int x, int y, int width, int height);
 
     static QString errMsg(GLenum code);
 
@@ -37,6 +42,7 @@ public:
 
 private:
     GLuint m_program = 0;
+    bool m_ownsProgram = true;
     GLuint m_textureY = 0;
     GLuint m_textureU = 0;
     GLuint m_textureV = 0;

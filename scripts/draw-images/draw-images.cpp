@@ -129,6 +129,47 @@ void record(QPainter& p, const QColor& c)
     p.drawEllipse(QPointF(16, 16), 4.2, 4.2);
 }
 
+void microphone(QPainter& p, const QColor& c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(13, 7.5, 6, 11), 3, 3);
+    p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(10, 11, 12, 10), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(16, 21), QPointF(16, 24.5));
+    p.drawLine(QPointF(12.5, 24.5), QPointF(19.5, 24.5));
+}
+
+void closeGlyph(QPainter& p, const QColor& c)
+{
+    p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(11.5, 11.5), QPointF(20.5, 20.5));
+    p.drawLine(QPointF(20.5, 11.5), QPointF(11.5, 20.5));
+}
+
+void bell(QPainter& p, const QColor& c)
+{
+    QPainterPath path;
+    path.moveTo(10, 21);
+    path.cubicTo(12, 19, 11, 10, 16, 9.5);
+    path.cubicTo(21, 10, 20, 19, 22, 21);
+    path.closeSubpath();
+    p.fillPath(path, c);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(16, 23), 2, 2);
+}
+
+QImage dot(const QColor& colour)
+{
+    return single(kNormal, kGlyph, [colour](QPainter& p, const QColor&) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(16, 16), 6, 6);
+    });
+}
+
 QImage pattern()
 {
     // The day column's texture: light grey with faint diagonal lines.
@@ -162,6 +203,18 @@ int main(int argc, char** argv)
             strip({ { kNormal, kGlyph }, { kHover, kGlyph }, { kOn, kGlyph }, { kDisabled, kGlyphDisabled } },
                 camera) },
         { "Record Strip", strip({ { kNormal, kGlyph }, { kHover, kGlyph } }, record) },
+        // The video cells' toolbar (shown at 16 points) and its indicators.
+        { "Video Snap", single(kNormal, kGlyph, camera) },
+        { "Video Listen Off", single(kNormal, kGlyph, audioOff) },
+        { "Video Listen On", single(kOn, kGlyph, audioOn) },
+        { "Video Talk Off", single(kNormal, kGlyph, microphone) },
+        { "Video Talk On", single(kOn, QColor(0x7c, 0xff, 0x8a), microphone) },
+        { "Video Record Off", single(kNormal, kGlyph, record) },
+        { "Video Record On", single(kOn, kGlyph, record) },
+        { "Video Close", single(kNormal, kGlyph, closeGlyph) },
+        { "Video Alarm", single(QColor(0xe5, 0x39, 0x35), kGlyph, bell) },
+        { "Recording On", dot(QColor(0xe5, 0x39, 0x35)) },
+        { "Recording Off", dot(kDisabled) },
     };
     for (const auto& [name, image] : images) {
         const QString path = dir.filePath(name + QStringLiteral(".png"));

@@ -688,7 +688,13 @@ TVX_API void TARVEX_NVR_Cleanup(void);
 /* Functions: login                                                          */
 /* ------------------------------------------------------------------------- */
 
-/* Logs in; returns the login handle (below 0 on failure) and writes param->result. */
+/*
+ * Logs in; returns the login handle (below 0 on failure) and writes param->result.
+ * With an empty ip and a uid, the device is looked up by its P2P identifier: the
+ * discovery endpoint is asked, and the login goes to the address and web port of
+ * the answer carrying that uid (port is not used); NET_RET_DEVICE_OFFLINE when no
+ * such answer comes within the search wait.
+ */
 TVX_API TVX_HANDLE TARVEX_NET_Login(LoginParam* param);
 TVX_API TVX_HANDLE TARVEX_NVR_Login(LoginParam* param);
 TVX_API TVX_BOOL TARVEX_NET_Logout(TVX_HANDLE hLogin);

@@ -6,6 +6,9 @@
 #include "sdk/src/LoginSession.h"
 #include "sdk/src/SdkRuntime.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstring>
 
 using kov::sdk::LoginSession;
@@ -31,16 +34,31 @@ TVX_HANDLE login(LoginParam* param, bool recorder)
         return TVX_INVALID_HANDLE;
     LoginTarget target;
     std::string mac;
+    std::string uid;
     if (!fieldText(param->ip, sizeof param->ip, target.address)
         || !fieldText(param->userName, sizeof param->userName, target.user)
         || !fieldText(param->password, sizeof param->password, target.password)
-        || !fieldText(param->mac, sizeof param->mac, mac)
-        || strnlen(param->uid, sizeof param->uid) >= sizeof param->uid || target.address.empty()
-        || param->port == 0) {
+        || !fieldText(param->mac, sizeof param->mac, mac) || !fieldText(param->uid, sizeof param->uid, uid)
+        || (target.address.empty() ? uid.empty() : param->port == 0)) {
         param->result = NET_RET_PARAMETER_ERROR;
         return TVX_INVALID_HANDLE;
     }
+    const SdkSettings settings = SdkSettings::fromEnvironment();
     target.port = param->port;
+    if (target.address.empty()) {
+        // A login by P2P identifier: the device is where the answer carrying that identifier says.
+        const auto found = kov::sdk::LanSearch::findUid(settings, uid);
+        if (!found || found->webPort == 0) {
+            param->result = NET_RET_DEVICE_OFFLINE;
+            return TVX_INVALID_HANDLE;
+        }
+        in_addr address {};
+        address.s_addr = htonl(found->ipv4);
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address, text, sizeof text);
+        target.address = text;
+        target.port = found->webPort;
+    }
     target.events = param->eventThread != 0;
     target.recorder = recorder;
     const TVX_HANDLE handle = SdkRuntime::shared().nextHandle();
@@ -48,7 +66,7 @@ TVX_HANDLE login(LoginParam* param, bool recorder)
         param->result = NET_RET_FAILED;
         return TVX_INVALID_HANDLE;
     }
-    auto session = std::make_shared<LoginSession>(handle, std::move(target), SdkSettings::fromEnvironment());
+    auto session = std::make_shared<LoginSession>(handle, std::move(target), settings);
     const int code = session->login();
     param->result = code;
     if (code != NET_RET_SUCCESS)

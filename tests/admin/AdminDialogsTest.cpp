@@ -10,6 +10,7 @@
 #include "tests/widgets/WidgetTestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,6 +95,34 @@ TEST(QtAdminDialogs, AConfirmationWaitsForItsAnswer)
             { QStringLiteral("Keep"), QStringLiteral("Delete") } });
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(openBox(), nullptr);
+}
+
+TEST(QtAdminDialogs, ANestedDialogRunsApplicationModalCentredOverItsWindow)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 800, 600);
+    ASSERT_TRUE(widgettest::showActive(&window));
+    QtAdminDialogs dialogs;
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = { { "accepted", 1 }, { "cancelled", 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog(&window);
+        dialog.resize(300, 200);
+        Qt::WindowModality modality = Qt::NonModal;
+        QPoint centre;
+        QTimer::singleShot(0, &dialog, [&] {
+            modality = dialog.windowModality();
+            centre = dialog.frameGeometry().center();
+            dialog.done(c.code);
+        });
+        EXPECT_EQ(dialogs.runDialog(&window, dialog), c.code);
+        EXPECT_EQ(modality, Qt::ApplicationModal);
+        // Centred, give or take the platform's frame.
+        EXPECT_LE((centre - window.frameGeometry().center()).manhattanLength(), 6);
+    }
 }
 
 TEST(AddDeviceSheetController, StoresADeviceWithItsChannelsOrNothing)

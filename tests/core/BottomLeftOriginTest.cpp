@@ -33,4 +33,16 @@ TEST(BottomLeftOrigin, AFrameKeepsItsSizeAndXAndMeasuresYFromTheOtherEdge)
     EXPECT_EQ(BottomLeftOrigin::toBottomLeft(QPointF(7, 70), 100.0), QPointF(7, 30));
 }
 
+TEST(BottomLeftOrigin, FractionalFramesKeepTheirSharedEdgesOnWholePoints)
+{
+    // Three columns of an 800-point row: 266.67 points each.
+    const QRect first = BottomLeftOrigin::rounded(QRectF(1, 0, 800.0 / 3, 10));
+    const QRect second = BottomLeftOrigin::rounded(QRectF(1 + 800.0 / 3, 0, 800.0 / 3, 10));
+    const QRect third = BottomLeftOrigin::rounded(QRectF(1 + 1600.0 / 3, 0, 800.0 / 3, 10));
+    EXPECT_EQ(first.x() + first.width(), second.x());
+    EXPECT_EQ(second.x() + second.width(), third.x());
+    EXPECT_EQ(third.x() + third.width(), 801);
+    EXPECT_EQ(BottomLeftOrigin::rounded(QRectF(0.4, 0.6, 10.2, 9.9)), QRect(0, 1, 11, 10));
+}
+
 } // namespace

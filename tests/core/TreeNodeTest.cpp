@@ -116,6 +116,34 @@ TEST(TreeNodeTest, CopiedChannelKeepsFieldsAndDeviceButNotIconOrChildren)
     EXPECT_TRUE(copy->children.isEmpty());
 }
 
+TEST(TreeNodeTest, CopiedDeviceKeepsFieldsAndOnlineFlagWithItsOwnChannels)
+{
+    auto group = std::make_shared<Group>(3, QStringLiteral("floor 1"), GroupTypeDevice, QString());
+    auto device = std::make_shared<CDevice>(7, QStringLiteral("door"), DeviceTypeIPC,
+        QStringLiteral("127.0.0.9"), 8000, QStringLiteral("admin"), QStringLiteral("pw"), 554,
+        QStringLiteral("001201000009"), QStringLiteral("UID-9"), 0, 1, group);
+    device->setOnline(true);
+    device->addChildren({ makeChannel(10, QStringLiteral("door"), device) });
+
+    const auto copy = device->copy();
+    EXPECT_NE(copy, device);
+    EXPECT_EQ(copy->uniqueId, 7);
+    EXPECT_EQ(copy->name, QStringLiteral("door"));
+    EXPECT_EQ(copy->ip, QStringLiteral("127.0.0.9"));
+    EXPECT_EQ(copy->port, 8000);
+    EXPECT_EQ(copy->userPsw, QStringLiteral("pw"));
+    EXPECT_EQ(copy->serialNumber, QStringLiteral("UID-9"));
+    EXPECT_EQ(copy->channelCount, 1);
+    EXPECT_EQ(copy->group.lock(), group);
+    EXPECT_TRUE(copy->isOnline());
+    ASSERT_EQ(copy->children.size(), 1);
+    const auto channel = std::dynamic_pointer_cast<Channel>(copy->children.front());
+    ASSERT_TRUE(channel);
+    EXPECT_NE(channel, device->children.front());
+    EXPECT_EQ(channel->uniqueId, 10);
+    EXPECT_EQ(channel->device.lock(), copy);
+}
+
 TEST(TreeNodeTest, CopiedGroupHasNoChildren)
 {
     auto group

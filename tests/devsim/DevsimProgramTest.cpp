@@ -3,6 +3,7 @@
 
 #include "TarvexNetSDK.h"
 #include "sdk/src/protocol/WireSocket.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -18,19 +19,6 @@
 namespace wire = kov::wire;
 
 namespace {
-
-uint16_t freePort(int type)
-{
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 // Starts kov-devsim with `set` (the device set's JSON, written to `file`).
 bool startProgram(QProcess& devsim, QTemporaryFile& file, const QString& set)
@@ -54,8 +42,8 @@ bool readUntil(QProcess& devsim, QByteArray& output, const char* text)
 
 TEST(DevsimProgramTest, RunsTheSetUntilToldToQuit)
 {
-    const uint16_t port = freePort(SOCK_STREAM);
-    const uint16_t discovery = freePort(SOCK_DGRAM);
+    const uint16_t port = kovtest::freeLoopbackPort(SOCK_STREAM);
+    const uint16_t discovery = kovtest::freeLoopbackPort(SOCK_DGRAM);
     QTemporaryFile set;
     QProcess devsim;
     ASSERT_TRUE(startProgram(devsim, set,
@@ -104,8 +92,8 @@ TEST(DevsimProgramTest, RecorderSteeringCommands)
     set.write(
         QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"recorder","name":"nvr","port":%2,
         "channels":4,"cameras":[{"channel":0,"name":"Hall"}]}]})")
-            .arg(freePort(SOCK_DGRAM))
-            .arg(freePort(SOCK_STREAM))
+            .arg(kovtest::freeLoopbackPort(SOCK_DGRAM))
+            .arg(kovtest::freeLoopbackPort(SOCK_STREAM))
             .toUtf8());
     set.flush();
     QProcess devsim;
@@ -124,12 +112,12 @@ TEST(DevsimProgramTest, RecorderSteeringCommands)
 
 TEST(DevsimProgramTest, SteersSingleCodesFromStandardInput)
 {
-    const uint16_t port = freePort(SOCK_STREAM);
+    const uint16_t port = kovtest::freeLoopbackPort(SOCK_STREAM);
     QTemporaryFile set;
     QProcess devsim;
     ASSERT_TRUE(startProgram(devsim, set,
         QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"camera","name":"cam","port":%2}]})")
-            .arg(freePort(SOCK_DGRAM))
+            .arg(kovtest::freeLoopbackPort(SOCK_DGRAM))
             .arg(port)));
     QByteArray output;
     ASSERT_TRUE(readUntil(devsim, output, "0: camera cam")) << output.toStdString();

@@ -2,9 +2,11 @@
 // expects them.
 
 #include "devsim/media/VideoClip.h"
+#include "devsim/media/TestPattern.h"
 
 #include <gtest/gtest.h>
 
+using kov::devsim::TestPattern;
 using kov::devsim::VideoClip;
 
 namespace {
@@ -79,3 +81,21 @@ TEST(VideoClipTest, EveryIdrSliceFollowsItsParameterSetsBehindLongStartCodes)
 }
 
 } // namespace
+
+// The clip index strip along the bottom edge reads back as the picture's index
+// (modulo the strip's 8 bits); a picture too small for it, or a block that is
+// neither black nor white, reads as no index.
+TEST(VideoClipTest, TestPictureCarriesItsClipIndex)
+{
+    const int w = 320, h = 180;
+    std::vector<uint8_t> y(size_t(w * h)), u(size_t(w * h / 4)), v(size_t(w * h / 4));
+    for (int frame : { 0, 1, 49, 128, 255, 256, 300 }) {
+        TestPattern::draw(y.data(), w, u.data(), w / 2, v.data(), w / 2, w, h, frame);
+        EXPECT_EQ(TestPattern::readClipIndex(y.data(), w, w, h), frame % 256) << frame;
+    }
+    for (int row = h - 16; row < h; ++row)
+        std::fill(y.begin() + row * w + 16, y.begin() + row * w + 32, uint8_t(128));
+    EXPECT_EQ(TestPattern::readClipIndex(y.data(), w, w, h), -1) << "a grey block";
+    EXPECT_EQ(TestPattern::readClipIndex(y.data(), w, 100, h), -1) << "narrower than the strip";
+    EXPECT_EQ(TestPattern::readClipIndex(nullptr, w, w, h), -1);
+}

@@ -73,7 +73,7 @@ namespace {
                 R"({"kind":"recorder","name":"Store NVR","address":"127.0.0.1","port":%1,"mac":"0012CD000010","channels":4})",
             };
             for (const char* entry : entries)
-                devices.append(QString::fromLatin1(entry).arg(freePort(SOCK_STREAM)));
+                devices.append(QString::fromLatin1(entry).arg(kovtest::freeLoopbackPort(SOCK_STREAM)));
             const QString set = writeDeviceSet(m_folder.path(), devices.join(QLatin1Char(',')));
             ASSERT_TRUE(
                 m_devsim.start(binDir() + QStringLiteral("/kov-devsim"), { QStringLiteral("--devices"), set },

@@ -44,19 +44,6 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::milliseco
 
 inline QString binDir() { return QCoreApplication::applicationDirPath(); }
 
-inline uint16_t freePort(int type)
-{
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // A child process that is ended (TERM, then KILL) when the object goes.
 class Child {
 public:
@@ -269,7 +256,7 @@ inline QString writeDeviceSet(const QString& folder, const QString& devices)
     if (!file.open(QIODevice::WriteOnly))
         return {};
     file.write(QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[%2]})")
-                   .arg(freePort(SOCK_DGRAM))
+                   .arg(kovtest::freeLoopbackPort(SOCK_DGRAM))
                    .arg(devices)
                    .toUtf8());
     return path;

@@ -17,7 +17,7 @@ namespace {
             ASSERT_TRUE(m_folder.isValid());
             m_home = m_folder.filePath(QStringLiteral("demo-home"));
             m_stubOut = m_folder.filePath(QStringLiteral("stub.out"));
-            m_port = freePort(SOCK_STREAM);
+            m_port = kovtest::freeLoopbackPort(SOCK_STREAM);
             m_devices = writeDeviceSet(m_folder.path(),
                 QStringLiteral(
                     R"({"kind":"camera","name":"Door","address":"127.0.0.1","port":%1,"mac":"001201000099"})")

@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/FreshDatabase.h"
 #include "tests/support/RecordingAdminDialogs.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -74,12 +75,7 @@ protected:
         Localization::shared().setPreferredLanguages({ QStringLiteral("en") });
         dialogs = kovtest::RecordingAdminDialogs::install();
         YRPreferencePanelController::registerClasses();
-        KOVDatabase& database = db();
-        database.disconnect();
-        QDir support(Paths::applicationSupport());
-        for (const QString& name : support.entryList(QDir::Files))
-            support.remove(name);
-        ASSERT_TRUE(database.openAtPath(KOVPathManager::kovDatabasePath()));
+        ASSERT_TRUE(kovtest::openFreshDatabase());
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
         const QString path = defaults.stringForKey(QStringLiteral("bookmarkDataPath"));
         if (!path.isEmpty())

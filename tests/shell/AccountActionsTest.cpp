@@ -144,8 +144,8 @@ namespace {
                 "The operation log viewer is not part of this version yet." },
             { "preferences as administrator", preferences, "admin", "", false, none, none,
                 "The preferences are not part of this version yet." },
-            { "add device as administrator", addDevice, "admin", "", false, none, none,
-                "Adding devices by hand is not part of this version yet." },
+            // Not refused: the add-device sheet opens (AddDeviceFromShellTest).
+            { "add device as administrator", addDevice, "admin", "", false, none, none, "" },
             { "help while locked", help, "admin", "", true, none, none, "" },
             { "a tab while locked", tab2, "admin", "", true, none, none, "" },
         };

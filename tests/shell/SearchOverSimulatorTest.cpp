@@ -31,32 +31,12 @@ namespace {
     ]
 })";
 
-    class SearchOverSimulatorTest : public ShellTest {
+    class SearchOverSimulatorTest : public ShellOverSimulatorTest {
     protected:
-        void SetUp() override
+        SearchOverSimulatorTest()
+            : ShellOverSimulatorTest(kSearchSet)
         {
-            ShellTest::SetUp();
-            setenv("KOV_SDK_SEARCH_WAIT_MS", "500", 1);
-            std::string error;
-            auto set = kov::devsim::DeviceSetReader::readText(kSearchSet, error);
-            ASSERT_TRUE(set) << error;
-            m_sim = std::make_unique<kov::devsim::Simulator>(*set);
-            ASSERT_TRUE(m_sim->start(true, error)) << error;
-            setenv("KOV_DISCOVERY_ENDPOINT",
-                QStringLiteral("127.0.0.1:%1").arg(m_sim->discoveryPort()).toUtf8().constData(), 1);
-            ASSERT_TRUE(TARVEX_NET_Init());
-            ASSERT_TRUE(TARVEX_NVR_Init());
         }
-        void TearDown() override
-        {
-            ShellTest::TearDown();
-            TARVEX_NET_Cleanup();
-            TARVEX_NVR_Cleanup();
-            m_sim.reset();
-            unsetenv("KOV_DISCOVERY_ENDPOINT");
-        }
-
-        std::unique_ptr<kov::devsim::Simulator> m_sim;
     };
 
     TEST_F(SearchOverSimulatorTest, StoresNewDevicesOnceAndAnnouncesEachWithItsChannels)

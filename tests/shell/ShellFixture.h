@@ -17,6 +17,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Paths.h"
+#include "tests/support/FreshDatabase.h"
+#include "tests/support/InProcessDevices.h"
 #include "tests/support/RecordingAdminDialogs.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -167,12 +169,7 @@ protected:
     {
         Localization::shared().setPreferredLanguages({ QStringLiteral("en") });
         dialogs = kovtest::RecordingAdminDialogs::install();
-        KOVDatabase& database = db();
-        database.disconnect();
-        QDir support(Paths::applicationSupport());
-        for (const QString& name : support.entryList(QDir::Files))
-            support.remove(name);
-        ASSERT_TRUE(database.openAtPath(KOVPathManager::kovDatabasePath()));
+        ASSERT_TRUE(kovtest::openFreshDatabase());
     }
 
     void TearDown() override
@@ -288,6 +285,34 @@ protected:
     std::unique_ptr<KOVAppDelegate> shell;
     FakeTab::Log tabs;
     QStringList registered;
+};
+
+// The shell over simulated devices in this process, answering the device search, with the real
+// device library and short time-outs. A suite names its device set.
+class ShellOverSimulatorTest : public ShellTest {
+protected:
+    explicit ShellOverSimulatorTest(const char* deviceSet)
+        : m_deviceSet(deviceSet)
+    {
+    }
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(m_devices.start(m_deviceSet, error)) << error;
+        m_sim = &m_devices.simulator();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        m_devices.stop();
+        m_sim = nullptr;
+    }
+
+    const char* m_deviceSet;
+    kovtest::InProcessDevices m_devices;
+    kov::devsim::Simulator* m_sim = nullptr;
 };
 
 } // namespace shelltest

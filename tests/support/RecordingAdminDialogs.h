@@ -7,6 +7,7 @@
 
 #include "admin/AdminDialogs.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -52,6 +53,20 @@ public:
     {
         return nextChoice();
     }
+    // Records the dialog and hands it to the oldest answer, which operates its controls (types,
+    // presses OK or Cancel); the code is the one the dialog ended with, 0 when it did not end.
+    // Without an answer the dialog is closed unanswered.
+    int runDialog(QWidget* window, QDialog& dialog) override
+    {
+        dialogsRun.push_back({ window, dialog.objectName() });
+        dialog.setResult(0);
+        if (!dialogAnswers.empty()) {
+            auto answer = std::move(dialogAnswers.front());
+            dialogAnswers.pop_front();
+            answer(dialog);
+        }
+        return dialog.result();
+    }
     std::chrono::milliseconds countdownTick() const override { return tick; }
 
     // Answers the oldest alert that waits for its button.
@@ -71,7 +86,14 @@ public:
         return texts;
     }
 
+    struct RunDialog {
+        QPointer<QWidget> window;
+        QString objectName;
+    };
+
     std::vector<Shown> shown;
+    std::vector<RunDialog> dialogsRun;
+    std::deque<std::function<void(QDialog&)>> dialogAnswers;
     std::deque<int> answers;
     std::deque<QString> choices;
     std::deque<std::function<void(int)>> pendingAlerts;

@@ -4,6 +4,10 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace kovtest {
 
 namespace {
@@ -18,6 +22,22 @@ QString sourceDir()
 {
     const QByteArray dir = qgetenv("KOV_SOURCE_DIR");
     return dir.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(dir);
+}
+
+uint16_t freeLoopbackPort(int socketType)
+{
+    const int fd = ::socket(AF_INET, socketType, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        address.sin_port = 0;
+    ::close(fd);
+    return ntohs(address.sin_port);
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)

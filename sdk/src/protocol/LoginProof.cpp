@@ -14,26 +14,11 @@ namespace {
         (void)ready;
     }
 
-    // The password itself never keys anything directly: a domain-separated hash does.
-    std::array<uint8_t, crypto_auth_hmacsha256_KEYBYTES> passwordKey(std::string_view password)
-    {
-        static_assert(crypto_auth_hmacsha256_KEYBYTES == crypto_hash_sha256_BYTES);
-        std::array<uint8_t, crypto_auth_hmacsha256_KEYBYTES> key {};
-        crypto_hash_sha256_state st;
-        crypto_hash_sha256_init(&st);
-        static const char domain[] = "kov-login-v1";
-        crypto_hash_sha256_update(&st, reinterpret_cast<const uint8_t*>(domain), sizeof domain - 1);
-        crypto_hash_sha256_update(&st, reinterpret_cast<const uint8_t*>(password.data()), password.size());
-        crypto_hash_sha256_final(&st, key.data());
-        sodium_memzero(&st, sizeof st);
-        return key;
-    }
-
-    std::array<uint8_t, 32> keyedHash(std::string_view password, std::string_view label, const Nonce& a,
+    std::array<uint8_t, 32> keyedHash(const PasswordKey& key, std::string_view label, const Nonce& a,
         const Nonce& b, std::string_view extra)
     {
+        static_assert(crypto_auth_hmacsha256_KEYBYTES == sizeof(PasswordKey));
         ensureSodium();
-        auto key = passwordKey(password);
         crypto_auth_hmacsha256_state st;
         crypto_auth_hmacsha256_init(&st, key.data(), key.size());
         crypto_auth_hmacsha256_update(&st, reinterpret_cast<const uint8_t*>(label.data()), label.size());
@@ -44,9 +29,14 @@ namespace {
         crypto_auth_hmacsha256_final(&st, out.data());
         // The state holds the key's pads: nothing derived from the password is left behind.
         sodium_memzero(&st, sizeof st);
-        sodium_memzero(key.data(), key.size());
         return out;
     }
+
+    // Wipes the key derived for one call.
+    struct WipedKey {
+        PasswordKey key;
+        ~WipedKey() { sodium_memzero(key.data(), key.size()); }
+    };
 
 } // namespace
 
@@ -58,10 +48,33 @@ Nonce LoginProof::randomNonce()
     return n;
 }
 
+// The password itself never keys anything directly: a domain-separated hash does.
+PasswordKey LoginProof::passwordKey(std::string_view password)
+{
+    static_assert(sizeof(PasswordKey) == crypto_hash_sha256_BYTES);
+    ensureSodium();
+    PasswordKey key {};
+    crypto_hash_sha256_state st;
+    crypto_hash_sha256_init(&st);
+    static const char domain[] = "kov-login-v1";
+    crypto_hash_sha256_update(&st, reinterpret_cast<const uint8_t*>(domain), sizeof domain - 1);
+    crypto_hash_sha256_update(&st, reinterpret_cast<const uint8_t*>(password.data()), password.size());
+    crypto_hash_sha256_final(&st, key.data());
+    sodium_memzero(&st, sizeof st);
+    return key;
+}
+
 Proof LoginProof::compute(
     std::string_view password, const Nonce& deviceNonce, const Nonce& clientNonce, std::string_view user)
 {
-    return keyedHash(password, "proof", deviceNonce, clientNonce, user);
+    const WipedKey key { passwordKey(password) };
+    return compute(key.key, deviceNonce, clientNonce, user);
+}
+
+Proof LoginProof::compute(
+    const PasswordKey& key, const Nonce& deviceNonce, const Nonce& clientNonce, std::string_view user)
+{
+    return keyedHash(key, "proof", deviceNonce, clientNonce, user);
 }
 
 bool LoginProof::matches(const Proof& a, const Proof& b)
@@ -73,7 +86,13 @@ bool LoginProof::matches(const Proof& a, const Proof& b)
 SessionKey LoginProof::sessionKey(
     std::string_view password, const Nonce& deviceNonce, const Nonce& clientNonce)
 {
-    return keyedHash(password, "session", deviceNonce, clientNonce, {});
+    const WipedKey key { passwordKey(password) };
+    return sessionKey(key.key, deviceNonce, clientNonce);
+}
+
+SessionKey LoginProof::sessionKey(const PasswordKey& key, const Nonce& deviceNonce, const Nonce& clientNonce)
+{
+    return keyedHash(key, "session", deviceNonce, clientNonce, {});
 }
 
 std::vector<uint8_t> LoginProof::seal(const SessionKey& key, std::string_view plain)
