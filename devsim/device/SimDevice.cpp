@@ -315,15 +315,20 @@ void SimDevice::completeMove()
 
 void SimDevice::factoryReset()
 {
+    std::function<void()> hook;
     {
         std::lock_guard lock(m_stateMutex);
-        m_accounts = m_profile.accounts;
+        hook = m_accountsHook;
+        m_accounts = m_profile.factoryAccounts;
         m_cameraConfig = CameraConfigStore(m_profile);
         m_cameraConfig.setNetworkPlace(m_address, m_port);
         m_recorderConfig = RecorderConfigStore(m_profile);
         for (PtzState& ptz : m_ptz)
             ptz = PtzState();
     }
+    // A state file keeps the factory accounts from now on.
+    if (hook)
+        hook();
     goOffline();
 }
 

@@ -62,6 +62,9 @@ struct DeviceProfile {
     std::string serial;
     std::string firmware = "V1.0.0";
     std::vector<Account> accounts { Account { "admin", "" } };
+    // The set's own accounts, which a factory reset brings back (`accounts` may hold what
+    // kov-devsim's state file kept of accounts clients changed).
+    std::vector<Account> factoryAccounts { Account { "admin", "" } };
     Capabilities capabilities; // a camera's own
     int channelCount = 1; // a recorder's: 1..32
     std::vector<ChannelProfile> channels; // a recorder's, one per channel index

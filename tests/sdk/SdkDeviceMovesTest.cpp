@@ -9,6 +9,8 @@
 
 #include "sdk/src/protocol/WireSocket.h"
 
+#include <atomic>
+
 using namespace kovtest;
 using kov::devsim::ConfigRequest;
 
@@ -263,6 +265,9 @@ TEST_F(SdkDeviceMovesTest, RebootAnswersThenTheDeviceRestarts)
 TEST_F(SdkDeviceMovesTest, AFactoryResetPutsRecordsAndAccountsBackAndKeepsThePlace)
 {
     camera().setRestartTime(std::chrono::milliseconds(300));
+    // What keeps the accounts across restarts (kov-devsim's state file) hears of both changes.
+    std::atomic<int> accountChanges { 0 };
+    camera().setAccountsChangedHook([&] { ++accountChanges; });
     TVX_HANDLE h = loginAt("127.0.0.1", camera().port());
     ASSERT_GE(h, 1);
     // Moved, renamed, a DDNS account and a new password.
@@ -288,6 +293,9 @@ TEST_F(SdkDeviceMovesTest, AFactoryResetPutsRecordsAndAccountsBackAndKeepsThePla
     ASSERT_TRUE(eventually([&] { return !camera().isRestarting() && camera().isOnline(); }));
 
     // The device set's account and records, at the place it had.
+    EXPECT_EQ(accountChanges.load(), 2);
+    ASSERT_EQ(camera().accounts().size(), 1u);
+    EXPECT_EQ(camera().accounts()[0].password, "");
     EXPECT_LT(loginAt("127.0.0.4", port, "n3w"), 1);
     h = loginAt("127.0.0.4", port, "");
     ASSERT_GE(h, 1);
