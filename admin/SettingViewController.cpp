@@ -94,7 +94,7 @@ void SettingViewController::requestPush()
 bool SettingViewController::refusesPush()
 {
     QString reason;
-    if (m_fetchState == FetchState::Failed)
+    if (m_fetchState == FetchState::Failed || (m_fetchState == FetchState::None && pushNeedsFetch()))
         reason = KOVLocalizedString(QStringLiteral("KOV_Failed_Get_Settings"));
     else if (m_fetchState == FetchState::Covered)
         reason = m_coverText;
@@ -102,6 +102,12 @@ bool SettingViewController::refusesPush()
         return false;
     alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")), reason);
     return true;
+}
+
+void SettingViewController::deviceInfoDidChange(const QString& name, int waitSeconds)
+{
+    if (SVCDelegate* host = delegate())
+        host->svcDeviceInfoDidChange(this, { name, this, { { SVCNotice::kReloadWaitTime, waitSeconds } } });
 }
 
 void SettingViewController::cancelRequests()

@@ -81,7 +81,8 @@ public:
     virtual void pushTab(int index);
 
     // Save as the sheet's button asks for it: refused with one alert while the last
-    // read failed or a not-supported cover is shown; push() otherwise.
+    // read failed or a not-supported cover is shown (and, for a pane whose record is
+    // built on what it read, before any read succeeded); push() otherwise.
     void requestPush();
     // Drops the answers of every request running now (the sheet ended or the pane was
     // replaced); the busy state goes with them.
@@ -178,6 +179,15 @@ protected:
         request<Result>(Request::Push, std::move(io), std::move(apply), std::move(onFailure));
     }
 
+    // YES for a pane whose write carries what its read brought (values it does not show):
+    // its Save is refused until a read succeeded, not only after a failed one. Base: NO.
+    virtual bool pushNeedsFetch() const { return false; }
+    // True, with the one refusal alert, when Save must not write now.
+    bool refusesPush();
+    // Hands the host the notice of a write that drops the device's connection: `name`
+    // (an SVCNotice) with the wait before the new login, in seconds.
+    void deviceInfoDidChange(const QString& name, int waitSeconds);
+
     // A pane whose function the device lacks: ends the busy state, makes no request and
     // lays a grey cover with the localized `textKey` over the whole pane; Save is
     // refused with that text. Each call lays another cover.
@@ -215,8 +225,6 @@ private:
 
     void runRequest(Request kind, Io io, std::function<void()> onFailure);
     void finishRequest(const Ticket& ticket, const Finish& finish, const std::function<void()>& onFailure);
-    // True (with its alert) when Save must not write now.
-    bool refusesPush();
 
     QString m_nibName;
     bool m_viewLoaded = false;

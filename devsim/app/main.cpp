@@ -21,6 +21,9 @@
 #include <unistd.h>
 
 using kov::devsim::AccountStateFile;
+using kov::devsim::ConfigAccess;
+using kov::devsim::ConfigReplyEdit;
+using kov::devsim::ConfigRequest;
 using kov::devsim::DeviceSetReader;
 using kov::devsim::Garbage;
 using kov::devsim::SimDevice;
@@ -45,6 +48,13 @@ const char* kHelp
       "  delay DEVICE OPERATION MS | fail DEVICE OPERATION CODE (0 ends it)\n"
       "     OPERATION: realplay stop talk open-talk close-talk ptz get set modify discovery\n"
       "                devinfo search playback download ipclist upgrade import\n"
+      "  fail-code DEVICE CODE read|write|both STATUS (0 ends it)\n"
+      "  delay-code DEVICE CODE read|write|both MS (0 ends it)\n"
+      "  reply-code DEVICE CODE read|write|both [slot N] EDIT, EDIT one of\n"
+      "     result VALUE | value KEY VALUE [KEY VALUE ...] | raw TEXT | long LENGTH | off\n"
+      "     (CODE: a camera's NET_CFG_ or a recorder's NVR_CFG_ number; slot: the camera\n"
+      "      answer slot raw and long replace; long: a text of LENGTH bytes)\n"
+      "  codes DEVICE [clear] (the configuration codes read and written) | steer-clear DEVICE\n"
       "  channel DEVICE CHANNEL ENABLED(0/1) CONNECTED(0/1)\n"
       "  garbage DEVICE noise|oversized|truncated\n"
       "  restart DEVICE [MS] (off the network for MS, then back)\n"
@@ -53,6 +63,83 @@ const char* kHelp
       "  received DEVICE\n"
       "  playback-commands DEVICE (the playback commands a recorder received, oldest first)\n"
       "  quit";
+
+// Longest text a "long" reply edit makes (far past any reply buffer).
+constexpr long kMaxLongReply = 1024 * 1024;
+
+bool accessNamed(const std::string& name, ConfigAccess& access)
+{
+    static const std::pair<const char*, ConfigAccess> names[] = {
+        { "read", ConfigAccess::Read },
+        { "write", ConfigAccess::Write },
+        { "both", ConfigAccess::Both },
+    };
+    for (const auto& [n, a] : names) {
+        if (name == n) {
+            access = a;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The per-code steering commands; false (with a usage line said) when the line is malformed.
+bool steerCode(SimDevice& d, const std::string& verb, std::istringstream& in)
+{
+    int code = 0;
+    std::string direction;
+    ConfigAccess access;
+    if (!(in >> code >> direction) || !accessNamed(direction, access))
+        return false;
+    if (verb == "fail-code" || verb == "delay-code") {
+        long value = -1;
+        if (!(in >> value) || value < 0)
+            return false;
+        if (verb == "fail-code")
+            d.failConfig(code, access, int(value));
+        else
+            d.delayConfig(code, access, std::chrono::milliseconds(value));
+        return true;
+    }
+    ConfigReplyEdit edit;
+    std::string kind;
+    in >> kind;
+    if (kind == "slot") {
+        if (!(in >> edit.slot))
+            return false;
+        in >> kind;
+    }
+    if (kind == "off") {
+        d.editConfigReply(code, access, std::nullopt);
+        return true;
+    }
+    if (kind == "result") {
+        std::string value;
+        if (!(in >> value))
+            return false;
+        edit.result = value;
+    } else if (kind == "value") {
+        std::string key;
+        std::string value;
+        while (in >> key >> value)
+            edit.values[key] = value;
+        if (edit.values.empty())
+            return false;
+    } else if (kind == "raw") {
+        std::string text;
+        std::getline(in >> std::ws, text);
+        edit.raw = text;
+    } else if (kind == "long") {
+        long length = -1;
+        if (!(in >> length) || length < 0 || length > kMaxLongReply)
+            return false;
+        edit.raw = std::string(size_t(length), 'x');
+    } else {
+        return false;
+    }
+    d.editConfigReply(code, access, edit);
+    return true;
+}
 
 bool operationNamed(const std::string& name, wire::Operation& op)
 {
@@ -103,14 +190,13 @@ void command(Simulator& sim, const std::string& line)
         for (size_t i = 0; i < sim.deviceCount(); ++i) {
             SimDevice& d = sim.device(i);
             say(std::to_string(i) + ": " + (d.isRecorder() ? "recorder " : "camera ") + d.profile().name
-                + " at " + d.profile().address + ":" + std::to_string(d.port())
-                + (d.isOnline() ? "" : " (offline)"));
+                + " at " + d.address() + ":" + std::to_string(d.port()) + (d.isOnline() ? "" : " (offline)"));
         }
         return;
     }
     static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
-        "delay", "fail", "channel", "garbage", "received", "playback-commands", "restart", "records",
-        "download-fail", "download-rate" };
+        "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
+        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -148,6 +234,22 @@ void command(Simulator& sim, const std::string& line)
             d.setDelay(op, std::chrono::milliseconds(value));
         else
             d.setFailure(op, int(value));
+    } else if (verb == "fail-code" || verb == "delay-code" || verb == "reply-code") {
+        if (!steerCode(d, verb, in)) {
+            say("usage: " + verb + " DEVICE CODE read|write|both ...; try \"help\"");
+            return;
+        }
+    } else if (verb == "steer-clear") {
+        d.clearConfigSteering();
+    } else if (verb == "codes") {
+        std::string clear;
+        if (in >> clear && clear == "clear") {
+            d.clearConfigRequests();
+        } else {
+            for (const ConfigRequest& r : d.configRequests())
+                say((r.write ? "write " : "read ") + std::to_string(r.code) + " status "
+                    + std::to_string(r.status));
+        }
     } else if (verb == "channel") {
         int enabled = 0;
         int connected = 0;

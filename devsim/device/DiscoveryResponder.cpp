@@ -16,8 +16,7 @@ namespace {
 
 DiscoveryResponder::~DiscoveryResponder() { stop(); }
 
-bool DiscoveryResponder::start(
-    const std::string& address, uint16_t port, std::vector<wire::DiscoveredDevice> devices)
+bool DiscoveryResponder::start(const std::string& address, uint16_t port, Devices devices)
 {
     stop();
     if (!wire::isLoopbackAddress(address))
@@ -72,7 +71,7 @@ void DiscoveryResponder::run()
         const auto id = wire::DiscoveryMessage::decodeProbe(buffer.data(), size_t(n));
         if (!id)
             continue;
-        const auto answer = wire::DiscoveryMessage::encodeAnswer(*id, m_devices);
+        const auto answer = wire::DiscoveryMessage::encodeAnswer(*id, m_devices());
         ::sendto(m_fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
         ++m_answered;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
-// Answers the library's UDP search probe with the devices of one simulator.
-// Listens on a loopback address only; runs a thread of its own.
+// Answers the library's UDP search probe with the devices of one simulator, as
+// they are at the time of each probe (a device that moved is found where it
+// went). Listens on a loopback address only; runs a thread of its own.
 
 #include "sdk/src/protocol/DiscoveryMessage.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +22,10 @@ public:
     DiscoveryResponder(const DiscoveryResponder&) = delete;
     DiscoveryResponder& operator=(const DiscoveryResponder&) = delete;
 
-    // Port 0 picks a free port.
-    bool start(const std::string& address, uint16_t port, std::vector<wire::DiscoveredDevice> devices);
+    using Devices = std::function<std::vector<wire::DiscoveredDevice>()>;
+
+    // Port 0 picks a free port. `devices` is asked on the responder's thread.
+    bool start(const std::string& address, uint16_t port, Devices devices);
     void stop();
     uint16_t port() const { return m_port; }
     uint64_t probesAnswered() const { return m_answered.load(); }
@@ -33,7 +37,7 @@ private:
     uint16_t m_port = 0;
     std::atomic<bool> m_running { false };
     std::atomic<uint64_t> m_answered { 0 };
-    std::vector<wire::DiscoveredDevice> m_devices;
+    Devices m_devices;
     std::thread m_thread;
 };
 

@@ -4,6 +4,9 @@
 #include "devsim/device/SimSession.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +68,8 @@ IpcListNode networkCamera(const std::string& name, const std::string& mac, const
 
 SimDevice::SimDevice(DeviceProfile profile)
     : m_profile(std::move(profile))
+    , m_address(m_profile.address)
+    , m_acceptWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_accounts(m_profile.accounts)
     , m_cameraConfig(m_profile)
     , m_recorderConfig(m_profile)
@@ -98,15 +103,26 @@ SimDevice::SimDevice(DeviceProfile profile)
     }
 }
 
-SimDevice::~SimDevice() { stop(); }
+SimDevice::~SimDevice()
+{
+    stop();
+    if (m_acceptWake >= 0)
+        ::close(m_acceptWake);
+}
 
 bool SimDevice::start()
 {
+    const std::string where = address();
     {
-        std::lock_guard lock(m_listenerMutex);
-        if (!m_listener.listen(m_profile.address, m_profile.port))
+        const auto lock = lockListener();
+        if (!m_listener.listen(where, m_profile.port))
             return false;
         m_port = m_listener.port();
+    }
+    {
+        // A free port is known only now: the port record says where the device listens.
+        std::lock_guard lock(m_stateMutex);
+        m_cameraConfig.setNetworkPlace(m_address, m_port);
     }
     m_running = true;
     m_online = true;
@@ -129,22 +145,48 @@ void SimDevice::stop()
     if (m_acceptThread.joinable())
         m_acceptThread.join();
     {
-        std::lock_guard lock(m_listenerMutex);
+        const auto lock = lockListener();
         m_listener.close();
     }
     dropSessions();
 }
 
+std::unique_lock<std::mutex> SimDevice::lockListener()
+{
+    ++m_listenerWaiters;
+    const uint64_t one = 1;
+    if (m_acceptWake >= 0)
+        (void)!::write(m_acceptWake, &one, sizeof one);
+    std::unique_lock lock(m_listenerMutex);
+    --m_listenerWaiters;
+    return lock;
+}
+
 void SimDevice::acceptLoop()
 {
     while (m_running) {
+        // Whoever waits for the listener goes first: this loop holds it only while it waits for
+        // a connection, and a waiter's wake ends that wait.
+        while (m_listenerWaiters.load() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         int fd = -1;
+        bool online = false;
         {
             std::lock_guard lock(m_listenerMutex);
-            if (m_online)
-                fd = m_listener.accept(kAcceptPoll);
+            online = m_online;
+            if (online) {
+                pollfd p[2] = { { m_listener.fd(), POLLIN, 0 }, { m_acceptWake, POLLIN, 0 } };
+                if (::poll(p, 2, int(kAcceptPoll.count())) > 0) {
+                    if (p[1].revents & POLLIN) {
+                        uint64_t n = 0;
+                        (void)!::read(m_acceptWake, &n, sizeof n);
+                    }
+                    if (p[0].revents & POLLIN)
+                        fd = m_listener.accept(std::chrono::milliseconds(0));
+                }
+            }
         }
-        if (!m_online)
+        if (!online)
             std::this_thread::sleep_for(kAcceptPoll);
         std::lock_guard lock(m_sessionsMutex);
         // Ended connections are reaped here, on the accept thread.
@@ -183,15 +225,111 @@ void SimDevice::setOnline(bool online)
     if (!online) {
         m_online = false;
         {
-            std::lock_guard lock(m_listenerMutex);
+            const auto lock = lockListener();
             m_listener.close();
         }
         dropSessions();
         return;
     }
-    std::lock_guard lock(m_listenerMutex);
-    if (m_listener.listen(m_profile.address, m_port.load()))
+    const std::string where = address();
+    const auto lock = lockListener();
+    if (m_listener.listen(where, m_port.load()))
         m_online = true;
+}
+
+std::string SimDevice::address()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_address;
+}
+
+int SimDevice::prepareMove(int code, std::string& record, bool& moves)
+{
+    moves = false;
+    std::string where = address();
+    uint16_t port = m_port.load();
+    const std::string current = where;
+    const uint16_t currentPort = port;
+    if (code == NET_CFG_IP_INFO) {
+        IpInfo ip {};
+        std::memcpy(&ip, record.data(), std::min(sizeof ip, record.size()));
+        if (ip.isDHCP != 0) {
+            // The loopback network's DHCP hands the device the address it has.
+            std::memset(ip.ip, 0, sizeof ip.ip);
+            std::strncpy(ip.ip, current.c_str(), sizeof ip.ip - 1);
+            std::memcpy(record.data(), &ip, std::min(sizeof ip, record.size()));
+            return NET_RET_SUCCESS;
+        }
+        where.assign(ip.ip, strnlen(ip.ip, sizeof ip.ip));
+        // No test may lead a client off loopback.
+        if (!wire::isLoopbackAddress(where))
+            return NET_RET_PARAMETER_ERROR;
+    } else if (code == NET_CFG_PORT_INFO) {
+        PortInfo ports {};
+        std::memcpy(&ports, record.data(), std::min(sizeof ports, record.size()));
+        if (ports.webPort == 0 || ports.webPort > UINT16_MAX)
+            return NET_RET_PARAMETER_ERROR;
+        port = uint16_t(ports.webPort);
+    } else {
+        return NET_RET_SUCCESS;
+    }
+    if (where == current && port == currentPort)
+        return NET_RET_SUCCESS;
+    auto next = std::make_unique<wire::WireListener>();
+    if (!next->listen(where, port))
+        return NET_RET_PARAMETER_ERROR;
+    const auto lock = lockListener();
+    m_nextListener = std::move(next);
+    m_nextAddress = where;
+    moves = true;
+    return NET_RET_SUCCESS;
+}
+
+void SimDevice::completeMove()
+{
+    background([this] {
+        {
+            const auto lock = lockListener();
+            if (!m_nextListener)
+                return;
+            m_online = false;
+            m_listener.close();
+        }
+        dropSessions();
+        std::string where;
+        {
+            const auto lock = lockListener();
+            m_listener.swap(*m_nextListener);
+            m_nextListener.reset();
+            m_port = m_listener.port();
+            where = m_nextAddress;
+        }
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_address = where;
+        }
+        ++m_moves;
+        m_online = true;
+    });
+}
+
+void SimDevice::factoryReset()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(m_stateMutex);
+        hook = m_accountsHook;
+        m_accounts = m_profile.factoryAccounts;
+        m_cameraConfig = CameraConfigStore(m_profile);
+        m_cameraConfig.setNetworkPlace(m_address, m_port);
+        m_recorderConfig = RecorderConfigStore(m_profile);
+        for (PtzState& ptz : m_ptz)
+            ptz = PtzState();
+    }
+    // A state file keeps the factory accounts from now on.
+    if (hook)
+        hook();
+    goOffline();
 }
 
 void SimDevice::background(std::function<void()> f)
@@ -306,6 +444,36 @@ std::vector<std::string> SimDevice::imports()
 {
     std::lock_guard lock(m_stateMutex);
     return m_imports;
+}
+
+void SimDevice::failConfig(int code, ConfigAccess access, int status)
+{
+    withSteering([&](ConfigSteering& s) { s.setFailure(code, access, status); });
+}
+
+void SimDevice::delayConfig(int code, ConfigAccess access, std::chrono::milliseconds delay)
+{
+    withSteering([&](ConfigSteering& s) { s.setDelay(code, access, delay); });
+}
+
+void SimDevice::editConfigReply(int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit)
+{
+    withSteering([&](ConfigSteering& s) { s.setReplyEdit(code, access, std::move(edit)); });
+}
+
+void SimDevice::clearConfigSteering()
+{
+    withSteering([](ConfigSteering& s) { s.clear(); });
+}
+
+std::vector<ConfigRequest> SimDevice::configRequests()
+{
+    return withSteering([](ConfigSteering& s) { return s.requests(); });
+}
+
+void SimDevice::clearConfigRequests()
+{
+    withSteering([](ConfigSteering& s) { s.clearLog(); });
 }
 
 void SimDevice::setDelay(wire::Operation op, std::chrono::milliseconds delay)

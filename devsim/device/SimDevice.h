@@ -6,6 +6,7 @@
 // for tests and the control interface; all members are thread-safe.
 
 #include "devsim/model/CameraConfigStore.h"
+#include "devsim/model/ConfigSteering.h"
 #include "devsim/model/DeviceProfile.h"
 #include "devsim/model/PtzState.h"
 #include "devsim/model/RecorderConfigStore.h"
@@ -72,7 +73,9 @@ public:
 
     bool start();
     void stop();
+    // Where the device listens now: an address or port write moves it.
     uint16_t port() const { return m_port.load(); }
+    std::string address();
     const DeviceProfile& profile() const { return m_profile; }
     bool isRecorder() const { return m_profile.kind == DeviceKind::Recorder; }
 
@@ -86,6 +89,13 @@ public:
     void setDelay(wire::Operation op, std::chrono::milliseconds delay);
     // Answers every request of `op` with `status` (0: answer normally).
     void setFailure(wire::Operation op, int status);
+    // One configuration code (a camera's NET_CFG_ or a recorder's NVR_CFG_ code),
+    // its reads and writes apart: answered with `status` (0 ends it), answered
+    // after a wait (0 ends it), or answered with its reply edited (nothing ends it).
+    void failConfig(int code, ConfigAccess access, int status);
+    void delayConfig(int code, ConfigAccess access, std::chrono::milliseconds delay);
+    void editConfigReply(int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit);
+    void clearConfigSteering();
     void raiseAlarm(int channel);
     void endAlarm(int channel);
     void raisePcAudioAlarm(int channel);
@@ -106,7 +116,8 @@ public:
     void setRestartTime(std::chrono::milliseconds t) { m_restartTime = t; }
     void setUpgradeTime(std::chrono::milliseconds t) { m_upgradeTime = t; }
     std::chrono::milliseconds upgradeTime() const { return m_upgradeTime.load(); }
-    // Off the network for the restart time, then back with the same identity.
+    // Off the network for the restart time, then back with the same identity
+    // (a camera's reboot and factory reset answer first, then restart).
     void restart();
     // A restart in two steps, for a request whose answer must leave first:
     // announce it (false when one is under way), answer, then go offline.
@@ -139,6 +150,10 @@ public:
     std::vector<ReceivedUpgrade> upgrades();
     std::vector<std::string> imports();
     int restartCount() const { return m_restarts.load(); }
+    int moveCount() const { return m_moves.load(); }
+    // The configuration codes read and written, in order, with the status answered.
+    std::vector<ConfigRequest> configRequests();
+    void clearConfigRequests();
     int playbackCount() const { return m_playbacks.load(); }
 
     // --- used by the sessions ---
@@ -147,6 +162,23 @@ public:
         const wire::Proof& proof, wire::PasswordKey& key);
     bool replaceAccount(const std::string& oldUser, const std::string& user, const std::string& password);
     std::optional<int> failureFor(wire::Operation op);
+    template <typename F> auto withSteering(F&& f)
+    {
+        std::lock_guard lock(m_stateMutex);
+        return f(m_steering);
+    }
+    // An address or port write (`record` holds the IpInfo or PortInfo): checks
+    // where it leads and binds a listener there. NET_RET_SUCCESS, with `moves`
+    // when the device changes place after its answer; a parameter error, and
+    // nothing changed, for an address outside 127.0.0.0/8, a port out of range
+    // or a place it cannot bind. Under DHCP the device keeps its address, and
+    // `record` is made to say so.
+    int prepareMove(int code, std::string& record, bool& moves);
+    // After the answer: leaves the network, then listens at the prepared place.
+    void completeMove();
+    // After the answer of a factory reset: records and accounts back to the
+    // device set's (the device keeps its network place), then the restart.
+    void factoryReset();
     std::chrono::milliseconds delayFor(wire::Operation op);
     bool channelStreamable(int channel);
     std::vector<DeviceEvent> loginEvents();
@@ -178,6 +210,8 @@ public:
 
 private:
     void acceptLoop();
+    // The listener lock, taken ahead of the accept thread (which otherwise holds it while it waits).
+    std::unique_lock<std::mutex> lockListener();
     void dropSessions();
     std::vector<uint8_t> channelStates();
     // Runs `f` on a thread of its own that stop() joins.
@@ -186,13 +220,18 @@ private:
     bool pause(std::chrono::milliseconds duration);
 
     DeviceProfile m_profile;
+    std::string m_address; // state mutex
     std::atomic<uint16_t> m_port { 0 };
     std::atomic<bool> m_online { true };
     std::atomic<bool> m_running { false };
     std::atomic<bool> m_mute { false };
     std::thread m_acceptThread;
     wire::WireListener m_listener;
-    std::mutex m_listenerMutex;
+    std::mutex m_listenerMutex; // the listeners and the place prepared; taken with lockListener()
+    std::atomic<int> m_listenerWaiters { 0 };
+    int m_acceptWake = -1; // an eventfd that ends the accept thread's wait
+    std::unique_ptr<wire::WireListener> m_nextListener;
+    std::string m_nextAddress;
 
     std::mutex m_sessionsMutex;
     std::vector<std::shared_ptr<SimSession>> m_sessions;
@@ -209,6 +248,7 @@ private:
     std::vector<ReceivedWrite> m_writes;
     std::map<wire::Operation, int> m_failures;
     std::map<wire::Operation, std::chrono::milliseconds> m_delays;
+    ConfigSteering m_steering;
 
     RecordingLibrary m_recordings;
     SdCardPlayer m_sdCard;
@@ -224,6 +264,7 @@ private:
     std::atomic<std::chrono::milliseconds> m_upgradeTime { std::chrono::milliseconds(500) };
     std::atomic<bool> m_restarting { false };
     std::atomic<int> m_restarts { 0 };
+    std::atomic<int> m_moves { 0 };
     std::atomic<int> m_playbacks { 0 };
 
     std::mutex m_backgroundMutex;

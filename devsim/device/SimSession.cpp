@@ -5,6 +5,7 @@
 #include "devsim/media/AudioTone.h"
 #include "devsim/media/VideoClip.h"
 #include "sdk/src/protocol/ConfigShapes.h"
+#include "sdk/src/protocol/LoginProof.h"
 #include "sdk/src/protocol/WireReader.h"
 #include "sdk/src/protocol/WireWriter.h"
 
@@ -33,29 +34,35 @@ namespace {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     }
 
-    // Expected flattened slot sizes of a camera code (nested blocks give two).
-    std::vector<uint32_t> flatSizes(const std::vector<wire::SlotShape>& shapes)
+    // One expected slot of a camera request: its largest size, and whether it comes sealed.
+    struct FlatShape {
+        uint32_t size = 0;
+        bool sealed = false;
+    };
+
+    // The expected flattened slots of a camera code (nested blocks give two).
+    std::vector<FlatShape> flatSlots(const std::vector<wire::SlotShape>& shapes)
     {
-        std::vector<uint32_t> sizes;
+        std::vector<FlatShape> flat;
         for (const auto& s : shapes) {
             switch (s.kind) {
             case wire::SlotKind::Fixed:
             case wire::SlotKind::Text:
-                sizes.push_back(s.size);
+                flat.push_back(FlatShape { s.size, s.sealed });
                 break;
             case wire::SlotKind::SizedBy:
-                sizes.push_back(wire::kMaxBlob);
+                flat.push_back(FlatShape { wire::kMaxBlob, false });
                 break;
             case wire::SlotKind::Nested:
-                sizes.push_back(s.size);
-                sizes.push_back(s.nestedSize);
+                flat.push_back(FlatShape { s.size, false });
+                flat.push_back(FlatShape { s.nestedSize, false });
                 break;
             case wire::SlotKind::Frame:
-                sizes.push_back(0);
+                flat.push_back(FlatShape { 0, false });
                 break;
             }
         }
-        return sizes;
+        return flat;
     }
 
 } // namespace
@@ -425,57 +432,142 @@ bool SimSession::onConfig(wire::Operation op, uint32_t sequence, wire::WireReade
     const bool write = r.u8() != 0;
     if (!r.ok() || write != (op == wire::Operation::SetConfig))
         return false;
-    std::vector<DeviceEvent> events;
-    wire::WireWriter w;
-    bool known = false;
-    if (m_device.isRecorder()) {
-        const std::string input(r.blob(wire::kMaxBlob));
-        r.u32(); // the caller's reply capacity; the library checks the fit
-        if (!r.ok() || !r.atEnd())
-            return false;
-        std::string text;
-        known = m_device.withState([&](CameraConfigStore&, RecorderConfigStore& store,
-                                       std::vector<PtzState>& ptz) {
-            return write ? store.write(code, input, text, ptz, events) : store.read(code, input, text, ptz);
-        });
-        if (known && write)
-            m_device.recordWrite(code, input);
-        w.text(text);
-    } else {
-        const auto shape = wire::ConfigShapes::camera(code);
-        const uint8_t count = r.u8();
-        std::vector<std::string> slots;
-        for (uint8_t i = 0; i < count; ++i)
-            slots.emplace_back(r.blob(wire::kMaxBlob));
-        if (!r.ok() || !r.atEnd())
-            return false;
-        std::vector<std::string> answer;
-        if (shape) {
-            const auto sizes = flatSizes(write ? shape->writeSlots : shape->readSlots);
-            bool fits = sizes.size() == slots.size();
-            for (size_t i = 0; fits && i < sizes.size(); ++i)
-                fits = slots[i].size() <= sizes[i];
-            if (fits && code >= NET_CFG_SD_RECORD_SEARCH && code <= NET_CFG_SD_AUDIO_FRAME) {
-                known = m_device.sdCard().read(code, slots, answer);
-            } else if (fits) {
-                known = m_device.withState(
-                    [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
-                        return write ? store.write(code, slots, answer, ptz[0], events)
-                                     : store.read(code, slots, answer, ptz[0]);
-                    });
-            }
-        }
-        if (known && write)
-            m_device.recordWrite(code, slots.empty() ? std::string() : slots[0]);
-        w.u8(uint8_t(answer.size()));
-        for (const auto& a : answer)
-            w.text(a);
+    return m_device.isRecorder() ? onRecorderConfig(sequence, code, write, r)
+                                 : onCameraConfig(sequence, code, write, r);
+}
+
+bool SimSession::configReply(
+    uint32_t sequence, int code, bool write, int32_t status, const std::vector<uint8_t>& body)
+{
+    m_device.withSteering([&](ConfigSteering& s) { s.log(code, write, status); });
+    return reply(sequence, status, body);
+}
+
+std::optional<bool> SimSession::steerConfig(uint32_t sequence, int code, bool write)
+{
+    const auto [delay, failure] = m_device.withSteering(
+        [&](ConfigSteering& s) { return std::pair(s.delay(code, write), s.failure(code, write)); });
+    if (delay.count() > 0 && !sleepInterruptible(delay))
+        return false;
+    if (failure)
+        return configReply(sequence, code, write, *failure);
+    return std::nullopt;
+}
+
+std::string SimSession::sealed(const std::string& plain) const
+{
+    const auto bytes = wire::LoginProof::seal(m_sessionKey, plain);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire::WireReader& r)
+{
+    std::string input(r.blob(wire::kMaxBlob + wire::LoginProof::kSealOverhead));
+    r.u32(); // the caller's reply capacity; the library checks the fit
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (const auto steered = steerConfig(sequence, code, write))
+        return *steered;
+    const auto shape = wire::ConfigShapes::recorder(code);
+    const bool secret = shape && shape->sealed;
+    if (secret && !input.empty()) {
+        const auto plain = wire::LoginProof::open(m_sessionKey, input);
+        if (!plain)
+            return configReply(sequence, code, write, NET_RET_DATA_ERROR);
+        input = *plain;
     }
+    const bool restarts = write && (code == NVR_CFG_REBOOT || code == NVR_CFG_RESTORE_FACTORY);
+    if (restarts && !m_device.announceRestart())
+        return configReply(sequence, code, write, NET_RET_SYSTEM_BUSY);
+    std::vector<DeviceEvent> events;
+    std::string text;
+    const bool known
+        = m_device.withState([&](CameraConfigStore&, RecorderConfigStore& store, std::vector<PtzState>& ptz) {
+              return write ? store.write(code, input, text, ptz, events) : store.read(code, input, text, ptz);
+          });
     if (!known)
-        return reply(sequence, NET_RET_UNSUPPORTED);
-    const bool sent = reply(sequence, NET_RET_SUCCESS, w.bytes());
+        return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
+    if (write)
+        m_device.recordWrite(code, input);
+    m_device.withSteering([&](ConfigSteering& s) { s.editRecorderReply(code, write, text); });
+    wire::WireWriter w;
+    w.text(secret ? sealed(text) : text);
+    const bool sent = configReply(sequence, code, write, NET_RET_SUCCESS, w.bytes());
     for (const auto& e : events)
         m_device.broadcast(e);
+    if (restarts && code == NVR_CFG_RESTORE_FACTORY)
+        m_device.factoryReset();
+    else if (restarts)
+        m_device.goOffline();
+    return sent;
+}
+
+bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::WireReader& r)
+{
+    const uint8_t count = r.u8();
+    std::vector<std::string> slots;
+    for (uint8_t i = 0; i < count; ++i)
+        slots.emplace_back(r.blob(wire::kMaxBlob + wire::LoginProof::kSealOverhead));
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (const auto steered = steerConfig(sequence, code, write))
+        return *steered;
+    const auto shape = wire::ConfigShapes::camera(code);
+    if (!shape)
+        return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
+    const auto expected = flatSlots(write ? shape->writeSlots : shape->readSlots);
+    if (expected.size() != slots.size())
+        return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (expected[i].sealed) {
+            // A record holding a password comes sealed with this login's key, or not at all.
+            const auto plain = wire::LoginProof::open(m_sessionKey, slots[i]);
+            if (!plain)
+                return configReply(sequence, code, write, NET_RET_DATA_ERROR);
+            slots[i] = *plain;
+        }
+        if (slots[i].size() > expected[i].size)
+            return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
+    }
+    bool moves = false;
+    if (write && (code == NET_CFG_IP_INFO || code == NET_CFG_PORT_INFO)) {
+        const int status = m_device.prepareMove(code, slots[0], moves);
+        if (status != NET_RET_SUCCESS)
+            return configReply(sequence, code, write, status);
+    }
+    const bool restarts = write && (code == NET_CFG_REBOOT || code == NET_CFG_RESTORE_FACTORY);
+    if (restarts && !m_device.announceRestart())
+        return configReply(sequence, code, write, NET_RET_SYSTEM_BUSY);
+    std::vector<DeviceEvent> events;
+    std::vector<std::string> answer;
+    bool known = false;
+    if (code >= NET_CFG_SD_RECORD_SEARCH && code <= NET_CFG_SD_AUDIO_FRAME) {
+        known = m_device.sdCard().read(code, slots, answer);
+    } else {
+        known = m_device.withState(
+            [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
+                return write ? store.write(code, slots, answer, ptz[0], events)
+                             : store.read(code, slots, answer, ptz[0]);
+            });
+    }
+    if (!known)
+        return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
+    if (write)
+        m_device.recordWrite(code, slots.empty() ? std::string() : slots[0]);
+    m_device.withSteering([&](ConfigSteering& s) { s.editCameraAnswer(code, write, answer); });
+    wire::WireWriter w;
+    w.u8(uint8_t(answer.size()));
+    for (size_t i = 0; i < answer.size(); ++i)
+        w.text(i < expected.size() && expected[i].sealed ? sealed(answer[i]) : answer[i]);
+    const bool sent = configReply(sequence, code, write, NET_RET_SUCCESS, w.bytes());
+    for (const auto& e : events)
+        m_device.broadcast(e);
+    if (moves)
+        m_device.completeMove();
+    if (restarts && code == NET_CFG_RESTORE_FACTORY)
+        m_device.factoryReset();
+    else if (restarts)
+        m_device.goOffline();
     return sent;
 }
 
@@ -527,7 +619,7 @@ bool SimSession::onDiscovery(wire::Operation, uint32_t sequence, wire::WireReade
         std::strncpy(self.mac, profile.mac.c_str(), sizeof self.mac - 1);
         std::strncpy(self.name, profile.name.c_str(), sizeof self.name - 1);
         in_addr a {};
-        if (inet_pton(AF_INET, profile.address.c_str(), &a) == 1)
+        if (inet_pton(AF_INET, m_device.address().c_str(), &a) == 1)
             self.ip = a.s_addr;
         self.devType = SEARCH_DEVICE_NVR;
         self.mediaPort = profile.mediaPort;

@@ -87,6 +87,16 @@ private:
     bool onTalk(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onPtz(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onConfig(wire::Operation op, uint32_t sequence, wire::WireReader& r); // get or set
+    bool onRecorderConfig(uint32_t sequence, int code, bool write, wire::WireReader& r);
+    bool onCameraConfig(uint32_t sequence, int code, bool write, wire::WireReader& r);
+    // The steering of one code before it is handled: its wait, then its failure
+    // (answered). Nothing when the request goes on.
+    std::optional<bool> steerConfig(uint32_t sequence, int code, bool write);
+    // A configuration answer, entered in the device's log of codes.
+    bool configReply(
+        uint32_t sequence, int code, bool write, int32_t status, const std::vector<uint8_t>& body = {});
+    // `plain` sealed with this login's session key.
+    std::string sealed(const std::string& plain) const;
     bool onModifyLogin(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onDiscovery(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onDevInfo(wire::Operation op, uint32_t sequence, wire::WireReader& r);

@@ -33,6 +33,17 @@ bool Simulator::start(bool discovery, std::string& error)
     }
     if (!discovery)
         return true;
+    if (!m_discovery.start(m_set.discoveryAddress, m_set.discoveryPort, [this] { return discoverable(); })) {
+        error = "cannot answer the device search on " + m_set.discoveryAddress + ":"
+            + std::to_string(m_set.discoveryPort);
+        stop();
+        return false;
+    }
+    return true;
+}
+
+std::vector<wire::DiscoveredDevice> Simulator::discoverable()
+{
     std::vector<wire::DiscoveredDevice> found;
     for (const auto& d : m_devices) {
         const DeviceProfile& s = d->profile();
@@ -40,7 +51,7 @@ bool Simulator::start(bool discovery, std::string& error)
         f.mac = s.mac;
         f.name = s.name;
         in_addr a {};
-        inet_pton(AF_INET, s.address.c_str(), &a);
+        inet_pton(AF_INET, d->address().c_str(), &a);
         f.ipv4 = ntohl(a.s_addr);
         f.deviceType = s.kind == DeviceKind::Recorder ? SEARCH_DEVICE_NVR : SEARCH_DEVICE_IPC;
         f.mediaPort = s.mediaPort;
@@ -48,13 +59,7 @@ bool Simulator::start(bool discovery, std::string& error)
         f.uid = s.serial;
         found.push_back(f);
     }
-    if (!m_discovery.start(m_set.discoveryAddress, m_set.discoveryPort, found)) {
-        error = "cannot answer the device search on " + m_set.discoveryAddress + ":"
-            + std::to_string(m_set.discoveryPort);
-        stop();
-        return false;
-    }
-    return true;
+    return found;
 }
 
 void Simulator::stop()

@@ -37,6 +37,9 @@ public:
     const std::string& discoveryAddress() const { return m_set.discoveryAddress; }
 
 private:
+    // The devices as the search finds them now.
+    std::vector<wire::DiscoveredDevice> discoverable();
+
     DeviceSet m_set;
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     DiscoveryResponder m_discovery;

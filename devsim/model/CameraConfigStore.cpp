@@ -133,6 +133,9 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
     std::strncpy(ip.dns1, "127.0.0.1", sizeof ip.dns1 - 1);
     std::strncpy(ip.dns2, "127.0.0.1", sizeof ip.dns2 - 1);
     storeAs(NET_CFG_IP_INFO, ip);
+    DDNSConfig ddns {};
+    std::strncpy(ddns.factoryDDNS, profile.factoryDdnsDomain().c_str(), sizeof ddns.factoryDDNS - 1);
+    storeAs(NET_CFG_DDNS, ddns);
     DevSystemTime time {};
     time.timeFormat = 1;
     time.year = -1; // the clock is read when the record is
@@ -179,6 +182,17 @@ template <typename T> void CameraConfigStore::storeAs(int code, const T& value)
     auto& r = m_records[code];
     r.resize(std::max(r.size(), sizeof value));
     std::memcpy(r.data(), &value, sizeof value);
+}
+
+void CameraConfigStore::setNetworkPlace(const std::string& address, uint16_t webPort)
+{
+    IpInfo ip = recordAs<IpInfo>(NET_CFG_IP_INFO);
+    std::memset(ip.ip, 0, sizeof ip.ip);
+    std::strncpy(ip.ip, address.c_str(), sizeof ip.ip - 1);
+    storeAs(NET_CFG_IP_INFO, ip);
+    PortInfo ports = recordAs<PortInfo>(NET_CFG_PORT_INFO);
+    ports.webPort = webPort;
+    storeAs(NET_CFG_PORT_INFO, ports);
 }
 
 void CameraConfigStore::setRecord(int code, const std::vector<uint8_t>& bytes) { m_records[code] = bytes; }

@@ -44,6 +44,9 @@ public:
     bool write(int code, const std::vector<std::string>& slots, std::vector<std::string>& answer,
         PtzState& ptz, std::vector<DeviceEvent>& events);
 
+    // Where the device listens: the address of the IP record and the web port of the port record.
+    void setNetworkPlace(const std::string& address, uint16_t webPort);
+
     // Steering: replace a binary record or one XML value.
     void setRecord(int code, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> record(int code) const;

@@ -62,9 +62,26 @@ struct DeviceProfile {
     std::string serial;
     std::string firmware = "V1.0.0";
     std::vector<Account> accounts { Account { "admin", "" } };
+    // The set's own accounts, which a factory reset brings back (`accounts` may hold what
+    // kov-devsim's state file kept of accounts clients changed).
+    std::vector<Account> factoryAccounts { Account { "admin", "" } };
     Capabilities capabilities; // a camera's own
     int channelCount = 1; // a recorder's: 1..32
     std::vector<ChannelProfile> channels; // a recorder's, one per channel index
+
+    // The factory DDNS domain, made from the serial number: its letters and
+    // digits in lower case, other characters as '-', under the maker's zone.
+    std::string factoryDdnsDomain() const
+    {
+        if (serial.empty())
+            return {};
+        std::string host;
+        for (char c : serial) {
+            const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            host += alnum ? char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : '-';
+        }
+        return host + ".ddns.kov-devices.example";
+    }
 
     // Whether the stream of this channel carries audio (a camera's: its own capability).
     bool carriesAudio(int channel) const

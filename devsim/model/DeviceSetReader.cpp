@@ -151,6 +151,7 @@ namespace {
                 d.accounts.push_back(acc);
             }
         }
+        d.factoryAccounts = d.accounts;
 
         if (d.kind == DeviceKind::Recorder) {
             d.channelCount = 4;

@@ -103,7 +103,7 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
         = { { "ftpAddr", "" }, { "ftpPort", "21" }, { "ftpuser", "" }, { "ftppwd", "" }, { "ftpMode", "0" } };
     map(NVR_CFG_FTP_TEST, 0) = { { "testResult", "0" } };
     map(NVR_CFG_DDNS, 0) = { { "isEnable", "0" }, { "hostName", "" }, { "username", "" }, { "password", "" },
-        { "server", "0" }, { "factoryddns", "" } };
+        { "server", "0" }, { "factoryddns", profile.factoryDdnsDomain() } };
     map(NVR_CFG_AUTO_ADD_IPC, 0) = { { "isEnabledAdd", "0" } };
     map(NVR_CFG_EXPORT_CONFIG, 0) = { { "fileName", "config.bin" } };
     for (const ChannelProfile& ch : profile.channels) {

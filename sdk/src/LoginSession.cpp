@@ -1,6 +1,7 @@
 #include "sdk/src/LoginSession.h"
 
 #include "sdk/src/protocol/ConfigShapes.h"
+#include "sdk/src/protocol/LoginProof.h"
 #include "sdk/src/protocol/WireReader.h"
 #include "sdk/src/protocol/WireRecords.h"
 #include "sdk/src/protocol/WireWriter.h"
@@ -23,6 +24,7 @@ namespace {
         bool writeBack = true;
         bool text = false; // an XML or text answer: it ends within the slot
         bool frame = false; // `pointer` is a variable that receives a frame kept by the library
+        bool sealed = false; // a record holding a password: sealed with the session key both ways
     };
 
     bool flattenCameraSlots(
@@ -36,7 +38,11 @@ namespace {
             void* p = block ? block->slot[i] : nullptr;
             switch (shape.kind) {
             case wire::SlotKind::Fixed:
-                out.push_back(FlatSlot { p, p ? shape.size : 0, true, shape.size == NET_CFG_XML_LEN });
+                // A sealed record must be there: an empty slot would not seal.
+                if (shape.sealed && !p)
+                    return false;
+                out.push_back(FlatSlot {
+                    p, p ? shape.size : 0, true, shape.size == NET_CFG_XML_LEN, false, shape.sealed });
                 break;
             case wire::SlotKind::SizedBy: {
                 int32_t size = 0;
@@ -371,14 +377,26 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
     std::vector<FlatSlot> slots;
     if (!flattenCameraSlots(shapes, static_cast<NetConfigParam*>(param), slots))
         return false;
+    // Sealing and the request use one link: its key is the one the device agreed.
+    auto link = currentLink();
+    if (!link || !link->isUp())
+        return false;
     wire::WireWriter w;
     w.u32(uint32_t(code));
     w.u8(write ? 1 : 0);
     w.u8(uint8_t(slots.size()));
-    for (const auto& s : slots)
-        w.blob(s.pointer, s.size);
+    for (const auto& s : slots) {
+        if (s.sealed) {
+            const auto sealed = wire::LoginProof::seal(
+                link->sessionKey(), std::string_view(static_cast<const char*>(s.pointer), s.size));
+            w.blob(sealed.data(), sealed.size());
+        } else {
+            w.blob(s.pointer, s.size);
+        }
+    }
     DeviceLink::Reply reply;
-    if (request(write ? wire::Operation::SetConfig : wire::Operation::GetConfig, w.bytes(), reply)
+    if (link->request(write ? wire::Operation::SetConfig : wire::Operation::GetConfig, w.bytes(), reply,
+            m_settings.requestTimeout)
         != NET_RET_SUCCESS)
         return false;
     wire::WireReader r(reply.payload.data(), reply.payload.size());
@@ -386,12 +404,31 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
     if (!r.ok() || count != slots.size())
         return false;
     std::vector<std::string_view> answers;
+    std::vector<std::string> opened(slots.size());
     for (const auto& s : slots) {
         // An answer may be shorter than its slot, never longer.
-        answers.push_back(r.blob(s.frame ? wire::kMaxSdFrame : s.writeBack ? s.size : 0));
+        const size_t limit = s.frame ? wire::kMaxSdFrame : s.writeBack ? s.size : 0;
+        answers.push_back(r.blob(s.sealed ? limit + wire::LoginProof::kSealOverhead : limit));
     }
     if (!r.ok() || !r.atEnd())
         return false;
+    const auto wipe = [&] {
+        for (auto& o : opened)
+            sodium_memzero(o.data(), o.size());
+    };
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i].sealed)
+            continue;
+        // A sealed answer that does not open, or opens to more than its slot, is refused whole.
+        auto plain = wire::LoginProof::open(link->sessionKey(), answers[i]);
+        if (plain)
+            opened[i] = std::move(*plain);
+        if (!plain || opened[i].size() > slots[i].size) {
+            wipe();
+            return false;
+        }
+        answers[i] = opened[i];
+    }
     for (size_t i = 0; i < slots.size(); ++i) {
         if (slots[i].frame) {
             keepFrame(code, answers[i], static_cast<SdPlayFrame**>(slots[i].pointer));
@@ -403,6 +440,7 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
             }
         }
     }
+    wipe();
     return true;
 }
 
@@ -441,27 +479,49 @@ bool LoginSession::recorderConfig(bool write, int code, void* param)
     if (p->outLen < 0 || (p->outLen > 0 && !p->out))
         return false;
     const uint32_t outLen = p->out ? uint32_t(std::min<int32_t>(p->outLen, int32_t(wire::kMaxBlob))) : 0;
+    // Sealing and the request use one link: its key is the one the device agreed.
+    auto link = currentLink();
+    if (!link || !link->isUp())
+        return false;
     wire::WireWriter w;
     w.u32(uint32_t(code));
     w.u8(write ? 1 : 0);
-    w.blob(p->in, sendSize);
+    if (shape->sealed && sendSize > 0) {
+        const auto sealed = wire::LoginProof::seal(
+            link->sessionKey(), std::string_view(static_cast<const char*>(p->in), sendSize));
+        w.blob(sealed.data(), sealed.size());
+    } else {
+        w.blob(p->in, sendSize);
+    }
     w.u32(outLen);
     DeviceLink::Reply reply;
-    if (request(write ? wire::Operation::SetConfig : wire::Operation::GetConfig, w.bytes(), reply)
+    if (link->request(write ? wire::Operation::SetConfig : wire::Operation::GetConfig, w.bytes(), reply,
+            m_settings.requestTimeout)
         != NET_RET_SUCCESS)
         return false;
     wire::WireReader r(reply.payload.data(), reply.payload.size());
-    const std::string_view text = r.blob(wire::kMaxBlob);
+    std::string_view text = r.blob(wire::kMaxBlob + (shape->sealed ? wire::LoginProof::kSealOverhead : 0));
     if (!r.ok() || !r.atEnd())
         return false;
+    std::string opened;
+    if (shape->sealed) {
+        auto plain = wire::LoginProof::open(link->sessionKey(), text);
+        if (!plain)
+            return false;
+        opened = std::move(*plain);
+        text = opened;
+    }
+    bool fits = true;
     if (outLen > 0) {
         // A reply that does not fit with its terminator is not cut short.
-        if (text.size() >= outLen)
-            return false;
-        std::memcpy(p->out, text.data(), text.size());
-        p->out[text.size()] = '\0';
+        fits = text.size() < outLen;
+        if (fits) {
+            std::memcpy(p->out, text.data(), text.size());
+            p->out[text.size()] = '\0';
+        }
     }
-    return true;
+    sodium_memzero(opened.data(), opened.size());
+    return fits;
 }
 
 int LoginSession::discovery(SearchNode* nodes, int capacity)

@@ -3,6 +3,7 @@
 // closed during the wait, and the gateway's online notices in the tips line.
 
 #include "tests/admin/SheetFixture.h"
+#include "tests/settings/GatewayNotices.h"
 
 #include "gateway/GatewayNotifications.h"
 
@@ -54,27 +55,7 @@ namespace {
 
     const QString kRelogin = QStringLiteral("Logging in again.....");
 
-    // The gateway's notices of one kind, from any thread.
-    class Notices {
-    public:
-        explicit Notices(const QString& name)
-            : m_observer(name, nullptr, [this](const Notification& n) {
-                std::lock_guard lock(m_mutex);
-                m_notes.push_back(n.userInfo);
-            })
-        {
-        }
-        std::vector<QVariantMap> all() const
-        {
-            std::lock_guard lock(m_mutex);
-            return m_notes;
-        }
-
-    private:
-        mutable std::mutex m_mutex;
-        std::vector<QVariantMap> m_notes;
-        NotificationObserver m_observer;
-    };
+    using Notices = settingstest::GatewayNotices;
 
     class ReconnectTest : public SheetTest {
     protected:

@@ -1,6 +1,7 @@
 // The kov-devsim program: runs a device set until told to stop, answers on
 // the device's address, and takes steering commands on standard input.
 
+#include "TarvexNetSDK.h"
 #include "sdk/src/protocol/WireSocket.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -8,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,27 +20,38 @@ namespace wire = kov::wire;
 
 namespace {
 
+// Starts kov-devsim with `set` (the device set's JSON, written to `file`).
+bool startProgram(QProcess& devsim, QTemporaryFile& file, const QString& set)
+{
+    if (!file.open())
+        return false;
+    file.write(set.toUtf8());
+    file.flush();
+    devsim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kov-devsim"),
+        { QStringLiteral("--devices"), file.fileName() });
+    return devsim.waitForStarted();
+}
+
+// Reads the program's output until it holds `text` (or the program stops talking).
+bool readUntil(QProcess& devsim, QByteArray& output, const char* text)
+{
+    while (!output.contains(text) && devsim.waitForReadyRead(20000))
+        output += devsim.readAllStandardOutput();
+    return output.contains(text);
+}
+
 TEST(DevsimProgramTest, RunsTheSetUntilToldToQuit)
 {
     const uint16_t port = kovtest::freeLoopbackPort(SOCK_STREAM);
     const uint16_t discovery = kovtest::freeLoopbackPort(SOCK_DGRAM);
     QTemporaryFile set;
-    ASSERT_TRUE(set.open());
-    set.write(
+    QProcess devsim;
+    ASSERT_TRUE(startProgram(devsim, set,
         QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"camera","name":"cam","port":%2}]})")
             .arg(discovery)
-            .arg(port)
-            .toUtf8());
-    set.flush();
-
-    QProcess devsim;
-    devsim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kov-devsim"),
-        { QStringLiteral("--devices"), set.fileName() });
-    ASSERT_TRUE(devsim.waitForStarted());
+            .arg(port)));
     QByteArray output;
-    while (!output.contains("0: camera cam") && devsim.waitForReadyRead(20000))
-        output += devsim.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("0: camera cam")) << output.toStdString();
+    ASSERT_TRUE(readUntil(devsim, output, "0: camera cam")) << output.toStdString();
 
     // The device greets a connection on its port.
     wire::WireSocket socket;
@@ -96,6 +110,68 @@ TEST(DevsimProgramTest, RecorderSteeringCommands)
         << output.toStdString();
     EXPECT_TRUE(output.contains(", playback commands: 0\n")) << output.toStdString();
     EXPECT_TRUE(output.contains("\nplayback commands: 0\n")) << output.toStdString();
+    EXPECT_EQ(devsim.exitCode(), 0);
+}
+
+TEST(DevsimProgramTest, SteersSingleCodesFromStandardInput)
+{
+    const uint16_t port = kovtest::freeLoopbackPort(SOCK_STREAM);
+    QTemporaryFile set;
+    QProcess devsim;
+    ASSERT_TRUE(startProgram(devsim, set,
+        QStringLiteral(R"({"discovery":"127.0.0.1:%1","devices":[{"kind":"camera","name":"cam","port":%2}]})")
+            .arg(kovtest::freeLoopbackPort(SOCK_DGRAM))
+            .arg(port)));
+    QByteArray output;
+    ASSERT_TRUE(readUntil(devsim, output, "0: camera cam")) << output.toStdString();
+    devsim.write(QStringLiteral("fail-code 0 %1 read %2\nreply-code 0 %3 read raw EDITED UID\n"
+                                "reply-code 0 %3 read shout\ndelay-code 0 %1 sideways 5\n")
+                     .arg(NET_CFG_P2P_PORT)
+                     .arg(NET_RET_SYSTEM_BUSY)
+                     .arg(NET_CFG_P2P_INFO)
+                     .toUtf8());
+    ASSERT_TRUE(readUntil(devsim, output, "usage: delay-code")) << output.toStdString();
+    EXPECT_EQ(output.count("\nok\n"), 2) << output.toStdString();
+    EXPECT_TRUE(output.contains("usage: reply-code")) << output.toStdString();
+
+    ASSERT_TRUE(TARVEX_NET_Init());
+    LoginParam p;
+    std::memset(&p, 0, sizeof p);
+    std::strcpy(p.ip, "127.0.0.1");
+    p.port = port;
+    std::strcpy(p.userName, "admin");
+    p.uidEmpty = 1;
+    const TVX_HANDLE h = TARVEX_NET_Login(&p);
+    ASSERT_GE(h, 1) << p.result;
+    P2PPort p2pPort {};
+    P2PInfo info {};
+    P2PEnable enable {};
+    NetConfigParam block {};
+    block.slot[0] = &p2pPort;
+    EXPECT_FALSE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_PORT, &block));
+    block.slot[0] = &info;
+    EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_INFO, &block));
+    EXPECT_STREQ(info.uid, "EDITED UID");
+    block.slot[0] = &enable;
+    EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_ENABLE, &block));
+
+    devsim.write(QStringLiteral("codes 0\nsteer-clear 0\n").toUtf8());
+    ASSERT_TRUE(
+        readUntil(devsim, output, QStringLiteral("read %1 status 0\nok").arg(NET_CFG_P2P_ENABLE).toUtf8()))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("read %1 status %2\nread %3 status 0\n")
+                                    .arg(NET_CFG_P2P_PORT)
+                                    .arg(NET_RET_SYSTEM_BUSY)
+                                    .arg(NET_CFG_P2P_INFO)
+                                    .toUtf8()))
+        << output.toStdString();
+    block.slot[0] = &p2pPort;
+    EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_PORT, &block));
+    TARVEX_NET_Logout(h);
+    TARVEX_NET_Cleanup();
+
+    devsim.write("quit\n");
+    ASSERT_TRUE(devsim.waitForFinished(20000));
     EXPECT_EQ(devsim.exitCode(), 0);
 }
 

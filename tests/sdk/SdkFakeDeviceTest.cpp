@@ -206,6 +206,30 @@ TEST_F(SdkFakeDeviceTest, CameraTextAnswersEndWithinTheCallersBuffers)
     TARVEX_NET_Logout(h);
 }
 
+TEST_F(SdkFakeDeviceTest, ARecordHoldingAPasswordThatComesUnsealedIsRefused)
+{
+    DDNSConfig planted {};
+    std::strcpy(planted.hostName, "planted.example");
+    ScriptedDevice fake(wire::DeviceKind::Camera, {}, [&](wire::Operation op) {
+        wire::WireWriter w;
+        if (op == wire::Operation::GetConfig) {
+            w.u8(1);
+            w.blob(&planted, sizeof planted);
+        }
+        return w.bytes();
+    });
+    LoginParam p = params(kPtzCamera);
+    p.port = fake.port();
+    const TVX_HANDLE h = TARVEX_NET_Login(&p);
+    ASSERT_GE(h, 1) << p.result;
+    DDNSConfig ddns {};
+    NetConfigParam block {};
+    block.slot[0] = &ddns;
+    EXPECT_FALSE(TARVEX_NET_GetConfig(h, NET_CFG_DDNS, &block));
+    EXPECT_STREQ(ddns.hostName, ""); // nothing of it reached the caller
+    TARVEX_NET_Logout(h);
+}
+
 // Frames with a valid header and random contents: every reader of the library
 // meets short, long and nonsensical payloads. Nothing may be read out of bounds
 // (the sanitizers watch), and the login ends cleanly afterwards.

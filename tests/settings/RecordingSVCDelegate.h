@@ -6,6 +6,7 @@
 
 #include "admin/SVCDelegate.h"
 #include "admin/SettingViewController.h"
+#include "core/model/CDevice.h"
 
 #include <QPushButton>
 #include <QString>
@@ -20,12 +21,16 @@ public:
     struct Notice {
         QString name;
         int reloadWaitTime = -1;
+        // The pane's device record as the notice found it (a pane edits it first).
+        QString ip;
+        int port = 0;
     };
 
     void svcDeviceInfoDidChange(SettingViewController* svc, const Notification& notice) override
     {
-        (void)svc;
-        notices.push_back({ notice.name, notice.userInfo.value(SVCNotice::kReloadWaitTime, -1).toInt() });
+        const auto device = svc ? svc->device() : nullptr;
+        notices.push_back({ notice.name, notice.userInfo.value(SVCNotice::kReloadWaitTime, -1).toInt(),
+            device ? device->ip : QString(), device ? device->port : 0 });
         calls.push_back(QStringLiteral("deviceInfoDidChange ") + notice.name);
     }
     void svcWillFetch(SettingViewController* svc, const QVariant&) override

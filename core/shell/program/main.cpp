@@ -11,6 +11,7 @@
 #include "liveview/LiveViewClasses.h"
 #include "platform/foundation/UserDefaults.h"
 #include "playback/PlaybackClasses.h"
+#include "settings/camera/CameraSettingPanes.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -25,6 +26,7 @@ void registerAreaClasses()
     YRPreferencePanelController::registerClasses();
     registerLiveViewClasses();
     registerPlaybackClasses();
+    CameraSettingPanes::registerClasses();
 }
 
 } // namespace

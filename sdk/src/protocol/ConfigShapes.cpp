@@ -55,6 +55,8 @@ namespace {
         && sizeof(MirrorFlipConfig) == 8 && sizeof(tagWdrValue) == 4 && sizeof(PowerFrequency) == 4);
 
     SlotShape fixed(uint32_t size) { return SlotShape { SlotKind::Fixed, size, 0, 0 }; }
+    // A record holding a password: sealed on the wire both ways.
+    SlotShape secret(uint32_t size) { return SlotShape { SlotKind::Fixed, size, 0, 0, true }; }
     SlotShape sizedBy(uint8_t slot) { return SlotShape { SlotKind::SizedBy, 0, slot, 0 }; }
     SlotShape frame() { return SlotShape { SlotKind::Frame, 0, 0, 0 }; }
     SlotShape text(uint32_t max) { return SlotShape { SlotKind::Text, max, 0, 0 }; }
@@ -138,18 +140,18 @@ namespace {
             t[NET_CFG_CRUISE_LINGER_TIME] = both({ fixed(kLingerTime) });
             t[NET_CFG_PRESET_POINT_LIST] = readOnly({ fixed(kPresetPointList) });
             t[NET_CFG_PRIVACY_MASK_ENABLE] = both({ fixed(kInt) });
-            t[NET_CFG_WIFI] = split({ fixed(kWifiConfig) }, { fixed(kWifiSetting) });
-            t[NET_CFG_DDNS] = both({ fixed(kDdns) });
-            t[NET_CFG_FTP] = both({ fixed(kFtp) });
-            t[NET_CFG_SMTP] = both({ fixed(kSmtp) });
+            t[NET_CFG_WIFI] = split({ secret(kWifiConfig) }, { secret(kWifiSetting) });
+            t[NET_CFG_DDNS] = both({ secret(kDdns) });
+            t[NET_CFG_FTP] = both({ secret(kFtp) });
+            t[NET_CFG_SMTP] = both({ secret(kSmtp) });
             t[NET_CFG_SYSTEM_TIME] = both({ fixed(kSystemTime) });
             t[NET_CFG_MOTION_DETECT] = both({ fixed(kMotionDetect) });
             t[NET_CFG_MOTION_DETECT1] = both({ fixed(kMotionDetect1) });
             t[NET_CFG_PC_ALARM_FLAGS] = both({ fixed(kInt) });
             t[NET_CFG_WIFI_SCAN] = readOnly({});
             t[NET_CFG_WIFI_LIST] = readOnly({ fixed(kInt), fixed(kWifiList) });
-            t[NET_CFG_SMTP_TEST] = readOnly({ fixed(kSmtp), sizedBy(2), fixed(kInt) });
-            t[NET_CFG_FTP_TEST] = readOnly({ fixed(kFtp), sizedBy(2), fixed(kInt) });
+            t[NET_CFG_SMTP_TEST] = readOnly({ secret(kSmtp), sizedBy(2), fixed(kInt) });
+            t[NET_CFG_FTP_TEST] = readOnly({ secret(kFtp), sizedBy(2), fixed(kInt) });
             t[NET_CFG_SCHEDULE_SNAP] = both({ fixed(kScheduleSnap) });
             t[NET_CFG_SNAP] = both({ fixed(kSnap) });
             for (int code :
@@ -198,6 +200,12 @@ namespace {
         return RecorderCodeShape { false, true, 0, int32_t(writeIn), false };
     }
     RecorderCodeShape woText(int32_t max) { return RecorderCodeShape { false, true, 0, max, true }; }
+    // A code whose record and reply hold a password: sealed on the wire both ways.
+    RecorderCodeShape sealed(RecorderCodeShape shape)
+    {
+        shape.sealed = true;
+        return shape;
+    }
 
     const std::map<int, RecorderCodeShape>& recorderTable()
     {
@@ -216,11 +224,11 @@ namespace {
             t[NVR_CFG_P2P_INFO] = ro(0);
             t[NVR_CFG_SYSTEM_TIME] = rw(0, sizeof(NvrSystemTimeSet));
             t[NVR_CFG_NETWORK] = rw(0, sizeof(NvrNetworkSet));
-            t[NVR_CFG_SMTP] = rw(0, int32_t(kSmtp));
+            t[NVR_CFG_SMTP] = sealed(rw(0, int32_t(kSmtp)));
             t[NVR_CFG_SMTP_TEST] = ro(0);
-            t[NVR_CFG_FTP] = rw(0, int32_t(kFtp));
+            t[NVR_CFG_FTP] = sealed(rw(0, int32_t(kFtp)));
             t[NVR_CFG_FTP_TEST] = ro(0);
-            t[NVR_CFG_DDNS] = rw(0, int32_t(kDdns));
+            t[NVR_CFG_DDNS] = sealed(rw(0, int32_t(kDdns)));
             t[NVR_CFG_STREAM_PARAM] = rw(sizeof(NvrChannelStream), sizeof(NvrVideoParam));
             t[NVR_CFG_STREAM_ABILITY] = ro(sizeof(NvrChannelStream));
             t[NVR_CFG_MOTION_DETECT] = rw(4, sizeof(NvrMotionDetectConfig));

@@ -5,6 +5,8 @@
 // write); for a recorder code the size of its input record. The library
 // marshals parameter blocks by this table and the simulated devices check
 // requests against it; a code missing from it is refused on both sides.
+// Records that hold a password travel sealed with the login's session key, in
+// the request and in the answer.
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +30,7 @@ struct SlotShape {
     uint32_t size = 0;
     uint8_t sizeSlot = 0;
     uint32_t nestedSize = 0;
+    bool sealed = false; // a record holding a password
 };
 
 struct CameraCodeShape {
@@ -43,6 +46,7 @@ struct RecorderCodeShape {
     int32_t readInput = 0; // bytes of the input record of a read; 0 none
     int32_t writeInput = 0; // of a write; 0 none
     bool writeInputIsText = false; // a path, NUL-terminated within writeInput bytes
+    bool sealed = false; // the input record and the reply hold a password
 };
 
 class ConfigShapes {

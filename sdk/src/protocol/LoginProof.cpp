@@ -99,6 +99,7 @@ std::vector<uint8_t> LoginProof::seal(const SessionKey& key, std::string_view pl
 {
     ensureSodium();
     static_assert(sizeof(SessionKey) == crypto_secretbox_KEYBYTES);
+    static_assert(kSealOverhead == crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
     std::vector<uint8_t> out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
     randombytes_buf(out.data(), crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(out.data() + crypto_secretbox_NONCEBYTES,

@@ -25,6 +25,9 @@ using PasswordKey = std::array<uint8_t, 32>;
 
 class LoginProof {
 public:
+    // Bytes a sealed message carries beyond its plain text (nonce and tag).
+    static constexpr size_t kSealOverhead = 40;
+
     static Nonce randomNonce();
     static PasswordKey passwordKey(std::string_view password);
     static Proof compute(

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kov::wire {
@@ -84,9 +85,16 @@ public:
 
     bool listen(const std::string& address, uint16_t port);
     uint16_t port() const { return m_port; }
+    int fd() const { return m_fd; }
     // Waits up to `timeout` for a connection; returns its descriptor or -1.
     int accept(std::chrono::milliseconds timeout);
     void close();
+    // Trades sockets with `other` (a listener bound ahead takes this one's place).
+    void swap(WireListener& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        std::swap(m_port, other.m_port);
+    }
 
 private:
     int m_fd = -1;

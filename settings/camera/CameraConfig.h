@@ -1,0 +1,65 @@
+#pragma once
+
+// One camera configuration code read or written through the gateway with a block whose
+// first slot points at the record: the device I/O of the camera panes' requests. Runs on
+// the thread of the request's I/O (the global queue), never on the main thread.
+
+#include "admin/SettingViewController.h"
+#include "gateway/DispatchCenter.h"
+#include "sdk/include/TarvexNetSDK.h"
+
+#include <optional>
+
+class CameraConfig {
+public:
+    template <typename Record>
+    static bool get(const SettingViewController::RequestContext& context, int code, Record& record)
+    {
+        NetConfigParam block {};
+        block.slot[0] = &record;
+        return context.center.getConfig(&block, code, &context.device);
+    }
+    template <typename Record>
+    static bool set(const SettingViewController::RequestContext& context, int code, Record& record)
+    {
+        NetConfigParam block {};
+        block.slot[0] = &record;
+        return context.center.setConfig(&block, code, &context.device);
+    }
+    // A command without a record (reboot, factory reset).
+    static bool command(const SettingViewController::RequestContext& context, int code)
+    {
+        NetConfigParam block {};
+        return context.center.setConfig(&block, code, &context.device);
+    }
+
+    // The I/O of a pane request that reads one record: the record, or nothing.
+    template <typename Record> static auto reading(int code)
+    {
+        return [code](const SettingViewController::RequestContext& context) -> std::optional<Record> {
+            Record record {};
+            if (!get(context, code, record))
+                return std::nullopt;
+            return record;
+        };
+    }
+    // The I/O of a pane request that writes one record: the record as it was sent, or nothing.
+    template <typename Record> static auto writing(int code, const Record& record)
+    {
+        return [code, record](const SettingViewController::RequestContext& context) -> std::optional<Record> {
+            Record sent = record;
+            if (!set(context, code, sent))
+                return std::nullopt;
+            return record;
+        };
+    }
+    // The I/O of a pane request that sends one command: true, or nothing.
+    static auto commanding(int code)
+    {
+        return [code](const SettingViewController::RequestContext& context) -> std::optional<bool> {
+            if (!command(context, code))
+                return std::nullopt;
+            return true;
+        };
+    }
+};

@@ -1,0 +1,22 @@
+#include "settings/camera/CameraSettingPanes.h"
+
+#include "admin/SettingViewController.h"
+#include "settings/camera/DDNSViewController.h"
+#include "settings/camera/DeviceRebootViewController.h"
+#include "settings/camera/IPViewController.h"
+#include "settings/camera/P2PViewController.h"
+#include "settings/camera/PortViewController.h"
+#include "settings/camera/RestoreToFactoryViewController.h"
+#include "settings/camera/UPnPViewController.h"
+
+void CameraSettingPanes::registerClasses()
+{
+    auto& registry = SettingPaneRegistry::shared();
+    registry.registerClass<IPViewController>(QStringLiteral("IPViewController"));
+    registry.registerClass<PortViewController>(QStringLiteral("PortViewController"));
+    registry.registerClass<UPnPViewController>(QStringLiteral("UPnPViewController"));
+    registry.registerClass<P2PViewController>(QStringLiteral("P2PViewController"));
+    registry.registerClass<DDNSViewController>(QStringLiteral("DDNSViewController"));
+    registry.registerClass<DeviceRebootViewController>(QStringLiteral("DeviceRebootViewController"));
+    registry.registerClass<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
+}

@@ -1,0 +1,192 @@
+// The camera network panes inside the real settings sheet, made by class name from the
+// compiled-in "IPC_Cfg" list, with the countdown shortened: an address write moves the
+// camera and the sheet logs in at the new address stored in the database; a reboot takes
+// the camera away and its online notices bring it back; a factory reset puts its records
+// back and the sheet logs it out with reset.
+
+#include "tests/settings/CameraPaneFixture.h"
+#include "tests/settings/GatewayNotices.h"
+
+#include "admin/DeviceSettingSheetController.h"
+#include "settings/camera/DDNSViewController.h"
+#include "settings/camera/DeviceRebootViewController.h"
+#include "settings/camera/IPViewController.h"
+#include "settings/camera/RestoreToFactoryViewController.h"
+
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace settingstest {
+namespace {
+
+    using Notices = GatewayNotices;
+
+    class CameraSheetTest : public CameraPaneFixture {
+    protected:
+        void TearDown() override
+        {
+            if (sheet && !sheet->hasEnded())
+                sheet->done(1);
+            sheet.reset();
+            CameraPaneFixture::TearDown();
+        }
+
+        // A shown sheet on the camera with the compiled-in pane list, once its filter ran.
+        void openSheet(const std::shared_ptr<CDevice>& device)
+        {
+            sheet = std::make_unique<DeviceSettingSheetController>(
+                DeviceSettingSheetController::kNibName, device, *center);
+            sheet->show();
+            ASSERT_TRUE(
+                kovtest::waitUntil([] { return DeviceSettingSheetController::filtersInFlight() == 0; }));
+            ASSERT_TRUE(waitIdle());
+        }
+        // Selects the tab of the pane of class `className` (and its group); the pane, fetched.
+        template <typename Pane> Pane* selectPane(const char* className)
+        {
+            const auto& entries = sheet->entries();
+            for (int row = 0; row < entries.size(); ++row) {
+                for (int tab = 0; tab < entries[row].items.size(); ++tab) {
+                    if (entries[row].items[tab].className != QLatin1String(className))
+                        continue;
+                    sheet->sourceview()->setCurrentItem(sheet->sourceview()->topLevelItem(row));
+                    Pane* found = nullptr;
+                    for (SettingViewController* pane : sheet->panes()) {
+                        if (auto* p = dynamic_cast<Pane*>(pane))
+                            found = p;
+                    }
+                    if (!found)
+                        return nullptr;
+                    sheet->tabView()->setCurrentIndex(sheet->panes().indexOf(found));
+                    EXPECT_TRUE(waitIdle());
+                    return found;
+                }
+            }
+            ADD_FAILURE() << className << " is in no group of the pane list";
+            return nullptr;
+        }
+        bool reconnected()
+        {
+            return kovtest::waitUntil([&] { return !sheet->reconnect() && sheet->doneBtn()->isEnabled(); },
+                       std::chrono::seconds(20))
+                && waitIdle();
+        }
+
+        std::unique_ptr<DeviceSettingSheetController> sheet;
+    };
+
+    TEST_F(CameraSheetTest, TheNetworkPanesAreMadeByClassNameFromThePaneList)
+    {
+        openSheet(openCamera());
+        QStringList shown;
+        for (SettingViewController* pane : sheet->panes())
+            shown.append(pane->metaObject()->className());
+        // The network group's panes this build has, in list order.
+        EXPECT_EQ(shown,
+            (QStringList { "IPViewController", "PortViewController", "UPnPViewController",
+                "P2PViewController", "DDNSViewController" }));
+        ASSERT_NE(selectPane<IPViewController>("IPViewController"), nullptr);
+        EXPECT_TRUE(sheet->refreshBtn()->isVisible());
+        EXPECT_TRUE(sheet->saveBtn()->isVisible());
+        savePicture(sheet.get(), QStringLiteral("DeviceSettingSheet_IPViewController"));
+        auto* reset = selectPane<RestoreToFactoryViewController>("RestoreToFactoryViewController");
+        ASSERT_NE(reset, nullptr);
+        EXPECT_FALSE(sheet->refreshBtn()->isVisible());
+        EXPECT_FALSE(sheet->saveBtn()->isVisible());
+        EXPECT_NE(selectPane<DeviceRebootViewController>("DeviceRebootViewController"), nullptr);
+        savePicture(sheet.get(), QStringLiteral("DeviceSettingSheet_DeviceRebootViewController"));
+        EXPECT_TRUE(dialogs->shown.empty()) << dialogs->messages().join(", ").toStdString();
+    }
+
+    TEST_F(CameraSheetTest, AnAddressWriteMovesTheCameraAndTheSheetLogsInThere)
+    {
+        const auto device = openCamera();
+        openSheet(device);
+        auto* pane = selectPane<IPViewController>("IPViewController");
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->ip()->text(), QStringLiteral("127.0.0.1"));
+        pane->ip()->setText(QStringLiteral("127.0.0.2"));
+        Notices reloads(GatewayNotifications::kDeviceReload);
+        dialogs->answers = { kAnswerOk };
+        sheet->save();
+        ASSERT_TRUE(kovtest::waitUntil([&] { return sheet->reconnect(); }));
+        ASSERT_TRUE(reconnected());
+        // The database row and the sheet's record hold the new address; the login is there.
+        const auto stored = KOVDatabase::sharedKOVDatabase().fetchDevices();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0]->ip, QStringLiteral("127.0.0.2"));
+        EXPECT_EQ(sheet->device()->ip, QStringLiteral("127.0.0.2"));
+        EXPECT_EQ(simulated(kCamera).address(), "127.0.0.2");
+        ASSERT_TRUE(kovtest::waitUntil([&] { return isOnline(*device); }));
+        EXPECT_GE(simulated(kCamera).connectionCount(), 1);
+        ASSERT_EQ(reloads.all().size(), 1u);
+        EXPECT_FALSE(reloads.all()[0].value(GatewayNotifications::kReset).toBool());
+        // The pane reads through the new login.
+        simulated(kCamera).clearConfigRequests();
+        sheet->refresh();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(requests(), QStringList { "read 9" });
+        EXPECT_EQ(pane->ip()->text(), QStringLiteral("127.0.0.2"));
+        EXPECT_EQ(alerts(), QStringList { text("IP_Alert_Title") + QStringLiteral(" / ") });
+    }
+
+    TEST_F(CameraSheetTest, ARebootTakesTheCameraAwayAndTheOnlineNoticesBringItBack)
+    {
+        // Away for longer than the shortened countdown: the new login after it finds no camera.
+        simulated(kCamera).setRestartTime(std::chrono::seconds(60));
+        const auto device = openCamera();
+        openSheet(device);
+        auto* pane = selectPane<DeviceRebootViewController>("DeviceRebootViewController");
+        ASSERT_NE(pane, nullptr);
+        Notices online(GatewayNotifications::kDeviceOnlineStateDidChange);
+        dialogs->answers = { kAnswerOk };
+        pane->reBootButton()->click();
+        ASSERT_TRUE(reconnected());
+        EXPECT_EQ(simulated(kCamera).restartCount(), 1);
+        EXPECT_FALSE(isOnline(*device));
+        ASSERT_FALSE(online.states().empty());
+        EXPECT_FALSE(online.states().back());
+        // Back on the network, the next online test finds it: the sheet follows the notice.
+        QStringList tips;
+        QObject::connect(sheet.get(), &DeviceSettingSheetController::tipsDidChange, sheet.get(),
+            [&tips](const QString& t) { tips.append(t); });
+        simulated(kCamera).setOnline(true);
+        center->testOnlineUseDevice(device.get());
+        ASSERT_TRUE(kovtest::waitUntil([&] { return tips.contains(text("DeviceSetting_Reconnected")); }))
+            << tips.join(", ").toStdString();
+        EXPECT_TRUE(isOnline(*device));
+        EXPECT_FALSE(sheet->reconnect());
+        EXPECT_TRUE(online.states().back());
+    }
+
+    TEST_F(CameraSheetTest, AFactoryResetRestoresTheRecordsAndLogsOutWithReset)
+    {
+        simulated(kCamera).setRestartTime(std::chrono::milliseconds(0));
+        DDNSConfig ddns = record<DDNSConfig>(NET_CFG_DDNS);
+        ddns.isEnable = 1;
+        ddns.ddnsServer = 3;
+        std::strcpy(ddns.hostName, "cam.no-ip.org");
+        setRecord(NET_CFG_DDNS, ddns);
+        const auto device = openCamera();
+        openSheet(device);
+        auto* ddnsPane = selectPane<DDNSViewController>("DDNSViewController");
+        ASSERT_NE(ddnsPane, nullptr);
+        EXPECT_EQ(ddnsPane->hostName()->text(), QStringLiteral("cam.no-ip.org"));
+        auto* pane = selectPane<RestoreToFactoryViewController>("RestoreToFactoryViewController");
+        ASSERT_NE(pane, nullptr);
+        Notices reloads(GatewayNotifications::kDeviceReload);
+        dialogs->answers = { kAnswerOk };
+        pane->resetButton()->click();
+        ASSERT_TRUE(reconnected());
+        ASSERT_EQ(reloads.all().size(), 1u);
+        EXPECT_TRUE(reloads.all()[0].value(GatewayNotifications::kReset).toBool());
+        EXPECT_EQ(simulated(kCamera).restartCount(), 1);
+        const DDNSConfig restored = record<DDNSConfig>(NET_CFG_DDNS);
+        EXPECT_EQ(restored.isEnable, 0);
+        EXPECT_EQ(restored.ddnsServer, 0);
+        EXPECT_STREQ(restored.hostName, "");
+        EXPECT_STREQ(restored.factoryDDNS, "sn-lobby-1.ddns.kov-devices.example");
+    }
+
+} // namespace
+} // namespace settingstest
