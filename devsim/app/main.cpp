@@ -48,13 +48,15 @@ const char* kHelp
       "  delay DEVICE OPERATION MS | fail DEVICE OPERATION CODE (0 ends it)\n"
       "     OPERATION: realplay stop talk open-talk close-talk ptz get set modify discovery\n"
       "                devinfo search playback download ipclist upgrade import\n"
-      "  fail-code DEVICE CODE read|write|both STATUS (0 ends it)\n"
-      "  delay-code DEVICE CODE read|write|both MS (0 ends it)\n"
-      "  reply-code DEVICE CODE read|write|both [slot N] EDIT, EDIT one of\n"
+      "  fail-code DEVICE CODE read|write|both [channel N] STATUS (0 ends it)\n"
+      "  delay-code DEVICE CODE read|write|both [channel N] MS (0 ends it)\n"
+      "  reply-code DEVICE CODE read|write|both [channel N] [slot N] EDIT, EDIT one of\n"
       "     result VALUE | value KEY VALUE [KEY VALUE ...] | raw TEXT | long LENGTH | off\n"
-      "     (CODE: a camera's NET_CFG_ or a recorder's NVR_CFG_ number; slot: the camera\n"
-      "      answer slot raw and long replace; long: a text of LENGTH bytes)\n"
-      "  codes DEVICE [clear] (the configuration codes read and written) | steer-clear DEVICE\n"
+      "     (CODE: a camera's NET_CFG_ or a recorder's NVR_CFG_ number; channel: only the\n"
+      "      recorder requests of that channel or alarm type; slot: the camera answer slot\n"
+      "      raw and long replace; long: a text of LENGTH bytes)\n"
+      "  codes DEVICE [clear] (the configuration codes read and written, with a recorder\n"
+      "     request's input in hexadecimal) | steer-clear DEVICE\n"
       "  channel DEVICE CHANNEL ENABLED(0/1) CONNECTED(0/1)\n"
       "  garbage DEVICE noise|oversized|truncated\n"
       "  restart DEVICE [MS] (off the network for MS, then back)\n"
@@ -66,6 +68,18 @@ const char* kHelp
 
 // Longest text a "long" reply edit makes (far past any reply buffer).
 constexpr long kMaxLongReply = 1024 * 1024;
+
+// Bytes as lower-case hexadecimal digits.
+std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
 
 bool accessNamed(const std::string& name, ConfigAccess& access)
 {
@@ -91,14 +105,22 @@ bool steerCode(SimDevice& d, const std::string& verb, std::istringstream& in)
     ConfigAccess access;
     if (!(in >> code >> direction) || !accessNamed(direction, access))
         return false;
+    kov::devsim::ConfigSelector channel;
+    if (in >> std::ws && in.peek() == 'c') {
+        std::string word;
+        int n = 0;
+        if (!(in >> word >> n) || word != "channel")
+            return false;
+        channel = n;
+    }
     if (verb == "fail-code" || verb == "delay-code") {
         long value = -1;
         if (!(in >> value) || value < 0)
             return false;
         if (verb == "fail-code")
-            d.failConfig(code, access, int(value));
+            d.failConfig(code, access, int(value), channel);
         else
-            d.delayConfig(code, access, std::chrono::milliseconds(value));
+            d.delayConfig(code, access, std::chrono::milliseconds(value), channel);
         return true;
     }
     ConfigReplyEdit edit;
@@ -110,7 +132,7 @@ bool steerCode(SimDevice& d, const std::string& verb, std::istringstream& in)
         in >> kind;
     }
     if (kind == "off") {
-        d.editConfigReply(code, access, std::nullopt);
+        d.editConfigReply(code, access, std::nullopt, channel);
         return true;
     }
     if (kind == "result") {
@@ -137,7 +159,7 @@ bool steerCode(SimDevice& d, const std::string& verb, std::istringstream& in)
     } else {
         return false;
     }
-    d.editConfigReply(code, access, edit);
+    d.editConfigReply(code, access, edit, channel);
     return true;
 }
 
@@ -248,7 +270,7 @@ void command(Simulator& sim, const std::string& line)
         } else {
             for (const ConfigRequest& r : d.configRequests())
                 say((r.write ? "write " : "read ") + std::to_string(r.code) + " status "
-                    + std::to_string(r.status));
+                    + std::to_string(r.status) + (r.input.empty() ? "" : " input " + hex(r.input)));
         }
     } else if (verb == "channel") {
         int enabled = 0;

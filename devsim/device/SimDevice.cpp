@@ -446,19 +446,21 @@ std::vector<std::string> SimDevice::imports()
     return m_imports;
 }
 
-void SimDevice::failConfig(int code, ConfigAccess access, int status)
+void SimDevice::failConfig(int code, ConfigAccess access, int status, ConfigSelector channel)
 {
-    withSteering([&](ConfigSteering& s) { s.setFailure(code, access, status); });
+    withSteering([&](ConfigSteering& s) { s.setFailure(code, access, status, channel); });
 }
 
-void SimDevice::delayConfig(int code, ConfigAccess access, std::chrono::milliseconds delay)
+void SimDevice::delayConfig(
+    int code, ConfigAccess access, std::chrono::milliseconds delay, ConfigSelector channel)
 {
-    withSteering([&](ConfigSteering& s) { s.setDelay(code, access, delay); });
+    withSteering([&](ConfigSteering& s) { s.setDelay(code, access, delay, channel); });
 }
 
-void SimDevice::editConfigReply(int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit)
+void SimDevice::editConfigReply(
+    int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit, ConfigSelector channel)
 {
-    withSteering([&](ConfigSteering& s) { s.setReplyEdit(code, access, std::move(edit)); });
+    withSteering([&](ConfigSteering& s) { s.setReplyEdit(code, access, std::move(edit), channel); });
 }
 
 void SimDevice::clearConfigSteering()

@@ -91,10 +91,13 @@ public:
     void setFailure(wire::Operation op, int status);
     // One configuration code (a camera's NET_CFG_ or a recorder's NVR_CFG_ code),
     // its reads and writes apart: answered with `status` (0 ends it), answered
-    // after a wait (0 ends it), or answered with its reply edited (nothing ends it).
-    void failConfig(int code, ConfigAccess access, int status);
-    void delayConfig(int code, ConfigAccess access, std::chrono::milliseconds delay);
-    void editConfigReply(int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit);
+    // after a wait (0 ends it), or answered with its reply edited (nothing ends it);
+    // a recorder code also for the requests of one channel (or alarm type) alone.
+    void failConfig(int code, ConfigAccess access, int status, ConfigSelector channel = {});
+    void delayConfig(
+        int code, ConfigAccess access, std::chrono::milliseconds delay, ConfigSelector channel = {});
+    void editConfigReply(
+        int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit, ConfigSelector channel = {});
     void clearConfigSteering();
     void raiseAlarm(int channel);
     void endAlarm(int channel);
@@ -151,7 +154,8 @@ public:
     std::vector<std::string> imports();
     int restartCount() const { return m_restarts.load(); }
     int moveCount() const { return m_moves.load(); }
-    // The configuration codes read and written, in order, with the status answered.
+    // The configuration codes read and written, in order, with the status answered
+    // (and a recorder request's input).
     std::vector<ConfigRequest> configRequests();
     void clearConfigRequests();
     int playbackCount() const { return m_playbacks.load(); }

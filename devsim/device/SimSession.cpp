@@ -439,14 +439,16 @@ bool SimSession::onConfig(wire::Operation op, uint32_t sequence, wire::WireReade
 bool SimSession::configReply(
     uint32_t sequence, int code, bool write, int32_t status, const std::vector<uint8_t>& body)
 {
-    m_device.withSteering([&](ConfigSteering& s) { s.log(code, write, status); });
+    m_device.withSteering([&](ConfigSteering& s) { s.log(code, write, status, m_configInput); });
     return reply(sequence, status, body);
 }
 
-std::optional<bool> SimSession::steerConfig(uint32_t sequence, int code, bool write)
+std::optional<bool> SimSession::steerConfig(
+    uint32_t sequence, int code, bool write, std::optional<int> channel)
 {
-    const auto [delay, failure] = m_device.withSteering(
-        [&](ConfigSteering& s) { return std::pair(s.delay(code, write), s.failure(code, write)); });
+    const auto [delay, failure] = m_device.withSteering([&](ConfigSteering& s) {
+        return std::pair(s.delay(code, write, channel), s.failure(code, write, channel));
+    });
     if (delay.count() > 0 && !sleepInterruptible(delay))
         return false;
     if (failure)
@@ -466,10 +468,13 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
     r.u32(); // the caller's reply capacity; the library checks the fit
     if (!r.ok() || !r.atEnd())
         return false;
-    if (const auto steered = steerConfig(sequence, code, write))
-        return *steered;
     const auto shape = wire::ConfigShapes::recorder(code);
     const bool secret = shape && shape->sealed;
+    // A sealed record holds a password: the log of codes keeps none of it.
+    m_configInput = secret ? std::string() : input;
+    const std::optional<int> channel = RecorderConfigStore::channelOf(code, write, input);
+    if (const auto steered = steerConfig(sequence, code, write, channel))
+        return *steered;
     if (secret && !input.empty()) {
         const auto plain = wire::LoginProof::open(m_sessionKey, input);
         if (!plain)
@@ -489,7 +494,7 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
         return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
     if (write)
         m_device.recordWrite(code, input);
-    m_device.withSteering([&](ConfigSteering& s) { s.editRecorderReply(code, write, text); });
+    m_device.withSteering([&](ConfigSteering& s) { s.editRecorderReply(code, write, text, channel); });
     wire::WireWriter w;
     w.text(secret ? sealed(text) : text);
     const bool sent = configReply(sequence, code, write, NET_RET_SUCCESS, w.bytes());
@@ -504,6 +509,7 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
 
 bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::WireReader& r)
 {
+    m_configInput.clear();
     const uint8_t count = r.u8();
     std::vector<std::string> slots;
     for (uint8_t i = 0; i < count; ++i)

@@ -91,7 +91,8 @@ private:
     bool onCameraConfig(uint32_t sequence, int code, bool write, wire::WireReader& r);
     // The steering of one code before it is handled: its wait, then its failure
     // (answered). Nothing when the request goes on.
-    std::optional<bool> steerConfig(uint32_t sequence, int code, bool write);
+    // `channel`: the channel or alarm type a recorder request names.
+    std::optional<bool> steerConfig(uint32_t sequence, int code, bool write, std::optional<int> channel = {});
     // A configuration answer, entered in the device's log of codes.
     bool configReply(
         uint32_t sequence, int code, bool write, int32_t status, const std::vector<uint8_t>& body = {});
@@ -133,6 +134,8 @@ private:
     std::map<uint32_t, Stream> m_streams; // session thread only
     std::map<uint32_t, SimPlayback> m_playbacks; // session thread only
     std::optional<Download> m_download;
+    // The input of the recorder request being answered, for the log of codes (session thread only).
+    std::string m_configInput;
     Upgrade m_upgrade;
     std::vector<uint8_t> m_chunk;
     bool m_talkOpen = false;

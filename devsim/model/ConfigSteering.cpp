@@ -29,33 +29,49 @@ namespace {
 } // namespace
 
 template <typename Map, typename Value>
-void ConfigSteering::put(Map& map, int code, ConfigAccess access, std::optional<Value> value)
+void ConfigSteering::put(
+    Map& map, int code, ConfigAccess access, std::optional<Value> value, ConfigSelector selector)
 {
     for (const bool write : { false, true }) {
         const auto bit = write ? ConfigAccess::Write : ConfigAccess::Read;
         if ((uint8_t(access) & uint8_t(bit)) == 0)
             continue;
+        const Key key { code, write, selector.value_or(kAnyChannel) };
         if (value)
-            map[Key { code, write }] = *value;
+            map[key] = *value;
         else
-            map.erase(Key { code, write });
+            map.erase(key);
     }
 }
 
-void ConfigSteering::setFailure(int code, ConfigAccess access, int status)
+template <typename Map>
+typename Map::const_iterator ConfigSteering::find(
+    const Map& map, int code, bool write, ConfigSelector selector)
 {
-    put(m_failures, code, access, status == 0 ? std::nullopt : std::optional<int>(status));
+    if (selector) {
+        const auto it = map.find(Key { code, write, *selector });
+        if (it != map.end())
+            return it;
+    }
+    return map.find(Key { code, write, kAnyChannel });
 }
 
-void ConfigSteering::setDelay(int code, ConfigAccess access, std::chrono::milliseconds delay)
+void ConfigSteering::setFailure(int code, ConfigAccess access, int status, ConfigSelector selector)
+{
+    put(m_failures, code, access, status == 0 ? std::nullopt : std::optional<int>(status), selector);
+}
+
+void ConfigSteering::setDelay(
+    int code, ConfigAccess access, std::chrono::milliseconds delay, ConfigSelector selector)
 {
     put(m_delays, code, access,
-        delay.count() <= 0 ? std::nullopt : std::optional<std::chrono::milliseconds>(delay));
+        delay.count() <= 0 ? std::nullopt : std::optional<std::chrono::milliseconds>(delay), selector);
 }
 
-void ConfigSteering::setReplyEdit(int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit)
+void ConfigSteering::setReplyEdit(
+    int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit, ConfigSelector selector)
 {
-    put(m_edits, code, access, std::move(edit));
+    put(m_edits, code, access, std::move(edit), selector);
 }
 
 void ConfigSteering::clear()
@@ -65,21 +81,21 @@ void ConfigSteering::clear()
     m_edits.clear();
 }
 
-std::optional<int> ConfigSteering::failure(int code, bool write) const
+std::optional<int> ConfigSteering::failure(int code, bool write, ConfigSelector selector) const
 {
-    const auto it = m_failures.find(Key { code, write });
+    const auto it = find(m_failures, code, write, selector);
     return it == m_failures.end() ? std::nullopt : std::optional<int>(it->second);
 }
 
-std::chrono::milliseconds ConfigSteering::delay(int code, bool write) const
+std::chrono::milliseconds ConfigSteering::delay(int code, bool write, ConfigSelector selector) const
 {
-    const auto it = m_delays.find(Key { code, write });
+    const auto it = find(m_delays, code, write, selector);
     return it == m_delays.end() ? std::chrono::milliseconds(0) : it->second;
 }
 
-void ConfigSteering::editRecorderReply(int code, bool write, std::string& text) const
+void ConfigSteering::editRecorderReply(int code, bool write, std::string& text, ConfigSelector selector) const
 {
-    const auto it = m_edits.find(Key { code, write });
+    const auto it = find(m_edits, code, write, selector);
     if (it == m_edits.end())
         return;
     const ConfigReplyEdit& edit = it->second;
@@ -93,7 +109,7 @@ void ConfigSteering::editRecorderReply(int code, bool write, std::string& text) 
 
 void ConfigSteering::editCameraAnswer(int code, bool write, std::vector<std::string>& answer) const
 {
-    const auto it = m_edits.find(Key { code, write });
+    const auto it = find(m_edits, code, write, std::nullopt);
     if (it == m_edits.end())
         return;
     const ConfigReplyEdit& edit = it->second;
@@ -113,11 +129,11 @@ void ConfigSteering::editCameraAnswer(int code, bool write, std::vector<std::str
         answer[edit.slot] = *edit.raw;
 }
 
-void ConfigSteering::log(int code, bool write, int status)
+void ConfigSteering::log(int code, bool write, int status, std::string input)
 {
     if (m_log.size() >= kMaxLog)
         m_log.erase(m_log.begin());
-    m_log.push_back(ConfigRequest { code, write, status });
+    m_log.push_back(ConfigRequest { code, write, status, std::move(input) });
 }
 
 } // namespace kov::devsim

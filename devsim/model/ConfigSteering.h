@@ -1,11 +1,13 @@
 #pragma once
 
 // Steering of single configuration codes of one simulated device (camera
-// NET_CFG_ or recorder NVR_CFG_ codes, each read and write apart): a request
-// that fails with a status, one that waits first, a reply that is edited (an
-// XML reply's "result" or values, a reply text or camera slot replaced whole,
-// also by one longer than the caller's buffer); and the log of the codes read
-// and written. Not thread-safe: the owning device locks.
+// NET_CFG_ or recorder NVR_CFG_ codes, each read and write apart, a recorder
+// code also for one channel or alarm type alone): a request that fails with a
+// status, one that waits first, a reply that is edited (an XML reply's
+// "result" or values, a reply text or camera slot replaced whole, also by one
+// longer than the caller's buffer); and the log of the codes read and written
+// with a recorder request's input. Steering of one channel goes before the
+// steering of the whole code. Not thread-safe: the owning device locks.
 
 #include "devsim/model/FlatXml.h"
 
@@ -15,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,35 +37,49 @@ struct ConfigRequest {
     int code = 0;
     bool write = false;
     int status = 0; // the answer's status, 0 success
+    // A recorder request's input record as received (empty for a camera's, and for a
+    // record that travels sealed because it holds a password).
+    std::string input {};
 };
+
+// The channel (or alarm type) a recorder request names; nothing: every one of the code.
+using ConfigSelector = std::optional<int>;
 
 class ConfigSteering {
 public:
     // Status 0 ends the failure.
-    void setFailure(int code, ConfigAccess access, int status);
+    void setFailure(int code, ConfigAccess access, int status, ConfigSelector selector = {});
     // A zero delay ends it.
-    void setDelay(int code, ConfigAccess access, std::chrono::milliseconds delay);
+    void setDelay(
+        int code, ConfigAccess access, std::chrono::milliseconds delay, ConfigSelector selector = {});
     // Nothing ends the edit.
-    void setReplyEdit(int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit);
+    void setReplyEdit(
+        int code, ConfigAccess access, std::optional<ConfigReplyEdit> edit, ConfigSelector selector = {});
     // Ends every failure, delay and edit (the log stays).
     void clear();
 
-    std::optional<int> failure(int code, bool write) const;
-    std::chrono::milliseconds delay(int code, bool write) const;
+    std::optional<int> failure(int code, bool write, ConfigSelector selector = {}) const;
+    std::chrono::milliseconds delay(int code, bool write, ConfigSelector selector = {}) const;
     // A recorder's reply text, edited as steered.
-    void editRecorderReply(int code, bool write, std::string& text) const;
+    void editRecorderReply(int code, bool write, std::string& text, ConfigSelector selector = {}) const;
     // A camera's answer slots, edited as steered: XML edits change each slot
     // holding an XML reply (cut to its slot), `raw` replaces its slot whole.
     void editCameraAnswer(int code, bool write, std::vector<std::string>& answer) const;
 
-    void log(int code, bool write, int status);
+    void log(int code, bool write, int status, std::string input = {});
     const std::vector<ConfigRequest>& requests() const { return m_log; }
     void clearLog() { m_log.clear(); }
 
 private:
-    using Key = std::pair<int, bool>; // code, write
+    // code, write, selector (kAnyChannel for the whole code)
+    using Key = std::tuple<int, bool, int>;
+    static constexpr int kAnyChannel = -0x7fffffff;
     template <typename Map, typename Value>
-    static void put(Map& map, int code, ConfigAccess access, std::optional<Value> value);
+    static void put(
+        Map& map, int code, ConfigAccess access, std::optional<Value> value, ConfigSelector selector);
+    // The steering of the request: its channel's, else its code's.
+    template <typename Map>
+    static typename Map::const_iterator find(const Map& map, int code, bool write, ConfigSelector selector);
 
     std::map<Key, int> m_failures;
     std::map<Key, std::chrono::milliseconds> m_delays;

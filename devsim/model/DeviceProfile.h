@@ -51,6 +51,18 @@ struct ChannelProfile {
     Capabilities capabilities;
 };
 
+// One disk of a recorder, as its disk record reports it.
+struct DiskProfile {
+    static constexpr int64_t kMaxSpace = int64_t(8) << 30; // kilobytes: 8 TB
+
+    int status = 1; // 0 unformatted, 1 video disk, 2 backup disk
+    int type = 0; // 0 SATA, 1 eSATA, 2 USB
+    int64_t totalSpace = 1024000; // kilobytes
+    int64_t freeSpace = 512000; // kilobytes
+    bool canFormat = true;
+    bool busy = false; // being recorded to
+};
+
 struct DeviceProfile {
     DeviceKind kind = DeviceKind::Camera;
     std::string modelName;
@@ -68,6 +80,11 @@ struct DeviceProfile {
     Capabilities capabilities; // a camera's own
     int channelCount = 1; // a recorder's: 1..32
     std::vector<ChannelProfile> channels; // a recorder's, one per channel index
+    // A recorder's disks (at most kMaxDisks); one idle video disk unless the set says otherwise.
+    static constexpr size_t kMaxDisks = 3;
+    std::vector<DiskProfile> disks { DiskProfile {} };
+    // Whether a recorder has the Wi-Fi channel setting (without it, reads answer -1).
+    bool wifiChannel = true;
 
     // The factory DDNS domain, made from the serial number: its letters and
     // digits in lower case, other characters as '-', under the maker's zone.

@@ -55,6 +55,61 @@ namespace {
         return true;
     }
 
+    bool space(
+        const QJsonObject& o, const char* key, int64_t& out, std::string& error, const std::string& where)
+    {
+        if (!o.contains(QLatin1String(key)))
+            return true;
+        const QJsonValue v = o.value(QLatin1String(key));
+        const double d = v.toDouble(-1);
+        if (!v.isDouble() || d < 0 || d > double(DiskProfile::kMaxSpace) || d != double(int64_t(d))) {
+            error = where + ": disk \"" + key + "\" must be a whole number of kilobytes from 0 to "
+                + std::to_string(DiskProfile::kMaxSpace);
+            return false;
+        }
+        out = int64_t(d);
+        return true;
+    }
+
+    bool flag(const QJsonObject& o, const char* key, bool& out, std::string& error, const std::string& where)
+    {
+        if (!o.contains(QLatin1String(key)))
+            return true;
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isBool()) {
+            error = where + ": \"" + key + "\" is not true or false";
+            return false;
+        }
+        out = v.toBool();
+        return true;
+    }
+
+    bool readDisks(
+        const QJsonObject& o, std::vector<DiskProfile>& disks, std::string& error, const std::string& where)
+    {
+        if (!o.contains(QLatin1String("disks")))
+            return true;
+        const QJsonArray list = o.value(QLatin1String("disks")).toArray();
+        if (size_t(list.size()) > DeviceProfile::kMaxDisks) {
+            error = where + ": more than " + std::to_string(DeviceProfile::kMaxDisks) + " disks";
+            return false;
+        }
+        disks.clear();
+        for (const QJsonValue& v : list) {
+            const QJsonObject d = v.toObject();
+            DiskProfile disk;
+            if (!number(d, "status", 0, 2, disk.status, error, where)
+                || !number(d, "type", 0, 2, disk.type, error, where)
+                || !space(d, "total", disk.totalSpace, error, where)
+                || !space(d, "free", disk.freeSpace, error, where)
+                || !flag(d, "canFormat", disk.canFormat, error, where)
+                || !flag(d, "busy", disk.busy, error, where))
+                return false;
+            disks.push_back(disk);
+        }
+        return true;
+    }
+
     bool readCapabilities(
         const QJsonObject& o, Capabilities& caps, std::string& error, const std::string& where)
     {
@@ -155,7 +210,9 @@ namespace {
 
         if (d.kind == DeviceKind::Recorder) {
             d.channelCount = 4;
-            if (!number(o, "channels", 1, DeviceSetReader::kMaxChannels, d.channelCount, error, where))
+            if (!number(o, "channels", 1, DeviceSetReader::kMaxChannels, d.channelCount, error, where)
+                || !readDisks(o, d.disks, error, where)
+                || !flag(o, "wifiChannel", d.wifiChannel, error, where))
                 return std::nullopt;
             for (int c = 0; c < d.channelCount; ++c) {
                 ChannelProfile ch;

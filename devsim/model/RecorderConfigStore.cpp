@@ -66,21 +66,26 @@ bool RecorderConfigStore::perChannel(int code)
 
 RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
     : m_channels(profile.channelCount)
+    , m_disks(int(std::min(profile.disks.size(), DeviceProfile::kMaxDisks)))
+    , m_wifiChannel(profile.wifiChannel)
 {
     map(NVR_CFG_AUTO_MAINTENANCE, 0)
         = { { "date", "0" }, { "hour", "3" }, { "minute", "0" }, { "second", "0" } };
     map(NVR_CFG_RECORD_SWITCH, 0) = { { "Enable", "1" } };
     map(NVR_CFG_WIFI_CHANNEL, 0) = { { "enable", "0" }, { "channel", "1" } };
     map(NVR_CFG_LOG_QUERY, 0) = { { "totalCnt", "0" }, { "curCnt", "0" } };
-    XmlMap disks = { { "diskRewrite", "1" }, { "previewTime", "30" } };
-    for (int d = 1; d <= 3; ++d) {
-        const std::string p = "d" + n(d);
-        disks[p + "Status"] = d == 1 ? "1" : "0";
-        disks[p + "Type"] = "0";
-        disks[p + "FreeSpace"] = d == 1 ? "512000" : "0";
-        disks[p + "TotalSpace"] = d == 1 ? "1024000" : "0";
-        disks[p + "CanFormat"] = d == 1 ? "1" : "0";
-        disks[p + "Busy"] = "0";
+    XmlMap disks = { { "diskRewrite", "1" }, { "previewTime", "0" } };
+    for (size_t i = 0; i < DeviceProfile::kMaxDisks; ++i) {
+        // A slot without a disk reports status 0, which ends the list.
+        const DiskProfile disk
+            = i < profile.disks.size() ? profile.disks[i] : DiskProfile { 0, 0, 0, 0, false, false };
+        const std::string p = "d" + n(int32_t(i + 1));
+        disks[p + "Status"] = n(disk.status);
+        disks[p + "Type"] = n(disk.type);
+        disks[p + "FreeSpace"] = std::to_string(disk.freeSpace);
+        disks[p + "TotalSpace"] = std::to_string(disk.totalSpace);
+        disks[p + "CanFormat"] = disk.canFormat ? "1" : "0";
+        disks[p + "Busy"] = disk.busy ? "1" : "0";
     }
     map(NVR_CFG_DISK_CONFIG, 0) = disks;
     map(NVR_CFG_DEVICE_INFO, 0) = { { "productType", profile.modelName }, { "devName", profile.name },
@@ -140,8 +145,42 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
         map(NVR_CFG_COLOR, c) = { { "hue", "50" }, { "contrast", "50" }, { "brightness", "50" },
             { "saturation", "50" }, { "sharpness", "50" } };
     }
-    for (int type = 0; type <= 4; ++type)
+    for (int type = kFirstAlarmType; type <= kLastAlarmType; ++type)
         map(NVR_CFG_OTHER_ALARM, type) = { { "buzzer", "0" } };
+}
+
+bool RecorderConfigStore::inRange(int code, int channel) const
+{
+    if (!perChannel(code))
+        return true;
+    if (code == NVR_CFG_OTHER_ALARM)
+        return channel >= kFirstAlarmType && channel <= kLastAlarmType;
+    return channel >= 0 && channel < m_channels;
+}
+
+bool RecorderConfigStore::format(int disk)
+{
+    if (disk < 0 || disk >= m_disks)
+        return false;
+    XmlMap& m = map(NVR_CFG_DISK_CONFIG, 0);
+    // The list ends at the first disk of status 0: no disk from there on is listed.
+    for (int d = 1; d <= disk + 1; ++d) {
+        if (m["d" + n(d) + "Status"] == "0")
+            return false;
+    }
+    const std::string p = "d" + n(disk + 1);
+    if (m[p + "CanFormat"] != "1" || m[p + "Busy"] == "1")
+        return false;
+    m[p + "Status"] = "1";
+    m[p + "FreeSpace"] = m[p + "TotalSpace"];
+    return true;
+}
+
+std::optional<int> RecorderConfigStore::channelOf(int code, bool write, const std::string& input)
+{
+    if (!perChannel(code))
+        return std::nullopt;
+    return write ? channelOfWrite(code, input) : intAt(input, 0);
 }
 
 XmlMap& RecorderConfigStore::map(int code, int channel)
@@ -170,7 +209,7 @@ bool RecorderConfigStore::read(
     if (!shape || !shape->readable)
         return false;
     const int channel = perChannel(code) ? intAt(input, 0) : 0;
-    if (perChannel(code) && code != NVR_CFG_OTHER_ALARM && (channel < 0 || channel >= m_channels)) {
+    if (!inRange(code, channel) || (code == NVR_CFG_WIFI_CHANNEL && !m_wifiChannel)) {
         reply = FlatXml::reply(-1, {});
         return true;
     }
@@ -245,8 +284,12 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
     if (!shape || !shape->writable)
         return false;
     const int channel = perChannel(code) ? channelOfWrite(code, input) : 0;
-    if (perChannel(code) && code != NVR_CFG_OTHER_ALARM && (channel < 0 || channel >= m_channels)) {
+    if (!inRange(code, channel) || (code == NVR_CFG_WIFI_CHANNEL && !m_wifiChannel)) {
         reply = FlatXml::reply(-1, {});
+        return true;
+    }
+    if (code == NVR_CFG_DISK_FORMAT) {
+        reply = FlatXml::reply(format(intAt(input, 0)) ? 0 : -1, {});
         return true;
     }
     XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : channel);

@@ -3,7 +3,10 @@
 // The configuration of one simulated recorder: a flat XML map for every
 // recorder code (per channel where the code takes one), answering "result" 0.
 // A write changes the keys its record carries; every write is also kept raw.
-// Not thread-safe: the owning device locks.
+// Answers -1: a channel or alarm type (0..4) out of range, the Wi-Fi channel
+// of a recorder without it, the format of a disk that is not listed, may not
+// be formatted or is being recorded to. A format leaves the disk a video disk
+// with all its space free. Not thread-safe: the owning device locks.
 
 #include "devsim/model/CameraConfigStore.h"
 #include "devsim/model/DeviceProfile.h"
@@ -11,6 +14,7 @@
 #include "devsim/model/PtzState.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,14 +29,25 @@ public:
     bool write(int code, const std::string& input, std::string& reply, std::vector<PtzState>& ptz,
         std::vector<DeviceEvent>& events);
 
+    // The channel (or alarm type) a request of a per-channel code names; nothing for
+    // another code.
+    static std::optional<int> channelOf(int code, bool write, const std::string& input);
+
     void setValue(int code, int channel, const std::string& key, const std::string& value);
     std::string value(int code, int channel, const std::string& key) const;
 
 private:
+    static constexpr int kFirstAlarmType = 0;
+    static constexpr int kLastAlarmType = 4;
+
     static bool perChannel(int code);
+    bool inRange(int code, int channel) const;
+    bool format(int disk);
     XmlMap& map(int code, int channel);
 
     int m_channels = 0;
+    int m_disks = 0;
+    bool m_wifiChannel = true;
     std::map<std::pair<int, int>, XmlMap> m_maps;
 };
 

@@ -32,6 +32,7 @@
 #include "tests/widgets/WidgetTestSupport.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,11 +40,19 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+// Texts in test failures as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace settingstest {
+
+// Answers of the alert presenter's confirmations, by button (Cancel first, OK second).
+constexpr int kAnswerCancel = 0;
+constexpr int kAnswerOk = 1;
 
 // Delayed gateway work at real time; the pause before each relogin attempt returns at
 // once, so a reload over the simulator takes no seconds.
@@ -90,6 +99,8 @@ protected:
         panes.clear();
         flushDeletes();
         EXPECT_TRUE(waitIdle());
+        // The configuration references the openers took go with the gateway.
+        m_opened.clear();
         center.reset();
         TARVEX_NET_Cleanup();
         TARVEX_NVR_Cleanup();
@@ -172,6 +183,84 @@ protected:
         return raw;
     }
 
+    // The stored record of device `index`, with the configuration reference the sheet's
+    // opener takes before the first fetch.
+    std::shared_ptr<CDevice> openDevice(size_t index)
+    {
+        std::shared_ptr<CDevice> device = addDevice(index);
+        EXPECT_TRUE(beginConfig(*device));
+        m_opened.push_back(device);
+        return device;
+    }
+
+    // A pane of class Pane on `device`, made by class name as the sheet makes it, hosted
+    // by the recording host; the fixture owns it.
+    template <typename Pane>
+    Pane* openPaneOn(const QString& className, const std::shared_ptr<CDevice>& device)
+    {
+        std::unique_ptr<SettingViewController> made
+            = SettingPaneRegistry::shared().make(className, className);
+        auto* pane = dynamic_cast<Pane*>(made.get());
+        EXPECT_NE(pane, nullptr) << className.toStdString();
+        if (!pane)
+            return nullptr;
+        made.release();
+        pane->setDevice(device);
+        pane->setDelegate(&host);
+        pane->setDispatchCenter(center.get());
+        pane->view();
+        pane->resize(640, 420);
+        panes.emplace_back(pane);
+        return pane;
+    }
+
+    // The pane's read (tab selected, Refresh), Save and their answers.
+    static bool fetched(SettingViewController* pane)
+    {
+        pane->fetch();
+        return waitIdle();
+    }
+    static bool saved(SettingViewController* pane)
+    {
+        pane->requestPush();
+        return waitIdle();
+    }
+
+    // The texts of the alerts shown so far: "message / informative".
+    QStringList alerts() const
+    {
+        QStringList texts;
+        for (const auto& shown : dialogs->shown)
+            texts.append(shown.alert.message + QStringLiteral(" / ") + shown.alert.informative);
+        return texts;
+    }
+    static QString text(const char* key) { return KOVLocalizedString(QLatin1String(key)); }
+    // "message / informative" of two keys.
+    static QString alertText(const char* message, const char* informative)
+    {
+        return text(message) + QStringLiteral(" / ") + (informative ? text(informative) : QString());
+    }
+
+    // The codes device `index` (the first by default) was asked to write, in order.
+    std::vector<int> writtenCodes(size_t index = 0)
+    {
+        std::vector<int> codes;
+        for (const auto& w : simulated(index).writes())
+            codes.push_back(w.code);
+        return codes;
+    }
+    // The codes device `index` was asked for ("read 12", "write 9"), with failures marked.
+    QStringList requests(size_t index = 0)
+    {
+        QStringList lines;
+        for (const auto& r : simulated(index).configRequests())
+            lines.append(QStringLiteral("%1 %2%3")
+                             .arg(r.write ? QStringLiteral("write") : QStringLiteral("read"))
+                             .arg(r.code)
+                             .arg(r.status == 0 ? QString() : QStringLiteral(" failed")));
+        return lines;
+    }
+
     // The reference count of every login the gateway keeps for the device, in order.
     std::vector<int> loginCounts(const CDevice& device)
     {
@@ -210,6 +299,7 @@ protected:
 
 private:
     QTemporaryDir m_databaseFolder;
+    std::vector<std::shared_ptr<CDevice>> m_opened;
 };
 
 } // namespace settingstest

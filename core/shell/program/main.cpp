@@ -12,6 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "playback/PlaybackClasses.h"
 #include "settings/camera/CameraSettingPanes.h"
+#include "settings/recorder/RecorderSettingPanes.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -27,6 +28,7 @@ void registerAreaClasses()
     registerLiveViewClasses();
     registerPlaybackClasses();
     CameraSettingPanes::registerClasses();
+    RecorderSettingPanes::registerClasses();
 }
 
 } // namespace

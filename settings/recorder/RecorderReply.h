@@ -1,0 +1,34 @@
+#pragma once
+
+// A recorder's XML reply, flattened into element name -> text, with the readings every
+// recorder pane makes of it. A plain value: made on the request's thread, handed to the
+// main queue by copy.
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+
+class RecorderReply {
+public:
+    RecorderReply() = default;
+    explicit RecorderReply(QHash<QString, QString> values)
+        : m_values(std::move(values))
+    {
+    }
+
+    bool contains(const QString& key) const { return m_values.contains(key); }
+    // The element's text; empty when the reply lacks it.
+    QString text(const QString& key) const { return m_values.value(key); }
+    // The element's integer value (leading blanks, a sign, digits; clamped to the int
+    // range); 0 when the reply lacks it or it holds no number.
+    int intValue(const QString& key) const;
+    // The recorder's verdict: the value of "result", 0 when the reply has none.
+    int result() const { return intValue(QStringLiteral("result")); }
+    bool hasResult() const { return contains(QStringLiteral("result")); }
+
+    const QHash<QString, QString>& values() const { return m_values; }
+
+private:
+    QHash<QString, QString> m_values;
+};
