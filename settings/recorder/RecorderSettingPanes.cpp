@@ -1,9 +1,16 @@
 #include "settings/recorder/RecorderSettingPanes.h"
 
 #include "admin/SettingViewController.h"
+#include "settings/recorder/DiskInfoViewController.h"
+#include "settings/recorder/NVRRecordSwitchViewController.h"
+#include "settings/recorder/NVRWifiChannelViewController.h"
+#include "settings/recorder/OtherAlarmViewController.h"
 
 void RecorderSettingPanes::registerClasses()
 {
     auto& registry = SettingPaneRegistry::shared();
-    (void)registry;
+    registry.registerClass<NVRWifiChannelViewController>(QStringLiteral("NVRWifiChannelViewController"));
+    registry.registerClass<OtherAlarmViewController>(QStringLiteral("OtherAlarmViewController"));
+    registry.registerClass<NVRRecordSwitchViewController>(QStringLiteral("NVRRecordSwitchViewController"));
+    registry.registerClass<DiskInfoViewController>(QStringLiteral("DiskInfoViewController"));
 }
