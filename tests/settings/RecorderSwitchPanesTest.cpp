@@ -7,6 +7,7 @@
 #include "settings/recorder/NVRRecordSwitchViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
+#include "settings/recorder/RecorderDisks.h"
 
 using namespace settingstest;
 
@@ -283,6 +284,113 @@ TEST_F(RecorderSwitchPanes, EveryPaneOfflineSlowedAndClosedWhileReading)
         simulated(p.recorder).setOnline(true);
         ASSERT_TRUE(kovtest::waitUntil([&] { return simulated(p.recorder).isOnline(); }));
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Disks
+
+TEST(RecorderDiskSpace, CapacityStrings)
+{
+    const std::pair<int64_t, const char*> cases[] = {
+        { 2047, "2047KB" },
+        { 2048, "2.00MB" },
+        { 2097151, "2048.00MB" },
+        { 2097152, "2.00GB" },
+        { 4294967296, "4096.00GB" },
+        { -5, "0KB" },
+    };
+    for (const auto& [kilobytes, shown] : cases)
+        EXPECT_EQ(capacityString(kilobytes), QString::fromLatin1(shown)) << kilobytes;
+    EXPECT_EQ(spaceValue(QStringLiteral("4294967296")), 4294967296);
+    EXPECT_EQ(spaceValue(QStringLiteral("-1")), 0);
+    EXPECT_EQ(spaceValue(QStringLiteral("12ab")), 0);
+}
+
+TEST(RecorderDiskList, EndsAtTheFirstDiskWithoutStatus)
+{
+    struct Case {
+        const char* name;
+        QHash<QString, QString> reply;
+        int count;
+    } cases[] = {
+        { "d1 absent", { { "d2Status", "1" } }, 0 },
+        { "d1 0", { { "d1Status", "0" }, { "d2Status", "1" } }, 0 },
+        { "three and d4",
+            { { "d1Status", "1" }, { "d2Status", "2" }, { "d3Status", "1" }, { "d4Status", "1" } }, 3 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(disksFromReply(RecorderReply(c.reply)).info.diskCnt, c.count) << c.name;
+}
+
+TEST_F(RecorderSwitchPanes, DiskPaneListsSavesAndFormats)
+{
+    auto* pane = openPane<DiskInfoViewController>("DiskInfoViewController");
+    replyValues(NVR_CFG_DISK_CONFIG, ConfigAccess::Read,
+        { { "d2Status", "2" }, { "d2Type", "2" }, { "d2Busy", "1" }, { "d2CanFormat", "1" },
+            { "d2TotalSpace", "4294967296" }, { "previewTime", "30" }, { "diskRewrite", "2" } });
+    ASSERT_TRUE(fetched(pane));
+    ASSERT_EQ(pane->diskInfoTV()->rowCount(), 2);
+    EXPECT_EQ(pane->objectValue(QStringLiteral("status"), 0).toString(), text("Video Disk"));
+    EXPECT_EQ(pane->objectValue(QStringLiteral("status"), 1).toString(), text("Recording"));
+    EXPECT_EQ(pane->objectValue(QStringLiteral("type"), 1).toString(), text("USB Drive"));
+    EXPECT_EQ(pane->objectValue(QStringLiteral("total"), 1).toString(), QStringLiteral("4096.00GB"));
+    // Values no item carries: no selection, written back as read.
+    EXPECT_EQ(pane->previewTimeBtn()->currentIndex(), -1);
+    EXPECT_EQ(pane->diskRewriteBtn()->currentIndex(), -1);
+    savePicture(pane, QStringLiteral("nvr-disks-busy-usb"));
+    ASSERT_TRUE(saved(pane));
+    EXPECT_EQ(sent<NvrDiskConfig>(NVR_CFG_DISK_CONFIG).back().previewTime, 30);
+    EXPECT_EQ(sent<NvrDiskConfig>(NVR_CFG_DISK_CONFIG).back().diskRewrite, 2);
+
+    // {1, 3} saved and read back.
+    simulated(kRecorder).clearConfigSteering();
+    pane->diskRewriteBtn()->setCurrentIndex(1);
+    pane->previewTimeBtn()->setCurrentIndex(3);
+    ASSERT_TRUE(saved(pane));
+    ASSERT_TRUE(fetched(pane));
+    EXPECT_EQ(pane->diskRewriteBtn()->currentIndex(), 1);
+    EXPECT_EQ(pane->previewTimeBtn()->currentIndex(), 3);
+
+    // Format: no row, Cancel, then success.
+    dialogs->shown.clear();
+    pane->formatDisk();
+    EXPECT_EQ(alerts(), QStringList { alertText("DiskInfo_Formatdisk_Failed", "DiskInfo_Select_Disk") });
+    pane->diskInfoTV()->selectRow(0);
+    EXPECT_TRUE(pane->formatBtn()->isEnabled());
+    dialogs->answers.push_back(kAnswerCancel);
+    pane->formatDisk();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(countOf(NVR_CFG_DISK_FORMAT, true), 0);
+    setValue(NVR_CFG_DISK_CONFIG, "d1FreeSpace", "5");
+    dialogs->answers.push_back(kAnswerOk);
+    dialogs->shown.clear();
+    pane->formatDisk();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alerts().back(), alertText("DiskInfo_Formatdisk_Success", nullptr));
+    EXPECT_EQ(value(NVR_CFG_DISK_CONFIG, "d1FreeSpace"), value(NVR_CFG_DISK_CONFIG, "d1TotalSpace"));
+}
+
+TEST_F(RecorderSwitchPanes, DiskFormatRefusedWhenBusyOrGone)
+{
+    auto* pane = openPane<DiskInfoViewController>("DiskInfoViewController");
+    setValue(NVR_CFG_DISK_CONFIG, "d1Busy", "1");
+    ASSERT_TRUE(fetched(pane));
+    pane->diskInfoTV()->selectRow(0);
+    dialogs->answers.push_back(kAnswerOk);
+    pane->formatDisk();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alerts().back(), alertText("DiskInfo_Formatdisk_Failed", "KOV_TimeOut"));
+    // The row went with a Refresh: the selection alert, nothing sent.
+    setValue(NVR_CFG_DISK_CONFIG, "d1Status", "0");
+    ASSERT_TRUE(fetched(pane));
+    const int formats = countOf(NVR_CFG_DISK_FORMAT, true);
+    pane->formatDisk();
+    EXPECT_EQ(alerts().back(), alertText("DiskInfo_Formatdisk_Failed", "DiskInfo_Select_Disk"));
+    EXPECT_EQ(countOf(NVR_CFG_DISK_FORMAT, true), formats);
 }
 
 } // namespace
