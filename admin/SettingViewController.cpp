@@ -83,6 +83,8 @@ std::uint64_t SettingViewController::option() const { return 0; }
 
 void SettingViewController::refetch(int index) { (void)index; }
 
+DispatchQueue& SettingViewController::requestQueue() { return DispatchQueue::global(); }
+
 void SettingViewController::pushTab(int index) { (void)index; }
 
 void SettingViewController::requestPush()
@@ -270,7 +272,7 @@ void SettingViewController::runRequest(Request kind, Io io, std::function<void()
     const int channel = m_curChn;
     QPointer<SettingViewController> self(this);
     ++s_requestsInFlight;
-    DispatchQueue::global().async(
+    requestQueue().async(
         [self, ticket, device, center, channel, io = std::move(io), onFailure = std::move(onFailure)] {
             Finish finish;
             if (device && io)

@@ -36,6 +36,7 @@ class BaseView;
 class CDevice;
 class Channel;
 class DispatchCenter;
+class DispatchQueue;
 
 // The sheet's buttons a pane uses: Refresh (fetch) and Save (push).
 enum SVCOption : std::uint64_t {
@@ -178,6 +179,11 @@ protected:
     {
         request<Result>(Request::Push, std::move(io), std::move(apply), std::move(onFailure));
     }
+
+    // The queue the I/O of the pane's requests runs on: the global queue, unless a pane
+    // keeps a serial queue of its own (its requests then run one after another, in the
+    // order they were made). It must outlive every request queued on it.
+    virtual DispatchQueue& requestQueue();
 
     // YES for a pane whose write carries what its read brought (values it does not show):
     // its Save is refused until a read succeeded, not only after a failed one. Base: NO.

@@ -768,7 +768,18 @@ void SimDevice::recordPlaybackCommand(const PlaybackCommandRecord& record)
 void SimDevice::recordWrite(int code, const std::string& bytes)
 {
     std::lock_guard lock(m_stateMutex);
-    m_writes.push_back(ReceivedWrite { code, std::vector<uint8_t>(bytes.begin(), bytes.end()) });
+    m_writes.push_back(ReceivedWrite { code, std::vector<uint8_t>(bytes.begin(), bytes.end()), {} });
+}
+
+void SimDevice::recordWrite(int code, const std::vector<std::string>& slots)
+{
+    ReceivedWrite write { code, {}, {} };
+    for (const std::string& slot : slots)
+        write.slots.emplace_back(slot.begin(), slot.end());
+    if (!write.slots.empty())
+        write.bytes = write.slots.front();
+    std::lock_guard lock(m_stateMutex);
+    m_writes.push_back(std::move(write));
 }
 
 } // namespace kov::devsim

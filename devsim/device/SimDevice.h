@@ -48,7 +48,8 @@ enum class Garbage {
 
 struct ReceivedWrite {
     int code = 0;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes; // the first slot (a recorder's input record)
+    std::vector<std::vector<uint8_t>> slots; // every slot of a camera write, the first included
 };
 
 // A playback command a recorder received (NVR_PB_CMD_*, with its value), refused ones included.
@@ -195,6 +196,7 @@ public:
     void recordPtz(const PtzCommandRecord& record);
     void recordPlaybackCommand(const PlaybackCommandRecord& record);
     void recordWrite(int code, const std::string& bytes);
+    void recordWrite(int code, const std::vector<std::string>& slots);
     void addTalkBytes(size_t n) { m_talkBytes += n; }
     void streamStarted() { ++m_streams; }
     void streamStopped() { --m_streams; }

@@ -535,6 +535,11 @@ bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::W
         if (slots[i].size() > expected[i].size)
             return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
     }
+    // What a real camera refuses (a code its model lacks, a value out of range).
+    const std::optional<int> refused = m_device.withState([&](CameraConfigStore& store, RecorderConfigStore&,
+                                                              std::vector<PtzState>&) { return store.refusal(code, write, slots); });
+    if (refused)
+        return configReply(sequence, code, write, *refused);
     bool moves = false;
     if (write && (code == NET_CFG_IP_INFO || code == NET_CFG_PORT_INFO)) {
         const int status = m_device.prepareMove(code, slots[0], moves);
@@ -559,7 +564,7 @@ bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::W
     if (!known)
         return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
     if (write)
-        m_device.recordWrite(code, slots.empty() ? std::string() : slots[0]);
+        m_device.recordWrite(code, slots);
     m_device.withSteering([&](ConfigSteering& s) { s.editCameraAnswer(code, write, answer); });
     wire::WireWriter w;
     w.u8(uint8_t(answer.size()));

@@ -22,6 +22,24 @@ namespace {
     constexpr size_t kCruiseListNamesOffset = 4;
     constexpr size_t kCruiseInfoPointsOffset = 128;
     constexpr int kStreamConfigs = 4;
+    constexpr int kGopMin = 10;
+    constexpr int kGopMax = 100;
+    constexpr int kSlowestPtzSpeed = 4;
+
+    // The four stored configurations of each stream a camera starts with, at resolution
+    // codes and frame rates every demo model offers: resolution code, bits per second,
+    // frames per second.
+    struct StreamDefault {
+        int resolution;
+        int bitRate;
+        int frameRate;
+    };
+    constexpr StreamDefault kMainStreamDefaults[kStreamConfigs]
+        = { { 0, 2097152, 25 }, { 0, 1048576, 20 }, { 3, 1048576, 15 }, { 1, 524288, 10 } };
+    constexpr StreamDefault kSubStreamDefaults[kStreamConfigs]
+        = { { 3, 524288, 15 }, { 3, 262144, 15 }, { 1, 262144, 10 }, { 2, 131072, 10 } };
+
+    bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
     bool isXmlCode(int code)
     {
@@ -71,6 +89,7 @@ namespace {
 } // namespace
 
 CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
+    : m_model(profile.capabilities.model)
 {
     // Every binary code starts zero-filled at its documented size.
     for (int code : wire::ConfigShapes::cameraCodes()) {
@@ -101,6 +120,10 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
     std::strncpy(product.firmwareVersion, profile.firmware.c_str(), sizeof product.firmwareVersion - 1);
     product.extFlags[PRODUCT_EXT_STATUS_LED_INDEX] = c.statusLed;
     storeAs(NET_CFG_PRODUCT_ALL_INFO, product);
+    // The encoder's record: the sensor, and the encoder's own model number.
+    m_records[NET_CFG_STREAM_INFO].assign(sizeof(StreamInfo), 0);
+    storeAs(NET_CFG_STREAM_INFO,
+        StreamInfo { c.sensorType, c.streamInfoModel >= 0 ? c.streamInfoModel : c.model });
 
     std::string name(128, '\0');
     putText(name, 0, 128, profile.name);
@@ -158,9 +181,10 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
         XmlMap& m = m_xml[code];
         for (int i = 0; i < kStreamConfigs; ++i) {
             const std::string n = std::to_string(i);
-            m["resolution" + n] = main ? "0" : "2";
-            m["bitRate" + n] = main ? "2048" : "512";
-            m["frameRate" + n] = "25";
+            const StreamDefault& d = main ? kMainStreamDefaults[i] : kSubStreamDefaults[i];
+            m["resolution" + n] = std::to_string(d.resolution);
+            m["bitRate" + n] = std::to_string(d.bitRate);
+            m["frameRate" + n] = std::to_string(d.frameRate);
             m["GOP" + n] = "50";
             m["isVBR" + n] = "1";
             m["lbrRatio" + n] = "0";
@@ -263,9 +287,17 @@ bool CameraConfigStore::read(
         first.assign(first.size(), '\0');
         putText(first, 0, first.size(), ptz.startupPreset());
         return true;
+    case NET_CFG_STREAM_INFO: {
+        // Slot 0 is the encoder's scratch buffer, which comes back as it went.
+        if (answer.size() > 1) {
+            const std::vector<uint8_t> info = record(code);
+            answer[1].assign(answer[1].size(), '\0');
+            std::memcpy(answer[1].data(), info.data(), std::min(answer[1].size(), info.size()));
+        }
+        return true;
+    }
     case NET_CFG_SYSTEM_LOG:
     case NET_CFG_WIFI_LIST:
-    case NET_CFG_STREAM_INFO:
         return true; // queries echoed, pages empty
     case NET_CFG_DEV_INFO:
         if (answer.size() > 1)
@@ -298,6 +330,36 @@ bool CameraConfigStore::read(
     first.assign(first.size(), '\0');
     std::memcpy(first.data(), record.data(), std::min(first.size(), record.size()));
     return true;
+}
+
+std::optional<int> CameraConfigStore::refusal(
+    int code, bool write, const std::vector<std::string>& slots) const
+{
+    const bool oneStream = inRange(m_model, 6200, 6203);
+    const bool noNightVision = inRange(m_model, 5001, 5999) || inRange(m_model, 7000, 7999);
+    if ((oneStream && (code == NET_CFG_SUB_STREAM_PARAM || code == NET_CFG_SUB_STREAM_TYPE))
+        || (noNightVision && code == NET_CFG_NIGHT_VISION))
+        return NET_RET_UNSUPPORTED;
+    if (!write || slots.empty())
+        return std::nullopt;
+    const int32_t value = readInt(slots[0]);
+    switch (code) {
+    case NET_CFG_MAIN_STREAM_TYPE:
+    case NET_CFG_SUB_STREAM_TYPE:
+        return inRange(value, 0, kStreamConfigs - 1) ? std::nullopt : std::optional<int>(NET_RET_PARAMETER_ERROR);
+    case NET_CFG_MAIN_STREAM_PARAM:
+    case NET_CFG_SUB_STREAM_PARAM: {
+        VideoStreamParam p {};
+        std::memcpy(&p, slots[0].data(), std::min(sizeof p, slots[0].size()));
+        if (!inRange(p.streamType, 0, kStreamConfigs - 1) || !inRange(p.GOP, kGopMin, kGopMax))
+            return NET_RET_PARAMETER_ERROR;
+        return std::nullopt;
+    }
+    case NET_CFG_PTZ_SPEED:
+        return inRange(value, 0, kSlowestPtzSpeed) ? std::nullopt : std::optional<int>(NET_RET_PARAMETER_ERROR);
+    default:
+        return std::nullopt;
+    }
 }
 
 bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,

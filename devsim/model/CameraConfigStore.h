@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
         int code, const std::vector<std::string>& slots, std::vector<std::string>& answer, PtzState& ptz);
     bool write(int code, const std::vector<std::string>& slots, std::vector<std::string>& answer,
         PtzState& ptz, std::vector<DeviceEvent>& events);
+    // The status a real camera of this model answers instead: a code its model lacks
+    // (the sub stream of the one-stream models 6200..6203, night vision on models
+    // 5001..5999 and 7000..7999) or a value it does not take (a configuration index
+    // outside 0..3, a GOP outside 10..100, a PTZ speed outside 0..4). Nothing: answered.
+    std::optional<int> refusal(int code, bool write, const std::vector<std::string>& slots) const;
 
     // Where the device listens: the address of the IP record and the web port of the port record.
     void setNetworkPlace(const std::string& address, uint16_t webPort);
@@ -56,6 +62,7 @@ private:
     template <typename T> T recordAs(int code) const;
     template <typename T> void storeAs(int code, const T& value);
 
+    int m_model = 0; // the capability model
     std::map<int, std::vector<uint8_t>> m_records;
     std::map<int, XmlMap> m_xml;
 };

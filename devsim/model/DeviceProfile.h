@@ -16,6 +16,9 @@ enum class DeviceKind { Camera, Recorder };
 // reports per channel.
 struct Capabilities {
     int model = 0;
+    // The model number a camera's encoder reports with its sensor (NET_CFG_STREAM_INFO);
+    // negative: the same as `model`.
+    int streamInfoModel = -1;
     int sensorType = 0;
     int wifiType = 0;
     bool sd = false;

@@ -113,7 +113,8 @@ namespace {
     bool readCapabilities(
         const QJsonObject& o, Capabilities& caps, std::string& error, const std::string& where)
     {
-        if (!number(o, "model", 0, 1 << 30, caps.model, error, where))
+        if (!number(o, "model", 0, 1 << 30, caps.model, error, where)
+            || !number(o, "streamInfoModel", 0, 1 << 30, caps.streamInfoModel, error, where))
             return false;
         const QJsonObject c = o.value(QLatin1String("capabilities")).toObject();
         if (!number(c, "wifi", 0, 16, caps.wifiType, error, where)

@@ -3,8 +3,10 @@
 #include "admin/SettingViewController.h"
 #include "settings/camera/DDNSViewController.h"
 #include "settings/camera/DeviceRebootViewController.h"
+#include "settings/camera/EncodingParamViewController.h"
 #include "settings/camera/IPViewController.h"
 #include "settings/camera/P2PViewController.h"
+#include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
 #include "settings/camera/UPnPViewController.h"
@@ -19,4 +21,6 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<DDNSViewController>(QStringLiteral("DDNSViewController"));
     registry.registerClass<DeviceRebootViewController>(QStringLiteral("DeviceRebootViewController"));
     registry.registerClass<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
+    registry.registerClass<EncodingParamViewController>(QStringLiteral("EncodingParamViewController"));
+    registry.registerClass<PTZSpeedViewController>(QStringLiteral("PTZSpeedViewController"));
 }
