@@ -775,9 +775,9 @@ void SimDevice::recordWrite(int code, const std::vector<std::string>& slots)
 {
     ReceivedWrite write { code, {}, {} };
     for (const std::string& slot : slots)
-        write.slots.emplace_back(slot.begin(), slot.end());
-    if (!write.slots.empty())
-        write.bytes = write.slots.front();
+        write.slotBytes.emplace_back(slot.begin(), slot.end());
+    if (!write.slotBytes.empty())
+        write.bytes = write.slotBytes.front();
     std::lock_guard lock(m_stateMutex);
     m_writes.push_back(std::move(write));
 }

@@ -49,7 +49,7 @@ enum class Garbage {
 struct ReceivedWrite {
     int code = 0;
     std::vector<uint8_t> bytes; // the first slot (a recorder's input record)
-    std::vector<std::vector<uint8_t>> slots; // every slot of a camera write, the first included
+    std::vector<std::vector<uint8_t>> slotBytes; // every slot of a camera write, the first included
 };
 
 // A playback command a recorder received (NVR_PB_CMD_*, with its value), refused ones included.

@@ -99,6 +99,9 @@ void PTZSpeedViewController::setSpeedBtn(QComboBox* popup)
 {
     m_speedBtn = popup;
     setControlWithTitles(popup, availableSpeed());
+    // No speed stands selected before the camera's is read.
+    if (popup)
+        popup->setCurrentIndex(-1);
 }
 
 void PTZSpeedViewController::setSpeed(int speed)
