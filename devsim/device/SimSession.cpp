@@ -536,8 +536,10 @@ bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::W
             return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
     }
     // What a real camera refuses (a code its model lacks, a value out of range).
-    const std::optional<int> refused = m_device.withState([&](CameraConfigStore& store, RecorderConfigStore&,
-                                                              std::vector<PtzState>&) { return store.refusal(code, write, slots); });
+    const std::optional<int> refused
+        = m_device.withState([&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>&) {
+              return store.refusal(code, write, slots);
+          });
     if (refused)
         return configReply(sequence, code, write, *refused);
     bool moves = false;

@@ -346,7 +346,8 @@ std::optional<int> CameraConfigStore::refusal(
     switch (code) {
     case NET_CFG_MAIN_STREAM_TYPE:
     case NET_CFG_SUB_STREAM_TYPE:
-        return inRange(value, 0, kStreamConfigs - 1) ? std::nullopt : std::optional<int>(NET_RET_PARAMETER_ERROR);
+        return inRange(value, 0, kStreamConfigs - 1) ? std::nullopt
+                                                     : std::optional<int>(NET_RET_PARAMETER_ERROR);
     case NET_CFG_MAIN_STREAM_PARAM:
     case NET_CFG_SUB_STREAM_PARAM: {
         VideoStreamParam p {};
@@ -356,7 +357,8 @@ std::optional<int> CameraConfigStore::refusal(
         return std::nullopt;
     }
     case NET_CFG_PTZ_SPEED:
-        return inRange(value, 0, kSlowestPtzSpeed) ? std::nullopt : std::optional<int>(NET_RET_PARAMETER_ERROR);
+        return inRange(value, 0, kSlowestPtzSpeed) ? std::nullopt
+                                                   : std::optional<int>(NET_RET_PARAMETER_ERROR);
     default:
         return std::nullopt;
     }

@@ -105,7 +105,8 @@ void EncodingParamViewController::loadView()
         m_vbrTF[i] = new QLabel(box);
         m_vbrTF[i]->setObjectName(QStringLiteral("vbrTF%1").arg(n));
         m_streamResult[i] = new QLabel(box);
-        m_streamResult[i]->setObjectName(s == 0 ? QStringLiteral("mainStreamResult") : QStringLiteral("subStreamResult"));
+        m_streamResult[i]->setObjectName(
+            s == 0 ? QStringLiteral("mainStreamResult") : QStringLiteral("subStreamResult"));
         setGopBtn(s, popup("gop%1Btn"));
 
         int row = 0;
@@ -116,16 +117,19 @@ void EncodingParamViewController::loadView()
         };
         addRow(new QLabel(KOVLocalizedString(QStringLiteral("EncodeParam_StreamType")), box),
             m_videoStreamTypeBtn[i]);
-        addRow(new QLabel(KOVLocalizedString(QStringLiteral("EncodeParam_Resolution")), box), m_resolutionBtn[i]);
+        addRow(new QLabel(KOVLocalizedString(QStringLiteral("EncodeParam_Resolution")), box),
+            m_resolutionBtn[i]);
         addRow(new QLabel(KOVLocalizedString(QStringLiteral("EncodeParam_BitRate")), box), m_bitRateBtn[i]);
-        addRow(new QLabel(KOVLocalizedString(QStringLiteral("EncodeParam_FrameRate")), box), m_frameRateBtn[i]);
+        addRow(
+            new QLabel(KOVLocalizedString(QStringLiteral("EncodeParam_FrameRate")), box), m_frameRateBtn[i]);
         addRow(m_gopTitle[i], m_gopBtn[i]);
         addRow(m_vbrTF[i], m_isVBRBtn[i]);
         grid->addWidget(m_streamResult[i], row, 0, 1, 2);
         grid->setRowStretch(row + 1, 1);
         streams->addWidget(box);
 
-        connect(m_videoStreamTypeBtn[i], &QComboBox::activated, this, [this, s] { selectVideoStreamType(s); });
+        connect(
+            m_videoStreamTypeBtn[i], &QComboBox::activated, this, [this, s] { selectVideoStreamType(s); });
         connect(m_isVBRBtn[i], &QComboBox::activated, this, [this, s] { vbrChanged(s); });
         connect(m_resolutionBtn[i], &QComboBox::activated, this, [this, s] { resolutionChanged(s); });
     }
@@ -263,7 +267,8 @@ void EncodingParamViewController::initStreamUI()
 
 void EncodingParamViewController::initResolution(int stream)
 {
-    const auto offered = EncodingOptionLists::resolutionCodes(EncodingOptionLists::resolutionsResource(), stream);
+    const auto offered
+        = EncodingOptionLists::resolutionCodes(EncodingOptionLists::resolutionsResource(), stream);
     QComboBox* popup = resolutionBtn(stream);
     if (!offered || !popup)
         return;
@@ -294,7 +299,8 @@ void EncodingParamViewController::initFrameRate(int stream)
 void EncodingParamViewController::initSubFrameRateBtnWithStreamInfo(const StreamInfo& info)
 {
     const int resolution = PopUpTags::selectedTag(resolutionBtn(1));
-    PopUpTags::setNumbers(frameRateBtn(1), EncodingOptionLists::firstSubFrameRateCount(info.model, resolution));
+    PopUpTags::setNumbers(
+        frameRateBtn(1), EncodingOptionLists::firstSubFrameRateCount(info.model, resolution));
 }
 
 void EncodingParamViewController::initVBR()
@@ -362,8 +368,8 @@ void EncodingParamViewController::updateStreamEncoderExtArgsUI(int stream)
     const int idx = PopUpTags::selectedTag(videoStreamTypeBtn(stream));
     if (!isConfiguration(idx))
         return;
-    const bool lbr = inRange(m_streamInfo.model, 5001, 5999)
-        && PopUpTags::selectedTag(isVBRBtn(stream)) == kLowBitRate;
+    const bool lbr
+        = inRange(m_streamInfo.model, 5001, 5999) && PopUpTags::selectedTag(isVBRBtn(stream)) == kLowBitRate;
     m_lbr[std::size_t(stream)] = m_exts[std::size_t(stream)].lbrRatio[idx];
     setIsLBR(stream, lbr);
 }
@@ -392,7 +398,8 @@ void EncodingParamViewController::onVbrChange(int stream)
 {
     if (!m_isLBR[std::size_t(stream)])
         return;
-    const auto rate = EncodingOptionLists::fixedLbrBitRate(stream, PopUpTags::selectedTag(resolutionBtn(stream)));
+    const auto rate
+        = EncodingOptionLists::fixedLbrBitRate(stream, PopUpTags::selectedTag(resolutionBtn(stream)));
     if (rate)
         PopUpTags::selectItemWithTag(bitRateBtn(stream), *rate);
 }
@@ -533,7 +540,8 @@ void EncodingParamViewController::fetch()
                 NetConfigParam active {};
                 active.slot[0] = &type;
                 // An index outside 0..3 names no configuration: the read failed.
-                if (!context.center.getConfig(&active, streamTypeCode(s), &context.device) || !isConfiguration(type))
+                if (!context.center.getConfig(&active, streamTypeCode(s), &context.device)
+                    || !isConfiguration(type))
                     return std::nullopt;
                 f.streamType[std::size_t(s)] = type;
             }

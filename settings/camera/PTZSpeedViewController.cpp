@@ -159,7 +159,8 @@ std::optional<bool> PTZSpeedViewController::getAutoFocusEnabled(const RequestCon
     block.slot[0] = reply;
     if (!context.center.getConfig(&block, NET_CFG_AUTO_FOCUS, &context.device))
         return std::nullopt;
-    const auto map = XMLHelper::parserCGIXml(QByteArray(reply, qsizetype(strnlen(reply, sizeof reply))), nullptr);
+    const auto map
+        = XMLHelper::parserCGIXml(QByteArray(reply, qsizetype(strnlen(reply, sizeof reply))), nullptr);
     if (!map || IntegerText::intValue(map->value(QStringLiteral("result"))) != 0)
         return std::nullopt;
     return IntegerText::intValue(map->value(QStringLiteral("switch"))) > 0;

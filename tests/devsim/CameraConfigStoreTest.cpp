@@ -34,7 +34,8 @@ StreamInfo readStreamInfo(CameraConfigStore& store)
 {
     PtzState ptz;
     std::vector<std::string> answer;
-    EXPECT_TRUE(store.read(NET_CFG_STREAM_INFO, { std::string(1520, 'x'), std::string(8, '\0') }, answer, ptz));
+    EXPECT_TRUE(
+        store.read(NET_CFG_STREAM_INFO, { std::string(1520, 'x'), std::string(8, '\0') }, answer, ptz));
     StreamInfo info {};
     EXPECT_EQ(answer.size(), 2u);
     if (answer.size() == 2) {
@@ -64,7 +65,9 @@ TEST(CameraConfigStoreTest, TheStreamInfoComesFromTheDeviceSetAndFollowsItsRecor
 
 TEST(CameraConfigStoreTest, WhatARealCameraRefuses)
 {
-    const auto param = [](int index, int gop) { return bytes(VideoStreamParam { index, 0, 2097152, 25, gop, 1 }); };
+    const auto param = [](int index, int gop) {
+        return bytes(VideoStreamParam { index, 0, 2097152, 25, gop, 1 });
+    };
     const struct {
         const char* what;
         int model;

@@ -54,9 +54,11 @@ TEST_F(EncodingOptionListsTest, ResolutionsArePrunedBySensorAndModel)
         { kSub, 0, 4100, { 0, 3, 1, 4, 2 } },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "stream " << c.stream << " sensor " << c.sensor << " model " << c.model);
+        SCOPED_TRACE(
+            testing::Message() << "stream " << c.stream << " sensor " << c.sensor << " model " << c.model);
         const QList<int>& offered = c.stream == kMain ? kMainOffered : kSubOffered;
-        EXPECT_EQ(names(Lists::resolutions(c.stream, StreamInfo { c.sensor, c.model }, offered)), names(c.expected));
+        EXPECT_EQ(names(Lists::resolutions(c.stream, StreamInfo { c.sensor, c.model }, offered)),
+            names(c.expected));
     }
 }
 
@@ -68,7 +70,8 @@ TEST_F(EncodingOptionListsTest, TheResourceGivesEachStreamItsCodesAndAMissingStr
     EXPECT_FALSE(main->isEmpty());
     EXPECT_FALSE(sub->isEmpty());
     for (int code : *main + *sub)
-        EXPECT_NE(Lists::nameOfResolution(code), KOVLocalizedString(QStringLiteral("Unknow Resolution type")));
+        EXPECT_NE(
+            Lists::nameOfResolution(code), KOVLocalizedString(QStringLiteral("Unknow Resolution type")));
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -104,12 +107,14 @@ TEST_F(EncodingOptionListsTest, ResolutionTitles)
     for (const auto& c : cases)
         EXPECT_EQ(Lists::nameOfResolution(c.code), QLatin1String(c.title)) << c.code;
     for (int code : { 5, -1, 10 })
-        EXPECT_EQ(Lists::nameOfResolution(code), KOVLocalizedString(QStringLiteral("Unknow Resolution type")));
+        EXPECT_EQ(
+            Lists::nameOfResolution(code), KOVLocalizedString(QStringLiteral("Unknow Resolution type")));
 }
 
 TEST_F(EncodingOptionListsTest, BitRateListsByModelAndSensor)
 {
-    const QStringList fullMain = { "6M", "4M", "2M", "1M", "512K", "256K", "200K", "128K", "100K", "50K", "20K" };
+    const QStringList fullMain
+        = { "6M", "4M", "2M", "1M", "512K", "256K", "200K", "128K", "100K", "50K", "20K" };
     const QStringList fullSub = { "2M", "1M", "512K", "256K", "200K", "128K", "100K", "50K", "20K" };
     const auto without = [](QStringList list, const QStringList& gone) {
         for (const QString& g : gone)
@@ -124,7 +129,8 @@ TEST_F(EncodingOptionListsTest, BitRateListsByModelAndSensor)
         { 21, 7200, without(fullMain, { "6M" }), fullSub },
         { 0, 6100, without(fullMain, { "6M" }), without(fullSub, { "2M", "1M" }) },
         { 11, 5100, without(fullMain, { "50K", "20K" }), fullSub },
-        { 11, 3100, without(fullMain, { "4M", "256K", "128K" }), without(fullSub, { "128K", "2M", "512K", "1M" }) },
+        { 11, 3100, without(fullMain, { "4M", "256K", "128K" }),
+            without(fullSub, { "128K", "2M", "512K", "1M" }) },
         { 11, 3057, without(fullMain, { "4M", "256K", "128K" }), without(fullSub, { "128K", "2M" }) },
         { 11, 2100, without(fullMain, { "256K", "128K" }), without(fullSub, { "128K", "256K", "512K" }) },
         { 11, 1111, without(fullMain, { "50K", "20K" }), without(fullSub, { "2M", "1M" }) },
@@ -143,8 +149,8 @@ TEST_F(EncodingOptionListsTest, BitRateTitleValues)
     const struct {
         const char* title;
         int value;
-    } cases[] = { { "6M", 6291456 }, { "4M", 4194304 }, { "1M", 1048576 }, { "512K", 524288 }, { "200K", 204800 },
-        { "20K", 20480 }, { "", 0 }, { "12", 0 }, { "M", 0 }, { "8G", 0 } };
+    } cases[] = { { "6M", 6291456 }, { "4M", 4194304 }, { "1M", 1048576 }, { "512K", 524288 },
+        { "200K", 204800 }, { "20K", 20480 }, { "", 0 }, { "12", 0 }, { "M", 0 }, { "8G", 0 } };
     for (const auto& c : cases)
         EXPECT_EQ(Lists::bitRateWithByteFromString(QLatin1String(c.title)), c.value) << c.title;
 }

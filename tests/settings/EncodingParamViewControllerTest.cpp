@@ -50,7 +50,8 @@ namespace {
         // The operator picks the item with `tag` in `popup` (its action runs).
         static void choose(QComboBox* popup, int tag, const std::function<void()>& action)
         {
-            ASSERT_TRUE(PopUpTags::selectItemWithTag(popup, tag)) << popup->objectName().toStdString() << " " << tag;
+            ASSERT_TRUE(PopUpTags::selectItemWithTag(popup, tag))
+                << popup->objectName().toStdString() << " " << tag;
             action();
         }
         static std::vector<int> tags(QComboBox* popup)
@@ -63,16 +64,16 @@ namespace {
         // The configuration stream `s` shows: resolution, bit rate, frame rate, GOP, rate control.
         static std::vector<int> shown(Pane* pane, int s)
         {
-            return { PopUpTags::selectedTag(pane->resolutionBtn(s)), PopUpTags::selectedTag(pane->bitRateBtn(s)),
-                PopUpTags::selectedTag(pane->frameRateBtn(s)), PopUpTags::selectedTag(pane->gopBtn(s)),
-                PopUpTags::selectedTag(pane->isVBRBtn(s)) };
+            return { PopUpTags::selectedTag(pane->resolutionBtn(s)),
+                PopUpTags::selectedTag(pane->bitRateBtn(s)), PopUpTags::selectedTag(pane->frameRateBtn(s)),
+                PopUpTags::selectedTag(pane->gopBtn(s)), PopUpTags::selectedTag(pane->isVBRBtn(s)) };
         }
-        void setActive(int code, int index, size_t camera = kPlain) { setRecord(code, int32_t(index), camera); }
-        // Lines of the camera's request log from `from` on.
-        QStringList requestsSince(qsizetype from, size_t camera)
+        void setActive(int code, int index, size_t camera = kPlain)
         {
-            return requests(camera).mid(from);
+            setRecord(code, int32_t(index), camera);
         }
+        // Lines of the camera's request log from `from` on.
+        QStringList requestsSince(qsizetype from, size_t camera) { return requests(camera).mid(from); }
         // The records written with `code`, every slot.
         std::vector<kov::devsim::ReceivedWrite> writesOf(int code, size_t camera = kPlain)
         {
@@ -86,15 +87,18 @@ namespace {
         {
             T value {};
             if (slot < write.slotBytes.size())
-                std::memcpy(&value, write.slotBytes[slot].data(), std::min(sizeof value, write.slotBytes[slot].size()));
+                std::memcpy(&value, write.slotBytes[slot].data(),
+                    std::min(sizeof value, write.slotBytes[slot].size()));
             return value;
         }
         static void expectParam(const VideoStreamParam& p, const VideoStreamParam& e)
         {
-            EXPECT_EQ(std::vector<int>({ p.streamType, p.resolution, p.bitRate, p.frameRate, p.GOP, p.isVBR }),
+            EXPECT_EQ(
+                std::vector<int>({ p.streamType, p.resolution, p.bitRate, p.frameRate, p.GOP, p.isVBR }),
                 std::vector<int>({ e.streamType, e.resolution, e.bitRate, e.frameRate, e.GOP, e.isVBR }));
         }
-        void editReply(int code, ConfigAccess access, kov::devsim::ConfigReplyEdit edit, size_t camera = kPlain)
+        void editReply(
+            int code, ConfigAccess access, kov::devsim::ConfigReplyEdit edit, size_t camera = kPlain)
         {
             simulated(camera).editConfigReply(code, access, edit);
         }
@@ -168,7 +172,8 @@ namespace {
         expectParam(slotAs<VideoStreamParam>(main[0], 0), { 1, 1, 524288, 12, 30, 0 });
         EXPECT_EQ(slotAs<int32_t>(main[0], 1), 7);
         EXPECT_EQ(slotAs<int32_t>(writesOf(NET_CFG_MAIN_STREAM_TYPE)[0], 0), 1);
-        expectParam(slotAs<VideoStreamParam>(writesOf(NET_CFG_SUB_STREAM_PARAM)[0], 0), { 0, 3, 524288, 15, 50, 1 });
+        expectParam(
+            slotAs<VideoStreamParam>(writesOf(NET_CFG_SUB_STREAM_PARAM)[0], 0), { 0, 3, 524288, 15, 50, 1 });
         EXPECT_EQ(slotAs<int32_t>(writesOf(NET_CFG_NIGHT_VISION)[0], 0), 1);
 
         simulated(kPlain).clearConfigSteering();
@@ -219,7 +224,8 @@ namespace {
 
     TEST_F(EncodingParamViewControllerTest, ModelRulesAgainstWhatTheCameraWasAsked)
     {
-        const QStringList bothStreamsRead = { "read 0", "read 40", "read 36", "read 38", "read 37", "read 39" };
+        const QStringList bothStreamsRead
+            = { "read 0", "read 40", "read 36", "read 38", "read 37", "read 39" };
         const struct {
             const char* what;
             size_t camera;
@@ -228,11 +234,14 @@ namespace {
             std::vector<int> writes;
             std::function<void(Pane*)> check;
         } cases[] = {
-            { "one stream (6201)", kOneStream, [] {}, { "read 0", "read 40", "read 36", "read 38" }, { 36, 38, 0 },
+            { "one stream (6201)", kOneStream, [] {}, { "read 0", "read 40", "read 36", "read 38" },
+                { 36, 38, 0 },
                 [](Pane* pane) {
                     const VideoStreamListParam& sub = pane->videoSubStreamListParam();
-                    EXPECT_TRUE(std::all_of(std::begin(sub.bitRate), std::end(sub.bitRate), [](int v) { return v == 0; }));
-                    EXPECT_TRUE(std::all_of(std::begin(sub.resolution), std::end(sub.resolution), [](int v) { return v == 0; }));
+                    EXPECT_TRUE(std::all_of(
+                        std::begin(sub.bitRate), std::end(sub.bitRate), [](int v) { return v == 0; }));
+                    EXPECT_TRUE(std::all_of(
+                        std::begin(sub.resolution), std::end(sub.resolution), [](int v) { return v == 0; }));
                 } },
             { "fixed configurations (6500, {1, 3})", kFixed,
                 [this] {
@@ -313,14 +322,17 @@ namespace {
             std::vector<int> writes;
         } cases[] = {
             { "40 read", NET_CFG_STREAM_INFO, ConfigAccess::Read, false, { getFailed }, { refused }, {} },
-            { "38 read", NET_CFG_MAIN_STREAM_TYPE, ConfigAccess::Read, false, { getFailed }, { refused }, {} },
+            { "38 read", NET_CFG_MAIN_STREAM_TYPE, ConfigAccess::Read, false, { getFailed }, { refused },
+                {} },
             // No alert; the main stream is shown as zeros and not written with code 36.
             { "36 read", NET_CFG_MAIN_STREAM_PARAM, ConfigAccess::Read, false, {}, {}, { 38, 37, 39, 0 } },
             { "36 write", NET_CFG_MAIN_STREAM_PARAM, ConfigAccess::Write, false, {}, { setFailed }, { 0 } },
             { "36 write refused in its reply", NET_CFG_MAIN_STREAM_PARAM, ConfigAccess::Write, true, {},
                 { setFailed }, { 36, 0 } },
-            { "38 write", NET_CFG_MAIN_STREAM_TYPE, ConfigAccess::Write, false, {}, { setFailed }, { 36, 0 } },
-            { "0 write", NET_CFG_NIGHT_VISION, ConfigAccess::Write, false, {}, { setFailed }, { 36, 38, 37, 39 } },
+            { "38 write", NET_CFG_MAIN_STREAM_TYPE, ConfigAccess::Write, false, {}, { setFailed },
+                { 36, 0 } },
+            { "0 write", NET_CFG_NIGHT_VISION, ConfigAccess::Write, false, {}, { setFailed },
+                { 36, 38, 37, 39 } },
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
@@ -339,7 +351,8 @@ namespace {
             EXPECT_EQ(alerts(), c.fetchAlerts);
             if (c.code == NET_CFG_MAIN_STREAM_PARAM && c.access == ConfigAccess::Read) {
                 const VideoStreamListParam& main = pane->videoStreamListParam();
-                EXPECT_TRUE(std::all_of(std::begin(main.bitRate), std::end(main.bitRate), [](int v) { return v == 0; }));
+                EXPECT_TRUE(std::all_of(
+                    std::begin(main.bitRate), std::end(main.bitRate), [](int v) { return v == 0; }));
                 EXPECT_EQ(shown(pane, 1), std::vector<int>({ 3, 524288, 15, 50, 1 }));
             }
             ASSERT_TRUE(saved(pane));
@@ -425,7 +438,8 @@ namespace {
 
     TEST_F(EncodingParamViewControllerTest, APaneClosedWhileItsFetchRunsIsLeftAlone)
     {
-        simulated(kPlain).delayConfig(NET_CFG_STREAM_INFO, ConfigAccess::Read, std::chrono::milliseconds(200));
+        simulated(kPlain).delayConfig(
+            NET_CFG_STREAM_INFO, ConfigAccess::Read, std::chrono::milliseconds(200));
         Pane* pane = openEncodingPane();
         pane->fetch();
         panes.clear();

@@ -130,20 +130,32 @@ namespace {
         } cases[] = {
             { "focus bit clear", kPanTiltOnly, [] {}, false, -1, { 0 } },
             { "switch 1", kFocusCamera,
-                [&] { simulated(kFocusCamera).editConfigReply(NET_CFG_AUTO_FOCUS, ConfigAccess::Read, values("1")); },
+                [&] {
+                    simulated(kFocusCamera)
+                        .editConfigReply(NET_CFG_AUTO_FOCUS, ConfigAccess::Read, values("1"));
+                },
                 true, Pane::kFocusOpen, { 1 } },
             { "switch 0", kFocusCamera,
-                [&] { simulated(kFocusCamera).editConfigReply(NET_CFG_AUTO_FOCUS, ConfigAccess::Read, values("0")); },
+                [&] {
+                    simulated(kFocusCamera)
+                        .editConfigReply(NET_CFG_AUTO_FOCUS, ConfigAccess::Read, values("0"));
+                },
                 true, Pane::kFocusClose, { 0 } },
             { "non-zero result", kFocusCamera,
-                [&] { simulated(kFocusCamera).editConfigReply(NET_CFG_AUTO_FOCUS, ConfigAccess::Read, refused); },
+                [&] {
+                    simulated(kFocusCamera).editConfigReply(NET_CFG_AUTO_FOCUS, ConfigAccess::Read, refused);
+                },
                 true, Pane::kFocusClose, {} },
             { "unreadable reply", kFocusCamera,
-                [&] { simulated(kFocusCamera).editConfigReply(NET_CFG_AUTO_FOCUS, ConfigAccess::Read, unreadable); },
+                [&] {
+                    simulated(kFocusCamera)
+                        .editConfigReply(NET_CFG_AUTO_FOCUS, ConfigAccess::Read, unreadable);
+                },
                 true, Pane::kFocusClose, {} },
             { "capability read failing", kFocusCamera,
                 [&] {
-                    simulated(kFocusCamera).failConfig(NET_CFG_PRODUCT_ALL_INFO, ConfigAccess::Read, NET_RET_FAILED);
+                    simulated(kFocusCamera)
+                        .failConfig(NET_CFG_PRODUCT_ALL_INFO, ConfigAccess::Read, NET_RET_FAILED);
                 },
                 false, -1, {} },
         };
@@ -171,7 +183,9 @@ namespace {
             EXPECT_TRUE(dialogs->shown.empty());
             const auto sent = written(NET_CFG_AUTO_FOCUS, c.camera);
             EXPECT_EQ(std::vector<int>(sent.begin() + long(before), sent.end()), c.sent);
-            savePicture(pane, QStringLiteral("PTZSpeedViewController_%1").arg(QString::fromLatin1(c.what).replace(' ', '_')));
+            savePicture(pane,
+                QStringLiteral("PTZSpeedViewController_%1")
+                    .arg(QString::fromLatin1(c.what).replace(' ', '_')));
         }
         // The operator's choice is what is sent.
         simulated(kFocusCamera).clearConfigSteering();
@@ -196,11 +210,13 @@ namespace {
         ASSERT_TRUE(fetched(pane));
         pane->speedBtn()->setCurrentIndex(3);
         simulated(kFocusCamera).clearConfigRequests();
-        simulated(kFocusCamera).delayConfig(NET_CFG_PTZ_SPEED, ConfigAccess::Read, std::chrono::milliseconds(300));
+        simulated(kFocusCamera)
+            .delayConfig(NET_CFG_PTZ_SPEED, ConfigAccess::Read, std::chrono::milliseconds(300));
         pane->fetch();
         pane->requestPush();
         ASSERT_TRUE(waitIdle());
-        EXPECT_EQ(requests(kFocusCamera), QStringList({ "read 48", "read 2", "read 112", "write 48", "write 112" }));
+        EXPECT_EQ(requests(kFocusCamera),
+            QStringList({ "read 48", "read 2", "read 112", "write 48", "write 112" }));
         EXPECT_EQ(written(NET_CFG_PTZ_SPEED, kFocusCamera), std::vector<int> { 3 });
         EXPECT_FALSE(host.busy);
         EXPECT_TRUE(dialogs->shown.empty());
@@ -210,7 +226,8 @@ namespace {
     {
         Pane* pane = openSpeedPane();
         ASSERT_TRUE(fetched(pane));
-        simulated(kFocusCamera).delayConfig(NET_CFG_PTZ_SPEED, ConfigAccess::Both, std::chrono::milliseconds(300));
+        simulated(kFocusCamera)
+            .delayConfig(NET_CFG_PTZ_SPEED, ConfigAccess::Both, std::chrono::milliseconds(300));
         pane->fetch();
         pane->requestPush();
         pane->fetch();
