@@ -10,7 +10,9 @@
 #include "admin/DeviceSettingSheetController.h"
 #include "settings/camera/DDNSViewController.h"
 #include "settings/camera/DeviceRebootViewController.h"
+#include "settings/camera/EncodingParamViewController.h"
 #include "settings/camera/IPViewController.h"
+#include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
 
 #include <QTabWidget>
@@ -96,6 +98,29 @@ namespace {
         EXPECT_NE(selectPane<DeviceRebootViewController>("DeviceRebootViewController"), nullptr);
         savePicture(sheet.get(), QStringLiteral("DeviceSettingSheet_DeviceRebootViewController"));
         EXPECT_TRUE(dialogs->shown.empty()) << dialogs->messages().join(", ").toStdString();
+    }
+
+    TEST_F(CameraSheetTest, TheEncodingPaneAndThePtzSpeedPaneOfAPanTiltCamera)
+    {
+        openSheet(openCamera(kCamera));
+        auto* encoding = selectPane<EncodingParamViewController>("EncodingParamViewController");
+        ASSERT_NE(encoding, nullptr);
+        EXPECT_GT(encoding->resolutionBtn(0)->count(), 0); // fetched when its tab was chosen
+        EXPECT_TRUE(sheet->saveBtn()->isVisible());
+        savePicture(sheet.get(), QStringLiteral("DeviceSettingSheet_EncodingParamViewController"));
+        auto* speed = selectPane<PTZSpeedViewController>("PTZSpeedViewController");
+        ASSERT_NE(speed, nullptr);
+        EXPECT_EQ(speed->speedBtn()->currentText(), text("Normal"));
+        savePicture(sheet.get(), QStringLiteral("DeviceSettingSheet_PTZSpeedViewController"));
+        EXPECT_TRUE(dialogs->shown.empty()) << dialogs->messages().join(", ").toStdString();
+        sheet->done(1);
+        sheet.reset();
+        // A camera without pan and tilt has no PTZ group.
+        openSheet(openCamera(kSecondCamera));
+        for (const auto& entry : sheet->entries()) {
+            for (const auto& item : entry.items)
+                EXPECT_NE(item.className, QStringLiteral("PTZSpeedViewController"));
+        }
     }
 
     TEST_F(CameraSheetTest, AnAddressWriteMovesTheCameraAndTheSheetLogsInThere)
