@@ -46,7 +46,9 @@ enum SVCOption : std::uint64_t {
 class SettingViewController : public QWidget {
     Q_OBJECT
 public:
-    enum class Request { Fetch, Push };
+    // Fetch reads the pane's settings, Push writes them; Lookup reads something beside
+    // them (a list the pane shows), whose failure does not refuse Save.
+    enum class Request { Fetch, Push, Lookup };
 
     // What a request's device I/O works with: the gateway, and copies of the pane's
     // device and channel made when the request started.
@@ -178,6 +180,14 @@ protected:
     {
         request<Result>(Request::Push, std::move(io), std::move(apply), std::move(onFailure));
     }
+    // A read beside the settings: answers older than the latest lookup are dropped, a
+    // failure shows "KOV_Failed_Get_Settings" (or runs `onFailure`) and leaves Save as it was.
+    template <typename Result>
+    void lookupWith(std::function<std::optional<Result>(const RequestContext&)> io,
+        std::function<void(Result&)> apply, std::function<void()> onFailure = {})
+    {
+        request<Result>(Request::Lookup, std::move(io), std::move(apply), std::move(onFailure));
+    }
 
     // YES for a pane whose write carries what its read brought (values it does not show):
     // its Save is refused until a read succeeded, not only after a failed one. Base: NO.
@@ -242,7 +252,7 @@ private:
     QPointer<QLabel> m_chnLabel;
     QPointer<QComboBox> m_chnBtn;
 
-    std::uint64_t m_generation[2] = { 0, 0 }; // by Request
+    std::uint64_t m_generation[3] = { 0, 0, 0 }; // by Request
     std::uint64_t m_epoch = 0;
     int m_pending = 0; // requests of this epoch whose answer has not come back
     FetchState m_fetchState = FetchState::None;

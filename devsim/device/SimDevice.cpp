@@ -629,6 +629,12 @@ void SimDevice::setCameraRecord(int code, const std::vector<uint8_t>& bytes)
     m_cameraConfig.setRecord(code, bytes);
 }
 
+void SimDevice::setWifiAccessPoints(std::vector<std::string> accessPoints)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_cameraConfig.setWifiAccessPoints(std::move(accessPoints));
+}
+
 std::vector<uint8_t> SimDevice::cameraRecord(int code)
 {
     std::lock_guard lock(m_stateMutex);

@@ -3,11 +3,16 @@
 #include "admin/SettingViewController.h"
 #include "settings/camera/DDNSViewController.h"
 #include "settings/camera/DeviceRebootViewController.h"
+#include "settings/camera/FtpViewController.h"
 #include "settings/camera/IPViewController.h"
+#include "settings/camera/OnvifSheetController.h"
 #include "settings/camera/P2PViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
+#include "settings/camera/SmtpViewController.h"
 #include "settings/camera/UPnPViewController.h"
+#include "settings/camera/VoiceSheetController.h"
+#include "settings/camera/WifiConfigViewController.h"
 
 void CameraSettingPanes::registerClasses()
 {
@@ -19,4 +24,10 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<DDNSViewController>(QStringLiteral("DDNSViewController"));
     registry.registerClass<DeviceRebootViewController>(QStringLiteral("DeviceRebootViewController"));
     registry.registerClass<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
+    // The service panes: Wi-Fi, mail, FTP, ONVIF and voice prompts.
+    registry.registerClass<WifiConfigViewController>(QStringLiteral("WifiConfigViewController"));
+    registry.registerClass<SmtpViewController>(QStringLiteral("SmtpViewController"));
+    registry.registerClass<FtpViewController>(QStringLiteral("FtpViewController"));
+    registry.registerClass<OnvifSheetController>(QStringLiteral("OnvifSheetController"));
+    registry.registerClass<VoiceSheetController>(QStringLiteral("VoiceSheetController"));
 }
