@@ -477,6 +477,15 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
     return true;
 }
 
+std::string CameraConfigStore::xmlValue(int code, const std::string& key) const
+{
+    const auto values = m_xml.find(code);
+    if (values == m_xml.end())
+        return {};
+    const auto value = values->second.find(key);
+    return value == values->second.end() ? std::string() : value->second;
+}
+
 void CameraConfigStore::setWifiAccessPoints(std::vector<std::string> accessPoints)
 {
     m_accessPoints = std::move(accessPoints);

@@ -51,6 +51,7 @@ public:
     void setRecord(int code, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> record(int code) const;
     void setXmlValue(int code, const std::string& key, const std::string& value);
+    std::string xmlValue(int code, const std::string& key) const;
     // The access points the next Wi-Fi scan finds ("name+MAC+signal+field+encryption").
     void setWifiAccessPoints(std::vector<std::string> accessPoints);
     // The access points a camera finds unless steered: 25, one name with a "+", the signals
