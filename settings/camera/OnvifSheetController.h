@@ -84,6 +84,8 @@ Q_SIGNALS:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    // The port record is sent back whole: no save before it was read.
+    bool pushNeedsFetch() const override { return true; }
 
 private:
     // The second step of a read: the port record and, when asked, the authentication flag.

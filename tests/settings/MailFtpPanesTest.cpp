@@ -118,7 +118,8 @@ namespace {
             { "receivers 1 and 3 bad", "", { "x", "a@b.cc", "y", "" }, "Smtp_Receiver_Format_Error" },
             { "a sender beyond its field after escaping", tooLong, { "", "", "", "" }, "Net_Text_Too_Long" },
             { "receivers beyond 255 bytes once joined", "",
-                { QString(60, QLatin1Char('r')) + "@b.cc", QString(60, QLatin1Char('s')) + "@b.cc", QString(60, QLatin1Char('t')) + "@b.cc", "u@b.cc" },
+                { QString(58, QLatin1Char('r')) + "@b.cc", QString(58, QLatin1Char('s')) + "@b.cc",
+                    QString(58, QLatin1Char('t')) + "@b.cc", QString(58, QLatin1Char('u')) + "@b.cc" },
                 "Net_Text_Too_Long" },
         };
         const size_t before = simulated(kWifiCamera).writes().size();

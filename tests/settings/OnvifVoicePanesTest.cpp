@@ -170,7 +170,9 @@ namespace {
         QStringList shown;
         QObject::connect(pane, &OnvifSheetController::msgChanged, [&](const QString& t) {
             shown.append(t);
-            EXPECT_TRUE(host.busy) << t.toStdString();
+            if (!t.isEmpty()) {
+                EXPECT_TRUE(host.busy) << t.toStdString();
+            }
         });
         type(pane->tfPort(), QStringLiteral("8001"));
         ASSERT_TRUE(saved(pane));

@@ -51,6 +51,7 @@ namespace {
         EXPECT_EQ(pane->description(), text("WifiConfig_Wireless"));
         EXPECT_EQ(pane->option(), SVCOptionRefresh | SVCOptionSave);
         EXPECT_EQ(pane->numberOfRowsInTableView(), 0);
+        takeRequests(kWifiCamera);
         ASSERT_TRUE(ran([&] { pane->scan(); }));
         EXPECT_EQ(takeRequests(kWifiCamera), (QStringList { "read 83", "read 84" }));
         // Busy from the scan until its page read ended.
