@@ -1,11 +1,15 @@
-// The camera's ONVIF and voice prompt panes over the simulated camera: the ONVIF model
+// The camera's ONVIF and voice prompt panes over the simulated camera, and an offline
+// camera under every service pane: the ONVIF model
 // classes and the codes each saves, the port clamp and checks, the restart countdown,
 // the covered model; the voice prompt's reply and save; and the failures of each code.
 
 #include "tests/settings/ServicePaneFixture.h"
 
+#include "settings/camera/FtpViewController.h"
 #include "settings/camera/OnvifSheetController.h"
+#include "settings/camera/SmtpViewController.h"
 #include "settings/camera/VoiceSheetController.h"
+#include "settings/camera/WifiConfigViewController.h"
 
 namespace settingstest {
 namespace {
@@ -128,17 +132,17 @@ namespace {
         const PortInfo ports = record<PortInfo>(NET_CFG_PORT_INFO, kModel3500);
         // The web port made unsafe as well: its own check comes first.
         PortInfo unsafeWeb = ports;
-        unsafeWeb.webPort = 6667;
+        unsafeWeb.webPort = 6669;
         const struct {
             const char* typed;
             const char* alert;
         } cases[] = {
             { "21", "IPC_ONVIF_PORT_ILLEGAL" },
             { "0", "IPC_ONVIF_PORT_NOT_EMPTY" },
-            { "6667", "IPC_ONVIF_PORT_SAME_AS_HTTP_PORT" },
+            { "6669", "IPC_ONVIF_PORT_SAME_AS_HTTP_PORT" },
             { "443", "IPC_ONVIF_PORT_SAME_AS_HTTPS_PORT" },
             { "32100", "IPC_ONVIF_PORT_SAME_AS_P2P_PORT" },
-            { "6668", "IPC_ONVIF_UNSAFE_PORT" },
+            { "6667", "IPC_ONVIF_UNSAFE_PORT" },
         };
         setRecord(NET_CFG_PORT_INFO, unsafeWeb, kModel3500);
         ASSERT_TRUE(fetched(pane));
@@ -265,21 +269,41 @@ namespace {
         EXPECT_FALSE(host.busy);
     }
 
-    TEST_F(OnvifVoicePanesTest, AnOfflineCameraGivesEachPaneItsReadAlert)
+    TEST_F(OnvifVoicePanesTest, AnOfflineCameraGivesEachPaneItsAlertsAndKeepsItsControls)
     {
-        OnvifSheetController* onvif = openOnvif(kModel2500);
-        VoiceSheetController* voice = openVoice(kModel2500);
-        ASSERT_TRUE(fetched(onvif));
-        const QString port = onvif->tfPort()->text();
-        simulated(kModel2500).setOnline(false);
-        ASSERT_TRUE(fetched(onvif));
-        ASSERT_TRUE(fetched(voice));
-        EXPECT_EQ(takeAlerts(),
-            (QStringList { alertText("KOV_Failed_Get_Settings", "KOV_TimeOut"),
-                alertText("KOV_Failed_Get_Settings", "KOV_TimeOut") }));
-        EXPECT_EQ(onvif->tfPort()->text(), port);
+        OnvifSheetController* onvif = openOnvif(kWifiCamera);
+        VoiceSheetController* voice = openVoice(kWifiCamera);
+        auto* wifi = openPane<WifiConfigViewController>(QStringLiteral("WifiConfigViewController"), kWifiCamera);
+        auto* mail = openPane<SmtpViewController>(QStringLiteral("SmtpViewController"), kWifiCamera);
+        auto* ftp = openPane<FtpViewController>(QStringLiteral("FtpViewController"), kWifiCamera);
+        const std::vector<SettingViewController*> all { onvif, voice, wifi, mail, ftp };
+        for (SettingViewController* pane : all)
+            ASSERT_TRUE(fetched(pane));
+        ASSERT_TRUE(takeAlerts().isEmpty());
+        const QStringList shown { onvif->tfPort()->text(), wifi->ssidTF()->text(), mail->smtpPort()->text(),
+            ftp->ftpPort()->text() };
+        simulated(kWifiCamera).setOnline(false);
+        for (SettingViewController* pane : all)
+            ASSERT_TRUE(fetched(pane));
+        ASSERT_TRUE(kovtest::waitUntil([&] { return dialogs->shown.size() >= all.size(); }));
+        const QString readFailed = alertText("KOV_Failed_Get_Settings", "KOV_TimeOut");
+        EXPECT_EQ(takeAlerts(), QStringList(qsizetype(all.size()), readFailed));
+        EXPECT_EQ(shown,
+            (QStringList { onvif->tfPort()->text(), wifi->ssidTF()->text(), mail->smtpPort()->text(),
+                ftp->ftpPort()->text() }));
+        // The tests and the scan tell the operator too; every pane ends idle.
+        mail->smtpServerAddr()->setText(QStringLiteral("smtp.example.com"));
+        ftp->ftpAddr()->setText(QStringLiteral("ftp.example.com"));
+        wifi->scan();
+        mail->testSmtp();
+        ftp->testFtp();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(kovtest::waitUntil([&] { return mail->testButton()->isEnabled() && ftp->testButton()->isEnabled(); }));
+        EXPECT_EQ(takeAlerts(), QStringList { alertText("WifiConfig_Scan_Wifi_Failed", "KOV_TimeOut") });
+        EXPECT_EQ(mail->smtpTestResult()->text(), text("KOV_TimeOut"));
+        EXPECT_EQ(ftp->ftpTestResult()->text(), text("KOV_TimeOut"));
         EXPECT_FALSE(host.busy);
-        simulated(kModel2500).setOnline(true);
+        simulated(kWifiCamera).setOnline(true);
     }
 
 } // namespace
