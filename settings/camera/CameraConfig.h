@@ -51,6 +51,21 @@ public:
             return std::nullopt;
         return QByteArray(buffer, qsizetype(strnlen(buffer, sizeof buffer)));
     }
+    // A test of entered settings (mail, FTP): the record, a reply buffer of NET_CFG_XML_LEN
+    // bytes and its length; the reply by value (up to its first NUL), or nothing.
+    template <typename Record>
+    static std::optional<QByteArray> test(DispatchCenter& center, const CDevice& device, int code, Record record)
+    {
+        char reply[NET_CFG_XML_LEN] = {};
+        int length = NET_CFG_XML_LEN;
+        NetConfigParam block {};
+        block.slot[0] = &record;
+        block.slot[1] = reply;
+        block.slot[2] = &length;
+        if (!center.getConfig(&block, code, &device))
+            return std::nullopt;
+        return QByteArray(reply, qsizetype(strnlen(reply, sizeof reply)));
+    }
     // A code written with one 64-bit value (voice prompt, ONVIF authentication).
     static bool setValue(const SettingViewController::RequestContext& context, int code, std::int64_t value)
     {

@@ -105,19 +105,12 @@ QString FtpViewController::errMsg(int code) const
 
 QString FtpViewController::shownText(const char* field, std::size_t size) const
 {
-    const QString shown = safetyText(field, size);
-    if (!urlNeedEncode())
-        return shown;
-    return PercentEscaping::unescape(shown.toLatin1(), PercentEscaping::Kind::Ftp).value_or(QString());
+    return PercentEscaping::shown(safetyText(field, size), PercentEscaping::Kind::Ftp, urlNeedEncode());
 }
 
 std::optional<QByteArray> FtpViewController::storedText(const QString& shown) const
 {
-    if (urlNeedEncode())
-        return PercentEscaping::escape(shown, PercentEscaping::Kind::Ftp);
-    if (!NetViewController::isAscii(shown))
-        return std::nullopt;
-    return shown.toLatin1();
+    return PercentEscaping::stored(shown, PercentEscaping::Kind::Ftp, urlNeedEncode());
 }
 
 void FtpViewController::setFtpConfig(const FtpConfig& config)
@@ -271,18 +264,8 @@ void FtpViewController::performTestFtp(QPushButton* button)
     QPointer<FtpViewController> self(this);
     QPointer<QPushButton> sender(button);
     DispatchQueue::global().async([self, sender, record, device, center] {
-        std::optional<QByteArray> reply;
-        if (device) {
-            FtpConfig tested = record;
-            char buffer[NET_CFG_XML_LEN] = {};
-            int length = NET_CFG_XML_LEN;
-            NetConfigParam block {};
-            block.slot[0] = &tested;
-            block.slot[1] = buffer;
-            block.slot[2] = &length;
-            if (center->getConfig(&block, NET_CFG_FTP_TEST, device.get()))
-                reply = QByteArray(buffer, qsizetype(strnlen(buffer, sizeof buffer)));
-        }
+        const std::optional<QByteArray> reply
+            = device ? CameraConfig::test(*center, *device, NET_CFG_FTP_TEST, record) : std::nullopt;
         DispatchQueue::main().async([self, sender, reply] {
             if (self)
                 self->showTestOutcome(sender, testOutcome(reply));

@@ -189,19 +189,12 @@ QString SmtpViewController::errMsg(int code) const
 
 QString SmtpViewController::shownText(const char* field, std::size_t size) const
 {
-    const QString text = safetyText(field, size);
-    if (!urlNeedEncode())
-        return text;
-    return PercentEscaping::unescape(text.toLatin1(), PercentEscaping::Kind::Mail).value_or(QString());
+    return PercentEscaping::shown(safetyText(field, size), PercentEscaping::Kind::Mail, urlNeedEncode());
 }
 
 std::optional<QByteArray> SmtpViewController::storedText(const QString& text) const
 {
-    if (urlNeedEncode())
-        return PercentEscaping::escape(text, PercentEscaping::Kind::Mail);
-    if (!NetViewController::isAscii(text))
-        return std::nullopt;
-    return text.toLatin1();
+    return PercentEscaping::stored(text, PercentEscaping::Kind::Mail, urlNeedEncode());
 }
 
 QString SmtpViewController::joinedReceivers() const
@@ -359,16 +352,7 @@ QString SmtpViewController::testOutcome(const std::optional<QByteArray>& reply)
 SmtpViewController::TestIo SmtpViewController::performTestSmtp(const SMTPConfig& record) const
 {
     return [record](DispatchCenter& center, const CDevice& device) {
-        SMTPConfig tested = record;
-        char reply[NET_CFG_XML_LEN] = {};
-        int length = NET_CFG_XML_LEN;
-        NetConfigParam block {};
-        block.slot[0] = &tested;
-        block.slot[1] = reply;
-        block.slot[2] = &length;
-        if (!center.getConfig(&block, NET_CFG_SMTP_TEST, &device))
-            return testOutcome(std::nullopt);
-        return testOutcome(QByteArray(reply, qsizetype(strnlen(reply, sizeof reply))));
+        return testOutcome(CameraConfig::test(center, device, NET_CFG_SMTP_TEST, record));
     };
 }
 
