@@ -200,6 +200,22 @@ namespace {
         EXPECT_FALSE(host.busy);
     }
 
+    TEST_F(OnvifVoicePanesTest, APaneClosedDuringTheCountdownIsLeftAlone)
+    {
+        OnvifSheetController::setRestartStep(std::chrono::milliseconds(20));
+        OnvifSheetController* pane = openOnvif(kModel2500);
+        ASSERT_TRUE(fetched(pane));
+        bool counting = false;
+        QObject::connect(pane, &OnvifSheetController::msgChanged, [&](const QString& t) { counting |= !t.isEmpty(); });
+        type(pane->tfPort(), QStringLiteral("8001"));
+        pane->requestPush();
+        ASSERT_TRUE(kovtest::waitUntil([&] { return counting; }));
+        // The sheet closes: the pane goes while the countdown still runs.
+        std::erase_if(panes, [pane](const auto& p) { return p.get() == pane; });
+        EXPECT_TRUE(waitIdle());
+        EXPECT_EQ(record<PortInfo>(NET_CFG_PORT_INFO, kModel2500).onvifPort, 8001u);
+    }
+
     TEST_F(OnvifVoicePanesTest, CoveredModelAndFailedReadsSaveNothing)
     {
         OnvifSheetController* covered = openOnvif(kModel6202);
