@@ -219,7 +219,8 @@ void command(Simulator& sim, const std::string& line)
     }
     static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
         "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
-        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate", "wifi-aps" };
+        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate",
+        "wifi-aps" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;

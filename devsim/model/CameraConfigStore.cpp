@@ -579,8 +579,9 @@ void CameraConfigStore::runServerTest(int code, std::vector<std::string>& answer
     m_records[code].assign(answer[0].begin(), answer[0].end());
     // A test without a server fails; the edits of the steering give every other reply.
     const bool mail = code == NET_CFG_SMTP_TEST;
-    const std::string server = mail ? getText(answer[0], offsetof(SMTPConfig, server), sizeof SMTPConfig::server)
-                                    : getText(answer[0], offsetof(FtpConfig, ftpAddr), sizeof FtpConfig::ftpAddr);
+    const std::string server = mail
+        ? getText(answer[0], offsetof(SMTPConfig, server), sizeof SMTPConfig::server)
+        : getText(answer[0], offsetof(FtpConfig, ftpAddr), sizeof FtpConfig::ftpAddr);
     XmlMap reply { { "testResult", "0" } };
     if (server.empty())
         reply = mail ? XmlMap { { "testResult", "1" }, { "errorMsg", "no%20server" } }

@@ -54,7 +54,8 @@ public:
     // A test of entered settings (mail, FTP): the record, a reply buffer of NET_CFG_XML_LEN
     // bytes and its length; the reply by value (up to its first NUL), or nothing.
     template <typename Record>
-    static std::optional<QByteArray> test(DispatchCenter& center, const CDevice& device, int code, Record record)
+    static std::optional<QByteArray> test(
+        DispatchCenter& center, const CDevice& device, int code, Record record)
     {
         char reply[NET_CFG_XML_LEN] = {};
         int length = NET_CFG_XML_LEN;

@@ -215,7 +215,8 @@ QString FtpViewController::testOutcome(const std::optional<QByteArray>& reply)
         return timeOut;
     // A reply that is no XML, or lacks either verdict, says nothing of the server.
     const auto values = XMLHelper::parserCGIXml(*reply, nullptr);
-    if (!values || !values->contains(QStringLiteral("result")) || !values->contains(QStringLiteral("testResult")))
+    if (!values || !values->contains(QStringLiteral("result"))
+        || !values->contains(QStringLiteral("testResult")))
         return timeOut;
     const int result = IntegerText::intValue(values->value(QStringLiteral("result")));
     const int testResult = IntegerText::intValue(values->value(QStringLiteral("testResult")));

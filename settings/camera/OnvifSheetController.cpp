@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr int kUnsafePorts[] = { 1, 7, 9, 11, 13, 15, 17, 19, 20, 21, 22, 23, 25, 37, 42, 43, 53, 77, 79, 87,
-    95, 101, 102, 103, 104, 109, 110, 111, 113, 115, 117, 119, 123, 135, 139, 143, 179, 389, 465, 512, 513, 514,
-    515, 526, 530, 531, 532, 540, 556, 563, 587, 601, 636, 993, 995, 2049, 3659, 4045, 6000, 6665, 6667, 6668,
-    6669 };
+constexpr int kUnsafePorts[]
+    = { 1, 7, 9, 11, 13, 15, 17, 19, 20, 21, 22, 23, 25, 37, 42, 43, 53, 77, 79, 87, 95, 101, 102, 103, 104,
+          109, 110, 111, 113, 115, 117, 119, 123, 135, 139, 143, 179, 389, 465, 512, 513, 514, 515, 526, 530,
+          531, 532, 540, 556, 563, 587, 601, 636, 993, 995, 2049, 3659, 4045, 6000, 6665, 6667, 6668, 6669 };
 constexpr int kIllegalPort = 21;
 
 std::atomic<long long> s_restartStepMs { OnvifSheetController::kRestartStep.count() };
@@ -255,7 +255,8 @@ void OnvifSheetController::readPorts(bool readAuthentication)
 
 void OnvifSheetController::refused(const char* textKey)
 {
-    alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")), KOVLocalizedString(QLatin1String(textKey)));
+    alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Set_Settings")),
+        KOVLocalizedString(QLatin1String(textKey)));
 }
 
 bool OnvifSheetController::portCheck()
@@ -317,7 +318,8 @@ void OnvifSheetController::push()
                 block.slot[1] = &length;
                 const bool done = context.center.setConfig(&block,
                     agentOn ? NET_CFG_ONVIF_AGENT_ENABLE : NET_CFG_ONVIF_AGENT_DISABLE, &context.device);
-                std::fprintf(stderr, "handleEnableOnvifAgent = %d bEnable=%d\n", done ? 1 : 0, agentOn ? 1 : 0);
+                std::fprintf(
+                    stderr, "handleEnableOnvifAgent = %d bEnable=%d\n", done ? 1 : 0, agentOn ? 1 : 0);
             }
             if (sendAuth && !CameraConfig::setValue(context, NET_CFG_ONVIF_ANONYMOUS, authTag)) {
                 DispatchQueue::main().async([self] {

@@ -20,7 +20,8 @@
 
 const QString SmtpViewController::kServerPattern = QStringLiteral(R"(^[a-z0-9A-Z@_.\-]*$)");
 const QString SmtpViewController::kNamePattern = QStringLiteral(R"(^[0-9a-zA-Z@_.$*\-]*$)");
-const QString SmtpViewController::kPasswordPattern = QStringLiteral(R"(^[0-9a-zA-Z!-#'-*,-/:-<>-@~{-}`_\\]*$)");
+const QString SmtpViewController::kPasswordPattern
+    = QStringLiteral(R"(^[0-9a-zA-Z!-#'-*,-/:-<>-@~{-}`_\\]*$)");
 const QString SmtpViewController::kAddressPattern
     = QStringLiteral(R"(^\w+([-+.]\w+)*@\w+([-.]\w+)*\.\w+([-.]\w+)*$)");
 
@@ -72,7 +73,8 @@ void SmtpViewController::loadView()
     m_smtpNeedAuth = new QComboBox(this);
     m_smtpNeedAuth->setFixedWidth(NetViewController::kFieldWidth);
     setControlWithTitles(m_smtpNeedAuth,
-        { KOVLocalizedString(QStringLiteral("Smtp_No_Auth")), KOVLocalizedString(QStringLiteral("Smtp_Auth")) });
+        { KOVLocalizedString(QStringLiteral("Smtp_No_Auth")),
+            KOVLocalizedString(QStringLiteral("Smtp_Auth")) });
     connect(m_smtpNeedAuth, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_isNeedAuthen = index == 1;
         for (QLineEdit* f : { m_smtpUserName.data(), m_smtpPassword.data() }) {
@@ -89,10 +91,10 @@ void SmtpViewController::loadView()
     for (int i = 0; i < kReceivers; ++i) {
         m_smtpReciever[i] = new MailTextField(this);
         m_smtpReciever[i]->setFixedWidth(NetViewController::kFieldWidth);
-        form->addRow(new QLabel(QStringLiteral("%1 %2")
-                                    .arg(KOVLocalizedString(QStringLiteral("Smtp_Receiver")))
-                                    .arg(i + 1),
-                         this),
+        form->addRow(
+            new QLabel(
+                QStringLiteral("%1 %2").arg(KOVLocalizedString(QStringLiteral("Smtp_Receiver"))).arg(i + 1),
+                this),
             m_smtpReciever[i]);
     }
     m_testButton = new QPushButton(KOVLocalizedString(QStringLiteral("Smtp_Test")), this);
@@ -122,7 +124,8 @@ void SmtpViewController::loadView()
         r.field->setValidator(formatter);
     }
     for (QLineEdit* f : { m_smtpUserName.data(), static_cast<QLineEdit*>(m_smtpReciever[0].data()),
-             static_cast<QLineEdit*>(m_smtpReciever[1].data()), static_cast<QLineEdit*>(m_smtpReciever[2].data()),
+             static_cast<QLineEdit*>(m_smtpReciever[1].data()),
+             static_cast<QLineEdit*>(m_smtpReciever[2].data()),
              static_cast<QLineEdit*>(m_smtpReciever[3].data()) }) {
         auto* formatter = new XStringFomatter(f);
         setSmtpFmt(formatter);
@@ -249,7 +252,8 @@ int SmtpViewController::checkTextsFit() const
 {
     const QString texts[] = { joinedReceivers(), m_smtpSender ? m_smtpSender->text() : QString(),
         m_smtpServerAddr ? m_smtpServerAddr->text() : QString(),
-        m_smtpUserName ? m_smtpUserName->text() : QString(), m_smtpPassword ? m_smtpPassword->text() : QString() };
+        m_smtpUserName ? m_smtpUserName->text() : QString(),
+        m_smtpPassword ? m_smtpPassword->text() : QString() };
     const std::size_t sizes[] = { sizeof m_smtpConfig.reciever, sizeof m_smtpConfig.sender,
         sizeof m_smtpConfig.server, sizeof m_smtpConfig.user, sizeof m_smtpConfig.password };
     for (std::size_t i = 0; i < std::size(texts); ++i) {
@@ -380,7 +384,8 @@ void SmtpViewController::testSmtp()
             if (outcome.isEmpty())
                 self->m_smtpTestResult->setText(KOVLocalizedString(QStringLiteral("KOV_Success")));
             else if (self->m_smtpServerAddr && self->m_smtpServerAddr->text().isEmpty())
-                self->m_smtpTestResult->setText(KOVLocalizedString(QStringLiteral("Smtp_Serveraddress_NULL")));
+                self->m_smtpTestResult->setText(
+                    KOVLocalizedString(QStringLiteral("Smtp_Serveraddress_NULL")));
             else
                 self->m_smtpTestResult->setText(outcome);
         });

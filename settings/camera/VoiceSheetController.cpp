@@ -14,7 +14,10 @@ VoiceSheetController::VoiceSheetController(const QString& nibName, QWidget* pare
 {
 }
 
-QString VoiceSheetController::description() const { return KOVLocalizedString(QStringLiteral("Voice Prompt")); }
+QString VoiceSheetController::description() const
+{
+    return KOVLocalizedString(QStringLiteral("Voice Prompt"));
+}
 
 std::uint64_t VoiceSheetController::option() const { return SVCOptionRefresh | SVCOptionSave; }
 

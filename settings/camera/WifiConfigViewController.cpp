@@ -138,16 +138,19 @@ void WifiConfigViewController::loadView()
         { { KOVLocalizedString(QStringLiteral("WifiConfig_Hex")), 0 }, { QStringLiteral("ASCII"), 1 } });
     QVector<TaggedPopup::Item> keys;
     for (int i = 0; i < kKeys; ++i)
-        keys.append({ QStringLiteral("%1 %2").arg(KOVLocalizedString(QStringLiteral("WifiConfig_Key"))).arg(i + 1), i });
-    m_defaultKeyBtn = popup(m_wepZone, wep, KOVLocalizedString(QStringLiteral("WifiConfig_DefaultKey")), keys);
+        keys.append(
+            { QStringLiteral("%1 %2").arg(KOVLocalizedString(QStringLiteral("WifiConfig_Key"))).arg(i + 1),
+                i });
+    m_defaultKeyBtn
+        = popup(m_wepZone, wep, KOVLocalizedString(QStringLiteral("WifiConfig_DefaultKey")), keys);
     for (int i = 0; i < kKeys; ++i) {
         m_keyTF[i] = new QLineEdit(m_wepZone);
         m_keyTF[i]->setEchoMode(QLineEdit::Password);
         m_keyTF[i]->setFixedWidth(NetViewController::kFieldWidth);
-        wep->addRow(new QLabel(QStringLiteral("%1 %2")
-                                   .arg(KOVLocalizedString(QStringLiteral("WifiConfig_Key")))
-                                   .arg(i + 1),
-                        m_wepZone),
+        wep->addRow(
+            new QLabel(
+                QStringLiteral("%1 %2").arg(KOVLocalizedString(QStringLiteral("WifiConfig_Key"))).arg(i + 1),
+                m_wepZone),
             m_keyTF[i]);
         m_keyLenBtn[i] = popup(m_wepZone, wep, KOVLocalizedString(QStringLiteral("WifiConfig_KeyLength")),
             { { KOVLocalizedString(QStringLiteral("WifiConfig_64Bit")), 0 },
@@ -226,8 +229,8 @@ std::optional<WifiSetting> WifiConfigViewController::wifiSettingFromUI() const
 
 void WifiConfigViewController::fetch()
 {
-    fetchWith<WifiConfig>(
-        CameraConfig::reading<WifiConfig>(NET_CFG_WIFI), [this](WifiConfig& config) { setWifiConfig(config); });
+    fetchWith<WifiConfig>(CameraConfig::reading<WifiConfig>(NET_CFG_WIFI),
+        [this](WifiConfig& config) { setWifiConfig(config); });
 }
 
 void WifiConfigViewController::push()

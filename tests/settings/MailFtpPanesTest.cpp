@@ -155,13 +155,22 @@ namespace {
         } cases[] = {
             { "success", [] {}, text("KOV_Success") },
             { "refused with a message",
-                [&] { replyValues(kWifiCamera, NET_CFG_SMTP_TEST, { { "testResult", "1" }, { "errorMsg", "no%20relay+here" } }); },
+                [&] {
+                    replyValues(kWifiCamera, NET_CFG_SMTP_TEST,
+                        { { "testResult", "1" }, { "errorMsg", "no%20relay+here" } });
+                },
                 QStringLiteral("no relay here") },
-            { "refused without a message", [&] { replyValues(kWifiCamera, NET_CFG_SMTP_TEST, { { "testResult", "3" } }); },
+            { "refused without a message",
+                [&] {
+                    replyValues(kWifiCamera, NET_CFG_SMTP_TEST, { { "testResult", "3" } });
+                },
                 QStringLiteral("0") },
-            { "an empty reply", [&] { replyRaw(kWifiCamera, NET_CFG_SMTP_TEST, 1, ""); }, text("KOV_TimeOut") },
+            { "an empty reply", [&] { replyRaw(kWifiCamera, NET_CFG_SMTP_TEST, 1, ""); },
+                text("KOV_TimeOut") },
             { "a failed request",
-                [&] { simulated(kWifiCamera).failConfig(NET_CFG_SMTP_TEST, ConfigAccess::Read, NET_RET_FAILED); },
+                [&] {
+                    simulated(kWifiCamera).failConfig(NET_CFG_SMTP_TEST, ConfigAccess::Read, NET_RET_FAILED);
+                },
                 text("KOV_TimeOut") },
         };
         for (const auto& c : cases) {
@@ -217,7 +226,8 @@ namespace {
             const char* alert;
         } refused[] = {
             { "a 40-character address", pane->ftpAddr(), address40, "Net_Text_Too_Long" },
-            { "a user beyond 31 bytes once escaped", pane->ftpUserName(), QString(12, QLatin1Char('#')), "Net_Text_Too_Long" },
+            { "a user beyond 31 bytes once escaped", pane->ftpUserName(), QString(12, QLatin1Char('#')),
+                "Net_Text_Too_Long" },
             { "port 99999", pane->ftpPort(), QStringLiteral("99999"), "Net_Invalid_Port" },
             { "port 0", pane->ftpPort(), QStringLiteral("0"), "Net_Invalid_Port" },
         };
@@ -238,7 +248,8 @@ namespace {
         // The test sends the long address cut to its field.
         pane->ftpAddr()->setText(address40);
         ASSERT_TRUE(tested(pane->testButton(), [&] { pane->testFtp(); }));
-        EXPECT_EQ(QByteArray(record<FtpConfig>(NET_CFG_FTP_TEST, kWifiCamera).ftpAddr), address40.left(31).toLatin1());
+        EXPECT_EQ(QByteArray(record<FtpConfig>(NET_CFG_FTP_TEST, kWifiCamera).ftpAddr),
+            address40.left(31).toLatin1());
     }
 
     TEST_F(MailFtpPanesTest, FtpTestShowsTheCamerasVerdict)
@@ -265,14 +276,19 @@ namespace {
             { "5", verdict("0", "5"), QString() },
             { "refused with a message",
                 [&] {
-                    replyValues(kWifiCamera, NET_CFG_FTP_TEST, { { "errorMsg", "bad%20dir+x" } }, std::string("1"));
+                    replyValues(
+                        kWifiCamera, NET_CFG_FTP_TEST, { { "errorMsg", "bad%20dir+x" } }, std::string("1"));
                 },
                 QStringLiteral("bad%20dir+x") },
             { "a failed request",
-                [&] { simulated(kWifiCamera).failConfig(NET_CFG_FTP_TEST, ConfigAccess::Read, NET_RET_FAILED); },
+                [&] {
+                    simulated(kWifiCamera).failConfig(NET_CFG_FTP_TEST, ConfigAccess::Read, NET_RET_FAILED);
+                },
                 text("KOV_TimeOut") },
-            { "a reply that is no XML", [&] { replyRaw(kWifiCamera, NET_CFG_FTP_TEST, 1, "OK"); }, text("KOV_TimeOut") },
-            { "a reply without testResult", [&] { replyRaw(kWifiCamera, NET_CFG_FTP_TEST, 1, "<r><result>0</result></r>"); },
+            { "a reply that is no XML", [&] { replyRaw(kWifiCamera, NET_CFG_FTP_TEST, 1, "OK"); },
+                text("KOV_TimeOut") },
+            { "a reply without testResult",
+                [&] { replyRaw(kWifiCamera, NET_CFG_FTP_TEST, 1, "<r><result>0</result></r>"); },
                 text("KOV_TimeOut") },
         };
         for (const auto& c : cases) {
@@ -352,7 +368,8 @@ namespace {
         EXPECT_FALSE(host.busy);
         // After a failed read Save writes nothing.
         ASSERT_TRUE(saved(mail));
-        EXPECT_EQ(takeAlerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings") });
+        EXPECT_EQ(
+            takeAlerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings") });
     }
 
 } // namespace

@@ -206,7 +206,8 @@ namespace {
         OnvifSheetController* pane = openOnvif(kModel2500);
         ASSERT_TRUE(fetched(pane));
         bool counting = false;
-        QObject::connect(pane, &OnvifSheetController::msgChanged, [&](const QString& t) { counting |= !t.isEmpty(); });
+        QObject::connect(
+            pane, &OnvifSheetController::msgChanged, [&](const QString& t) { counting |= !t.isEmpty(); });
         type(pane->tfPort(), QStringLiteral("8001"));
         pane->requestPush();
         ASSERT_TRUE(kovtest::waitUntil([&] { return counting; }));
@@ -239,7 +240,8 @@ namespace {
         type(pane->tfPort(), QStringLiteral("8001"));
         takeRequests(kModel2500);
         ASSERT_TRUE(saved(pane));
-        EXPECT_EQ(takeAlerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings") });
+        EXPECT_EQ(
+            takeAlerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings") });
         EXPECT_TRUE(writes(kModel2500).isEmpty());
         // The flag alone does not read: its alert; the port shows.
         simulated(kModel2500).clearConfigSteering();
@@ -289,7 +291,8 @@ namespace {
     {
         OnvifSheetController* onvif = openOnvif(kWifiCamera);
         VoiceSheetController* voice = openVoice(kWifiCamera);
-        auto* wifi = openPane<WifiConfigViewController>(QStringLiteral("WifiConfigViewController"), kWifiCamera);
+        auto* wifi
+            = openPane<WifiConfigViewController>(QStringLiteral("WifiConfigViewController"), kWifiCamera);
         auto* mail = openPane<SmtpViewController>(QStringLiteral("SmtpViewController"), kWifiCamera);
         auto* ftp = openPane<FtpViewController>(QStringLiteral("FtpViewController"), kWifiCamera);
         const std::vector<SettingViewController*> all { onvif, voice, wifi, mail, ftp };
@@ -314,7 +317,8 @@ namespace {
         mail->testSmtp();
         ftp->testFtp();
         ASSERT_TRUE(waitIdle());
-        ASSERT_TRUE(kovtest::waitUntil([&] { return mail->testButton()->isEnabled() && ftp->testButton()->isEnabled(); }));
+        ASSERT_TRUE(kovtest::waitUntil(
+            [&] { return mail->testButton()->isEnabled() && ftp->testButton()->isEnabled(); }));
         EXPECT_EQ(takeAlerts(), QStringList { alertText("WifiConfig_Scan_Wifi_Failed", "KOV_TimeOut") });
         EXPECT_EQ(mail->smtpTestResult()->text(), text("KOV_TimeOut"));
         EXPECT_EQ(ftp->ftpTestResult()->text(), text("KOV_TimeOut"));

@@ -88,7 +88,8 @@ protected:
         simulated(index).editConfigReply(code, ConfigAccess::Read, edit);
     }
     // XML values of a read's reply.
-    void replyValues(size_t index, int code, kov::devsim::XmlMap values, std::optional<std::string> result = {})
+    void replyValues(
+        size_t index, int code, kov::devsim::XmlMap values, std::optional<std::string> result = {})
     {
         kov::devsim::ConfigReplyEdit edit;
         edit.values = std::move(values);

@@ -216,7 +216,8 @@ namespace {
             const QString kept = r.field->text();
             r.field->setText(r.text);
             ASSERT_TRUE(saved(pane));
-            EXPECT_EQ(takeAlerts(), QStringList { alertText("KOV_Failed_Set_Settings", "Net_Text_Too_Long") });
+            EXPECT_EQ(
+                takeAlerts(), QStringList { alertText("KOV_Failed_Set_Settings", "Net_Text_Too_Long") });
             r.field->setText(kept);
         }
         EXPECT_EQ(simulated(kWifiCamera).writes().size(), before);
@@ -237,7 +238,8 @@ namespace {
         } cases[] = {
             { "scan", NET_CFG_WIFI_SCAN, ConfigAccess::Read, [&] { pane->scan(); },
                 alertText("WifiConfig_Scan_Wifi_Failed", "KOV_TimeOut") },
-            { "page", NET_CFG_WIFI_LIST, ConfigAccess::Read, [&] { pane->jump(WifiConfigViewController::JumpNext); },
+            { "page", NET_CFG_WIFI_LIST, ConfigAccess::Read,
+                [&] { pane->jump(WifiConfigViewController::JumpNext); },
                 alertText("KOV_Failed_Get_Settings", "KOV_TimeOut") },
             { "read", NET_CFG_WIFI, ConfigAccess::Read, [&] { pane->fetch(); },
                 alertText("KOV_Failed_Get_Settings", "KOV_TimeOut") },
@@ -268,10 +270,12 @@ namespace {
         WifiConfigViewController* pane = openWifiPane();
         ASSERT_TRUE(ran([&] { pane->scan(); }));
         // The read of page 2 is slow; page 3 is asked for meanwhile and answers first.
-        simulated(kWifiCamera).delayConfig(NET_CFG_WIFI_LIST, ConfigAccess::Read, std::chrono::milliseconds(300));
+        simulated(kWifiCamera)
+            .delayConfig(NET_CFG_WIFI_LIST, ConfigAccess::Read, std::chrono::milliseconds(300));
         pane->jump(WifiConfigViewController::JumpNext);
         flushMainQueue();
-        simulated(kWifiCamera).delayConfig(NET_CFG_WIFI_LIST, ConfigAccess::Read, std::chrono::milliseconds(0));
+        simulated(kWifiCamera)
+            .delayConfig(NET_CFG_WIFI_LIST, ConfigAccess::Read, std::chrono::milliseconds(0));
         pane->fetchWifiListWithStartNo(20);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(pageShown(pane), QStringLiteral("3/3"));
