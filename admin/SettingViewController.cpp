@@ -302,8 +302,8 @@ void SettingViewController::finishRequest(
             onFailure();
         else
             alert(
-                KOVLocalizedString(ticket.kind == Request::Fetch ? QStringLiteral("KOV_Failed_Get_Settings")
-                                                                 : QStringLiteral("KOV_Failed_Set_Settings")),
+                KOVLocalizedString(ticket.kind == Request::Push ? QStringLiteral("KOV_Failed_Set_Settings")
+                                                                : QStringLiteral("KOV_Failed_Get_Settings")),
                 KOVLocalizedString(QStringLiteral("KOV_TimeOut")));
     }
     // Busy until every request of the pane has answered: an older answer never frees

@@ -47,7 +47,9 @@ enum SVCOption : std::uint64_t {
 class SettingViewController : public QWidget {
     Q_OBJECT
 public:
-    enum class Request { Fetch, Push };
+    // Fetch reads the pane's settings, Push writes them; Lookup reads something beside
+    // them (a list the pane shows), whose failure does not refuse Save.
+    enum class Request { Fetch, Push, Lookup };
 
     // What a request's device I/O works with: the gateway, and copies of the pane's
     // device and channel made when the request started.
@@ -179,6 +181,14 @@ protected:
     {
         request<Result>(Request::Push, std::move(io), std::move(apply), std::move(onFailure));
     }
+    // A read beside the settings: answers older than the latest lookup are dropped, a
+    // failure shows "KOV_Failed_Get_Settings" (or runs `onFailure`) and leaves Save as it was.
+    template <typename Result>
+    void lookupWith(std::function<std::optional<Result>(const RequestContext&)> io,
+        std::function<void(Result&)> apply, std::function<void()> onFailure = {})
+    {
+        request<Result>(Request::Lookup, std::move(io), std::move(apply), std::move(onFailure));
+    }
 
     // The queue the I/O of the pane's requests runs on: the global queue, unless a pane
     // keeps a serial queue of its own (its requests then run one after another, in the
@@ -248,7 +258,7 @@ private:
     QPointer<QLabel> m_chnLabel;
     QPointer<QComboBox> m_chnBtn;
 
-    std::uint64_t m_generation[2] = { 0, 0 }; // by Request
+    std::uint64_t m_generation[3] = { 0, 0, 0 }; // by Request
     std::uint64_t m_epoch = 0;
     int m_pending = 0; // requests of this epoch whose answer has not come back
     FetchState m_fetchState = FetchState::None;

@@ -61,6 +61,7 @@ const char* kHelp
       "  garbage DEVICE noise|oversized|truncated\n"
       "  restart DEVICE [MS] (off the network for MS, then back)\n"
       "  records DEVICE on|off (off: record searches find nothing)\n"
+      "  wifi-aps DEVICE [AP ...] (what the next Wi-Fi scan finds, each NAME+MAC+SIGNAL+FIELD+TYPE)\n"
       "  download-fail DEVICE PERCENT (0 ends it) | download-rate DEVICE BYTES_PER_S (0: unlimited)\n"
       "  received DEVICE\n"
       "  playback-commands DEVICE (the playback commands a recorder received, oldest first)\n"
@@ -218,7 +219,8 @@ void command(Simulator& sim, const std::string& line)
     }
     static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
         "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
-        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate" };
+        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate",
+        "wifi-aps" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -288,6 +290,11 @@ void command(Simulator& sim, const std::string& line)
         if (in >> ms && ms >= 0)
             d.setRestartTime(std::chrono::milliseconds(ms));
         d.restart();
+    } else if (verb == "wifi-aps") {
+        std::vector<std::string> aps;
+        for (std::string ap; in >> ap;)
+            aps.push_back(ap.substr(0, WIFI_AP_TEXT_LEN - 1));
+        d.setWifiAccessPoints(std::move(aps));
     } else if (verb == "records") {
         std::string onOff;
         in >> onOff;

@@ -629,6 +629,24 @@ void SimDevice::setCameraRecord(int code, const std::vector<uint8_t>& bytes)
     m_cameraConfig.setRecord(code, bytes);
 }
 
+void SimDevice::setCameraXmlValue(int code, const std::string& key, const std::string& value)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_cameraConfig.setXmlValue(code, key, value);
+}
+
+std::string SimDevice::cameraXmlValue(int code, const std::string& key)
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_cameraConfig.xmlValue(code, key);
+}
+
+void SimDevice::setWifiAccessPoints(std::vector<std::string> accessPoints)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_cameraConfig.setWifiAccessPoints(std::move(accessPoints));
+}
+
 std::vector<uint8_t> SimDevice::cameraRecord(int code)
 {
     std::lock_guard lock(m_stateMutex);

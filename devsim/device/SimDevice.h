@@ -109,6 +109,11 @@ public:
     void sendGarbage(Garbage kind);
     void setCameraRecord(int code, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> cameraRecord(int code);
+    // A value of a camera code that answers flat XML.
+    void setCameraXmlValue(int code, const std::string& key, const std::string& value);
+    std::string cameraXmlValue(int code, const std::string& key);
+    // The access points the camera's next Wi-Fi scan finds.
+    void setWifiAccessPoints(std::vector<std::string> accessPoints);
     void setRecorderValue(int code, int channel, const std::string& key, const std::string& value);
     std::string recorderValue(int code, int channel, const std::string& key);
     // Record searches find nothing while hidden.

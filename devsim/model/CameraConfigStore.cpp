@@ -4,6 +4,8 @@
 #include "sdk/src/protocol/ConfigShapes.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -90,6 +92,8 @@ namespace {
 
 CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
     : m_model(profile.capabilities.model)
+    , m_wifi(profile.capabilities.wifiType != 0)
+    , m_accessPoints(defaultWifiAccessPoints())
 {
     // Every binary code starts zero-filled at its documented size.
     for (int code : wire::ConfigShapes::cameraCodes()) {
@@ -175,7 +179,7 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
     m_xml[NET_CFG_RECORD_STREAM] = { { "chn", "0" } };
     m_xml[NET_CFG_AUTO_FOCUS] = { { "switch", "0" } };
     m_xml[NET_CFG_DST] = { { "isDst", "0" } };
-    m_xml[NET_CFG_ONVIF_AGENT_STATE] = { { "state", "0" } };
+    m_xml[NET_CFG_ONVIF_AGENT_STATE] = { { "OnvifAgentStat", "disable" } };
     for (int code : { NET_CFG_MAIN_STREAM_PARAM, NET_CFG_SUB_STREAM_PARAM }) {
         const bool main = code == NET_CFG_MAIN_STREAM_PARAM;
         XmlMap& m = m_xml[code];
@@ -240,6 +244,8 @@ bool CameraConfigStore::read(
         return false;
     // By default every slot comes back as it went, the first one with the record.
     answer = slots;
+    if (code == NET_CFG_WIFI || code == NET_CFG_WIFI_SCAN || code == NET_CFG_WIFI_LIST)
+        return readWifi(code, answer);
     if (answer.empty())
         return true;
     std::string& first = answer[0];
@@ -254,8 +260,7 @@ bool CameraConfigStore::read(
         return true;
     case NET_CFG_SMTP_TEST:
     case NET_CFG_FTP_TEST:
-        if (answer.size() > 1)
-            answer[1] = textInto(FlatXml::reply(0, { { "testResult", "0" } }), answer[1].size());
+        runServerTest(code, answer);
         return true;
     case NET_CFG_PRESET_POINT_LIST: {
         first.assign(first.size(), '\0');
@@ -297,7 +302,6 @@ bool CameraConfigStore::read(
         return true;
     }
     case NET_CFG_SYSTEM_LOG:
-    case NET_CFG_WIFI_LIST:
         return true; // queries echoed, pages empty
     case NET_CFG_DEV_INFO:
         if (answer.size() > 1)
@@ -375,6 +379,8 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
         if (shape->writeSlots[i].kind != wire::SlotKind::Text)
             answer[i] = slots[i];
     }
+    if (code == NET_CFG_WIFI)
+        return writeWifi(slots);
     const int32_t value = slots.empty() ? 0 : readInt(slots[0]);
     const auto imageChanged = [&](auto change) {
         ImageParam p = recordAs<ImageParam>(NET_CFG_IMAGE_PARAM);
@@ -516,7 +522,8 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
         return true;
     case NET_CFG_ONVIF_AGENT_ENABLE:
     case NET_CFG_ONVIF_AGENT_DISABLE:
-        m_xml[NET_CFG_ONVIF_AGENT_STATE]["state"] = code == NET_CFG_ONVIF_AGENT_ENABLE ? "1" : "0";
+        m_xml[NET_CFG_ONVIF_AGENT_STATE]["OnvifAgentStat"]
+            = code == NET_CFG_ONVIF_AGENT_ENABLE ? "enable" : "disable";
         if (!answer.empty())
             answer[0] = textInto(FlatXml::reply(0, {}), answer[0].size());
         return true;
@@ -532,6 +539,119 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
     else if (code == NET_CFG_WDR)
         events.push_back(eventOf(NET_EVENT_WDR, recordAs<tagWdrValue>(code)));
     return true;
+}
+
+std::string CameraConfigStore::xmlValue(int code, const std::string& key) const
+{
+    const auto values = m_xml.find(code);
+    if (values == m_xml.end())
+        return {};
+    const auto value = values->second.find(key);
+    return value == values->second.end() ? std::string() : value->second;
+}
+
+void CameraConfigStore::setWifiAccessPoints(std::vector<std::string> accessPoints)
+{
+    m_accessPoints = std::move(accessPoints);
+}
+
+std::vector<std::string> CameraConfigStore::defaultWifiAccessPoints()
+{
+    std::vector<std::string> aps = {
+        "Lobby-AP+00:12:CC:10:00:01+100+0+3",
+        "Office+00:12:CC:10:00:02+99+0+2",
+        "Yard+00:12:CC:10:00:03+80+0+4",
+        "Guest+Net+00:12:CC:10:00:04+60+0+0", // six fields
+        "Storage+00:12:CC:10:00:05+19+0+1",
+        "Garage+00:12:CC:10:00:06+0+0+0",
+        "Attic+00:12:CC:10:00:07+-20+0+3",
+    };
+    char text[WIFI_AP_TEXT_LEN];
+    for (int i = int(aps.size()); i < 25; ++i) {
+        std::snprintf(text, sizeof text, "AP-%02d+00:12:CC:10:00:%02X+%d+0+%d", i + 1, i + 1, 40 + i, i % 5);
+        aps.emplace_back(text);
+    }
+    return aps;
+}
+
+bool CameraConfigStore::readWifi(int code, std::vector<std::string>& answer)
+{
+    if (!m_wifi)
+        return false;
+    if (code == NET_CFG_WIFI_SCAN) {
+        m_scanned = m_accessPoints;
+        return true;
+    }
+    if (code == NET_CFG_WIFI_LIST) {
+        if (answer.size() < 2)
+            return false;
+        WifiList list {};
+        const int32_t start = std::max(0, readInt(answer[0]));
+        list.totalCnt = int32_t(m_scanned.size());
+        for (size_t i = size_t(start); i < m_scanned.size() && list.curCnt < WIFI_LIST_PAGE_MAX; ++i) {
+            std::strncpy(list.ap[list.curCnt], m_scanned[i].c_str(), WIFI_AP_TEXT_LEN - 1);
+            ++list.curCnt;
+        }
+        answer[1].assign(answer[1].size(), '\0');
+        std::memcpy(answer[1].data(), &list, std::min(answer[1].size(), sizeof list));
+        return true;
+    }
+    if (answer.empty())
+        return true;
+    const std::vector<uint8_t>& record = m_records[NET_CFG_WIFI];
+    answer[0].assign(answer[0].size(), '\0');
+    std::memcpy(answer[0].data(), record.data(), std::min(answer[0].size(), record.size()));
+    return true;
+}
+
+bool CameraConfigStore::writeWifi(const std::vector<std::string>& slots)
+{
+    if (!m_wifi || slots.empty())
+        return false;
+    WifiSetting s {};
+    std::memcpy(&s, slots[0].data(), std::min(sizeof s, slots[0].size()));
+    // The settings written are what the next read shows; the state fields stay.
+    WifiConfig c = recordAs<WifiConfig>(NET_CFG_WIFI);
+    const auto copy = [](auto& to, const auto& from) {
+        std::memset(to, 0, sizeof to);
+        std::memcpy(to, from, std::min(sizeof to, sizeof from) - 1);
+    };
+    copy(c.ssid, s.ssid);
+    c.encryptType = s.encryptType;
+    copy(c.psk, s.psk);
+    c.authMode = s.authMode;
+    c.keyFormat = s.keyFormat;
+    c.defaultKey = s.defaultKey;
+    copy(c.key1, s.key1);
+    copy(c.key2, s.key2);
+    copy(c.key3, s.key3);
+    copy(c.key4, s.key4);
+    c.key1Len = s.key1Len;
+    c.key2Len = s.key2Len;
+    c.key3Len = s.key3Len;
+    c.key4Len = s.key4Len;
+    c.isEnable = 1;
+    storeAs(NET_CFG_WIFI, c);
+    return true;
+}
+
+void CameraConfigStore::runServerTest(int code, std::vector<std::string>& answer)
+{
+    if (answer.empty())
+        return;
+    // The record tested, as it came: what the tests of the panes look at.
+    m_records[code].assign(answer[0].begin(), answer[0].end());
+    // A test without a server fails; the edits of the steering give every other reply.
+    const bool mail = code == NET_CFG_SMTP_TEST;
+    const std::string server = mail
+        ? getText(answer[0], offsetof(SMTPConfig, server), sizeof SMTPConfig::server)
+        : getText(answer[0], offsetof(FtpConfig, ftpAddr), sizeof FtpConfig::ftpAddr);
+    XmlMap reply { { "testResult", "0" } };
+    if (server.empty())
+        reply = mail ? XmlMap { { "testResult", "1" }, { "errorMsg", "no%20server" } }
+                     : XmlMap { { "testResult", "-1" } };
+    if (answer.size() > 1)
+        answer[1] = textInto(FlatXml::reply(0, reply), answer[1].size());
 }
 
 } // namespace kov::devsim

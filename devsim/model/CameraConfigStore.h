@@ -57,14 +57,29 @@ public:
     void setRecord(int code, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> record(int code) const;
     void setXmlValue(int code, const std::string& key, const std::string& value);
+    std::string xmlValue(int code, const std::string& key) const;
+    // The access points the next Wi-Fi scan finds ("name+MAC+signal+field+encryption").
+    void setWifiAccessPoints(std::vector<std::string> accessPoints);
+    // The access points a camera finds unless steered: 25, one name with a "+", the signals
+    // 100, 99, 80, 19, 0 and -20 and every encryption type.
+    static std::vector<std::string> defaultWifiAccessPoints();
 
 private:
+    // The Wi-Fi codes (settings, scan, pages of the scan): false on a camera without Wi-Fi.
+    bool readWifi(int code, std::vector<std::string>& answer);
+    bool writeWifi(const std::vector<std::string>& slots);
+    // A mail or FTP test: the record kept (under the test's code), the reply in slot 1.
+    void runServerTest(int code, std::vector<std::string>& answer);
+
     template <typename T> T recordAs(int code) const;
     template <typename T> void storeAs(int code, const T& value);
 
     int m_model = 0; // the capability model
     std::map<int, std::vector<uint8_t>> m_records;
     std::map<int, XmlMap> m_xml;
+    bool m_wifi = false;
+    std::vector<std::string> m_accessPoints; // what a scan finds
+    std::vector<std::string> m_scanned; // what the last scan found
 };
 
 } // namespace kov::devsim

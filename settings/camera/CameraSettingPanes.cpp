@@ -4,12 +4,17 @@
 #include "settings/camera/DDNSViewController.h"
 #include "settings/camera/DeviceRebootViewController.h"
 #include "settings/camera/EncodingParamViewController.h"
+#include "settings/camera/FtpViewController.h"
 #include "settings/camera/IPViewController.h"
+#include "settings/camera/OnvifSheetController.h"
 #include "settings/camera/P2PViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
+#include "settings/camera/SmtpViewController.h"
 #include "settings/camera/UPnPViewController.h"
+#include "settings/camera/VoiceSheetController.h"
+#include "settings/camera/WifiConfigViewController.h"
 
 void CameraSettingPanes::registerClasses()
 {
@@ -23,4 +28,10 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
     registry.registerClass<EncodingParamViewController>(QStringLiteral("EncodingParamViewController"));
     registry.registerClass<PTZSpeedViewController>(QStringLiteral("PTZSpeedViewController"));
+    // The service panes: Wi-Fi, mail, FTP, ONVIF and voice prompts.
+    registry.registerClass<WifiConfigViewController>(QStringLiteral("WifiConfigViewController"));
+    registry.registerClass<SmtpViewController>(QStringLiteral("SmtpViewController"));
+    registry.registerClass<FtpViewController>(QStringLiteral("FtpViewController"));
+    registry.registerClass<OnvifSheetController>(QStringLiteral("OnvifSheetController"));
+    registry.registerClass<VoiceSheetController>(QStringLiteral("VoiceSheetController"));
 }

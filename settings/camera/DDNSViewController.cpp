@@ -123,19 +123,12 @@ int DDNSViewController::selectedServer() const
 
 QString DDNSViewController::shownText(const char* field, std::size_t size) const
 {
-    const QString text = safetyText(field, size);
-    if (!urlNeedEncode())
-        return text;
-    return PercentEscaping::unescape(text.toLatin1(), PercentEscaping::Kind::Ddns).value_or(QString());
+    return PercentEscaping::shown(safetyText(field, size), PercentEscaping::Kind::Ddns, urlNeedEncode());
 }
 
 std::optional<QByteArray> DDNSViewController::storedText(const QString& text) const
 {
-    if (urlNeedEncode())
-        return PercentEscaping::escape(text, PercentEscaping::Kind::Ddns);
-    if (!isAscii(text))
-        return std::nullopt;
-    return text.toLatin1();
+    return PercentEscaping::stored(text, PercentEscaping::Kind::Ddns, urlNeedEncode());
 }
 
 void DDNSViewController::setDdnsConfig(const DDNSConfig& config)

@@ -93,3 +93,21 @@ std::optional<QString> PercentEscaping::unescape(const QByteArray& text, Kind ki
         return std::nullopt;
     return decoded;
 }
+
+std::optional<QByteArray> PercentEscaping::stored(const QString& text, Kind kind, bool escaped)
+{
+    if (escaped)
+        return escape(text, kind);
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+    }
+    return text.toLatin1();
+}
+
+QString PercentEscaping::shown(const QString& text, Kind kind, bool escaped)
+{
+    if (!escaped)
+        return text;
+    return unescape(text.toLatin1(), kind).value_or(QString());
+}

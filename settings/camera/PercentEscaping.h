@@ -27,4 +27,11 @@ public:
     // UTF-8; nothing when an escape is malformed (a "%" without two hexadecimal digits) or
     // the bytes are no UTF-8 text.
     static std::optional<QString> unescape(const QByteArray& text, Kind kind);
+
+    // A pane's record text as it is stored: escaped when `escaped` (the camera's panes),
+    // else as it stands when it is ASCII (the recorder's); nothing when it cannot be.
+    static std::optional<QByteArray> stored(const QString& text, Kind kind, bool escaped);
+    // A record text (ASCII, as read) as the pane shows it: unescaped when `escaped`; empty
+    // when that fails.
+    static QString shown(const QString& text, Kind kind, bool escaped);
 };

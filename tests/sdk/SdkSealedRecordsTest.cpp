@@ -61,6 +61,12 @@ TEST_F(SdkSealedRecordsTest, CameraPasswordsNeverCrossTheWireInTheClear)
         const std::string secret = "Pw-" + std::to_string(++n) + "-q7Zr";
         std::vector<uint8_t> record(c.size, 0);
         std::memcpy(record.data() + c.passwordAt, secret.c_str(), secret.size());
+        if (c.test) {
+            // A test without a server fails at the camera.
+            const size_t serverAt
+                = c.code == NET_CFG_SMTP_TEST ? offsetof(SMTPConfig, server) : offsetof(FtpConfig, ftpAddr);
+            std::memcpy(record.data() + serverAt, "srv.example", 11);
+        }
         if (!c.write && !c.test) {
             device(kWifiCamera).setCameraRecord(c.code, record);
             std::fill(record.begin(), record.end(), 0);

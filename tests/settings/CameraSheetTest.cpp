@@ -83,10 +83,12 @@ namespace {
         QStringList shown;
         for (SettingViewController* pane : sheet->panes())
             shown.append(pane->metaObject()->className());
-        // The network group's panes this build has, in list order.
+        // The network group's panes this build has, in list order; a camera without Wi-Fi
+        // has no Wi-Fi pane.
         EXPECT_EQ(shown,
             (QStringList { "IPViewController", "PortViewController", "UPnPViewController",
-                "P2PViewController", "DDNSViewController" }));
+                "P2PViewController", "DDNSViewController", "SmtpViewController", "FtpViewController",
+                "OnvifSheetController" }));
         ASSERT_NE(selectPane<IPViewController>("IPViewController"), nullptr);
         EXPECT_TRUE(sheet->refreshBtn()->isVisible());
         EXPECT_TRUE(sheet->saveBtn()->isVisible());
