@@ -62,6 +62,10 @@ const char* kHelp
       "  restart DEVICE [MS] (off the network for MS, then back)\n"
       "  records DEVICE on|off (off: record searches find nothing)\n"
       "  download-fail DEVICE PERCENT (0 ends it) | download-rate DEVICE BYTES_PER_S (0: unlimited)\n"
+      "  http DEVICE status PREFIX CODE | http DEVICE cut PREFIX BYTES | http DEVICE stall PREFIX MS\n"
+      "     | http DEVICE clear (the web pages on the device's address and web port; PREFIX: the\n"
+      "       paths that begin with it, \"/\" every path; each command sets that prefix's steering whole)\n"
+      "  http-paths DEVICE [clear] (the paths asked for, oldest first)\n"
       "  received DEVICE\n"
       "  playback-commands DEVICE (the playback commands a recorder received, oldest first)\n"
       "  quit";
@@ -163,6 +167,32 @@ bool steerCode(SimDevice& d, const std::string& verb, std::istringstream& in)
     return true;
 }
 
+// The web-page steering commands; false when the line is malformed.
+bool steerHttp(SimDevice& d, std::istringstream& in)
+{
+    std::string kind;
+    in >> kind;
+    if (kind == "clear") {
+        d.http().clearSteering();
+        return true;
+    }
+    std::string prefix;
+    long value = -1;
+    if (!(in >> prefix >> value) || value < 0 || prefix.empty() || prefix[0] != '/')
+        return false;
+    kov::devsim::HttpSteering steering;
+    if (kind == "status" && (value == 0 || (value >= 100 && value <= 599)))
+        steering.status = int(value);
+    else if (kind == "cut")
+        steering.cutAfter = uint64_t(value);
+    else if (kind == "stall")
+        steering.stall = std::chrono::milliseconds(value);
+    else
+        return false;
+    d.http().steer(prefix, steering);
+    return true;
+}
+
 bool operationNamed(const std::string& name, wire::Operation& op)
 {
     static const std::pair<const char*, wire::Operation> names[] = {
@@ -218,7 +248,8 @@ void command(Simulator& sim, const std::string& line)
     }
     static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
         "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
-        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate" };
+        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate",
+        "http", "http-paths" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -302,6 +333,22 @@ void command(Simulator& sim, const std::string& line)
             d.setDownloadFailure(double(std::min(value, 100L)) / 100.0);
         else
             d.setDownloadRate(uint64_t(value));
+    } else if (verb == "http") {
+        if (!steerHttp(d, in)) {
+            say("usage: http DEVICE status|cut|stall PREFIX VALUE | http DEVICE clear");
+            return;
+        }
+    } else if (verb == "http-paths") {
+        std::string clear;
+        if (in >> clear && clear == "clear") {
+            d.http().clearPaths();
+        } else {
+            const auto paths = d.http().paths();
+            for (const auto& path : paths)
+                say("path " + path);
+            say("paths: " + std::to_string(paths.size()));
+            return;
+        }
     } else if (verb == "received") {
         say("ptz commands: " + std::to_string(d.ptzCommands().size()) + ", talk bytes: "
             + std::to_string(d.talkBytes()) + ", configuration writes: " + std::to_string(d.writes().size())

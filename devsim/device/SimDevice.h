@@ -5,6 +5,7 @@
 // (accounts, configuration, PTZ, what it received). The steering members are
 // for tests and the control interface; all members are thread-safe.
 
+#include "devsim/http/SimHttpServer.h"
 #include "devsim/model/CameraConfigStore.h"
 #include "devsim/model/ConfigSteering.h"
 #include "devsim/model/DeviceProfile.h"
@@ -79,6 +80,10 @@ public:
     std::string address();
     const DeviceProfile& profile() const { return m_profile; }
     bool isRecorder() const { return m_profile.kind == DeviceKind::Recorder; }
+
+    // The device's web pages: connections to its address and web port that open with an HTTP
+    // request line go here. Routes, steering (status, cut bodies, stalls) and the log of paths.
+    SimHttpServer& http() { return m_http; }
 
     // --- steering ---
     // Off the network: the listener closes and every connection drops.
@@ -255,6 +260,7 @@ private:
     std::map<wire::Operation, int> m_failures;
     std::map<wire::Operation, std::chrono::milliseconds> m_delays;
     ConfigSteering m_steering;
+    SimHttpServer m_http;
 
     RecordingLibrary m_recordings;
     SdCardPlayer m_sdCard;

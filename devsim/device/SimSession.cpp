@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
     constexpr auto kLoginWait = 10s;
+    // How long a new connection may take to show an HTTP request line before the device greets.
+    constexpr auto kHttpSniffWait = 30ms;
     constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / VideoClip::kFramesPerSecond);
     constexpr size_t kMaxTalkBlock = 64 * 1024;
 
@@ -98,9 +100,22 @@ bool SimSession::sleepInterruptible(std::chrono::milliseconds duration)
     return !m_sleepWake.wait_for(lock, duration, [&] { return m_stopping.load(); });
 }
 
+bool SimSession::opensWithHttp()
+{
+    pollfd p { m_socket.fd(), POLLIN, 0 };
+    if (::poll(&p, 1, int(std::chrono::milliseconds(kHttpSniffWait).count())) <= 0)
+        return false;
+    char start[8] = {};
+    const ssize_t n = ::recv(m_socket.fd(), start, sizeof start, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 && SimHttpServer::looksLikeRequest(start, size_t(n));
+}
+
 void SimSession::run()
 {
-    if (handshake()) {
+    if (opensWithHttp()) {
+        m_device.http().serve(
+            m_socket.fd(), [this](std::chrono::milliseconds d) { return sleepInterruptible(d); });
+    } else if (handshake()) {
         if (m_events) {
             for (const auto& e : m_device.loginEvents())
                 sendEvent(e);

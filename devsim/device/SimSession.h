@@ -116,6 +116,8 @@ private:
     void sendFrames();
     bool reply(uint32_t sequence, int32_t status, const std::vector<uint8_t>& body = {});
     bool sleepInterruptible(std::chrono::milliseconds duration);
+    // Whether the connection opens with an HTTP request (then the device's web pages serve it).
+    bool opensWithHttp();
 
     SimDevice& m_device;
     wire::WireSocket m_socket;
