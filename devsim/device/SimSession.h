@@ -68,6 +68,7 @@ private:
         uint64_t size = 0;
         uint64_t received = 0;
         bool active = false;
+        std::string start; // a camera firmware's first bytes, which name it
     };
 
     void run();
@@ -110,6 +111,8 @@ private:
     bool onCancelDownload(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onIpcList(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onUpgradeIpc(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onUpgradeFirmware(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    std::string peerAddress() const;
     bool onImportConfig(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     // The mask of every channel of the device.
     uint32_t allChannelsMask() const;
