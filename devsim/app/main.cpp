@@ -377,13 +377,23 @@ int main(int argc, char** argv)
 {
     std::string path = "resources/demo/devices.json";
     std::string statePath;
+    long downloadSitePort = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--devices") == 0 && i + 1 < argc) {
             path = argv[++i];
         } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
             statePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--download-site") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            downloadSitePort = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || downloadSitePort < 0 || downloadSitePort > 65535)
+                downloadSitePort = -2;
         } else {
-            std::fprintf(stderr, "usage: %s [--devices FILE] [--state FILE]\n", argv[0]);
+            downloadSitePort = -2;
+        }
+        if (downloadSitePort == -2) {
+            std::fprintf(
+                stderr, "usage: %s [--devices FILE] [--state FILE] [--download-site PORT]\n", argv[0]);
             return 2;
         }
     }
@@ -424,6 +434,15 @@ int main(int argc, char** argv)
     }
     say("kov-devsim: " + std::to_string(sim.deviceCount()) + " devices, device search on "
         + sim.discoveryAddress() + ":" + std::to_string(sim.discoveryPort()));
+    if (downloadSitePort >= 0) {
+        if (!sim.startDownloadSite(uint16_t(downloadSitePort))) {
+            std::fprintf(
+                stderr, "kov-devsim: the download site cannot listen on port %ld\n", downloadSitePort);
+            return 1;
+        }
+        say("kov-devsim: firmware download site on http://" + sim.downloadSite().address() + ":"
+            + std::to_string(sim.downloadSite().port()));
+    }
     command(sim, "list");
 
     // Steering from standard input; at its end the devices keep running.

@@ -4,6 +4,7 @@
 
 #include "TarvexNetSDK.h"
 #include "devsim/device/Simulator.h"
+#include "devsim/http/FirmwareDownloadSite.h"
 #include "devsim/http/HttpSite.h"
 #include "sdk/src/protocol/WireSocket.h"
 
@@ -166,6 +167,42 @@ TEST(HttpSiteTest, ServesOnAFreeLoopbackPortOnly)
     EXPECT_EQ(decoded, "/a b/");
     EXPECT_FALSE(SimHttpServer::decodePath("/a%2", decoded));
     site.stop();
+}
+
+TEST(FirmwareDownloadSiteTest, OffersAFirmwareFileForEachCameraModel)
+{
+    DeviceSet set = oneCamera();
+    DeviceProfile odd;
+    odd.name = "odd";
+    odd.modelName = "A B/C";
+    set.devices.push_back(odd);
+    Simulator sim(set);
+    std::string error;
+    ASSERT_TRUE(sim.start(false, error)) << error;
+    ASSERT_TRUE(sim.startDownloadSite(0));
+    const struct {
+        const char* path;
+        int status;
+    } cases[] = {
+        { "/update/KC-100/KC-100.zip", 200 },
+        { "/update/KC%2D100/KC-100.zip", 200 },
+        { "/update/A%20B%2FC/A%20B%2FC.zip", 200 },
+        { "/update/A B/C/A B/C.zip", 400 },
+        { "/update/KC-100/other.zip", 404 },
+        { "/update/KC-200/KC-200.zip", 404 },
+        { "/update/KC-100", 404 },
+        { "/update/%zz/x.zip", 404 },
+    };
+    for (const auto& c : cases) {
+        const Reply reply = get(sim.downloadSite().address(), sim.downloadSite().port(),
+            std::string("GET ") + c.path + " HTTP/1.1");
+        EXPECT_EQ(reply.status, c.status) << c.path;
+        if (c.status == 200) {
+            EXPECT_EQ(reply.body, FirmwareDownloadSite::firmwareFile()) << c.path;
+        }
+    }
+    EXPECT_EQ(CameraSystemState::readHeader(FirmwareDownloadSite::firmwareFile())->label,
+        FirmwareDownloadSite::kVersion);
 }
 
 } // namespace
