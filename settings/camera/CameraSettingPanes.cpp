@@ -2,13 +2,21 @@
 
 #include "admin/SettingViewController.h"
 #include "settings/camera/DDNSViewController.h"
+#include "settings/camera/DeviceInfoViewController.h"
+#include "settings/camera/DeviceNameViewController.h"
+#include "settings/camera/DevicePatchViewController.h"
 #include "settings/camera/DeviceRebootViewController.h"
+#include "settings/camera/DeviceStateViewController.h"
+#include "settings/camera/DeviceUpgrateViewController.h"
 #include "settings/camera/EncodingParamViewController.h"
 #include "settings/camera/IPViewController.h"
+#include "settings/camera/LogStateViewController.h"
 #include "settings/camera/P2PViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
+#include "settings/camera/SessionStateViewController.h"
+#include "settings/camera/SystemTimeViewController.h"
 #include "settings/camera/UPnPViewController.h"
 
 void CameraSettingPanes::registerClasses()
@@ -23,4 +31,13 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
     registry.registerClass<EncodingParamViewController>(QStringLiteral("EncodingParamViewController"));
     registry.registerClass<PTZSpeedViewController>(QStringLiteral("PTZSpeedViewController"));
+    // The system panes.
+    registry.registerClass<SystemTimeViewController>(QStringLiteral("SystemTimeViewController"));
+    registry.registerClass<DeviceStateViewController>(QStringLiteral("DeviceStateViewController"));
+    registry.registerClass<LogStateViewController>(QStringLiteral("LogStateViewController"));
+    registry.registerClass<DeviceNameViewController>(QStringLiteral("DeviceNameViewController"));
+    registry.registerClass<DeviceInfoViewController>(QStringLiteral("DeviceInfoViewController"));
+    registry.registerClass<SessionStateViewController>(QStringLiteral("SessionStateViewController"));
+    registry.registerClass<DeviceUpgrateViewController>(QStringLiteral("DeviceUpgrateViewController"));
+    registry.registerClass<DevicePatchViewController>(QStringLiteral("DevicePatchViewController"));
 }
