@@ -914,6 +914,21 @@ bool SimSession::onIpcList(wire::Operation, uint32_t sequence, wire::WireReader&
     return reply(sequence, NET_RET_SUCCESS, w.bytes());
 }
 
+bool SimSession::onUpgradeData(uint32_t sequence, wire::WireReader& r, size_t keepStart)
+{
+    const std::string_view bytes = r.blob(wire::kTransferChunk);
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (!m_upgrade.active || m_upgrade.received + bytes.size() > m_upgrade.size) {
+        m_upgrade = Upgrade {};
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    }
+    if (m_upgrade.start.size() < keepStart)
+        m_upgrade.start.append(bytes.substr(0, keepStart - m_upgrade.start.size()));
+    m_upgrade.received += bytes.size();
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
 bool SimSession::onUpgradeIpc(wire::Operation, uint32_t sequence, wire::WireReader& r)
 {
     const bool recorder = m_device.isRecorder();
@@ -939,17 +954,8 @@ bool SimSession::onUpgradeIpc(wire::Operation, uint32_t sequence, wire::WireRead
         m_upgrade = Upgrade { mask, size, 0, true, {} };
         return reply(sequence, NET_RET_SUCCESS);
     }
-    case wire::UpgradePhase::Data: {
-        const std::string_view bytes = r.blob(wire::kTransferChunk);
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (!m_upgrade.active || m_upgrade.received + bytes.size() > m_upgrade.size) {
-            m_upgrade = Upgrade {};
-            return reply(sequence, NET_RET_PARAMETER_ERROR);
-        }
-        m_upgrade.received += bytes.size();
-        return reply(sequence, NET_RET_SUCCESS);
-    }
+    case wire::UpgradePhase::Data:
+        return onUpgradeData(sequence, r, 0);
     case wire::UpgradePhase::End: {
         if (!r.atEnd())
             return false;
@@ -988,19 +994,8 @@ bool SimSession::onUpgradeFirmware(wire::Operation, uint32_t sequence, wire::Wir
         m_upgrade = Upgrade { 1, size, 0, true, {} };
         return reply(sequence, NET_RET_SUCCESS);
     }
-    case wire::UpgradePhase::Data: {
-        const std::string_view bytes = r.blob(wire::kTransferChunk);
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (!m_upgrade.active || m_upgrade.received + bytes.size() > m_upgrade.size) {
-            m_upgrade = Upgrade {};
-            return reply(sequence, NET_RET_PARAMETER_ERROR);
-        }
-        if (m_upgrade.start.size() < kHeaderBytes)
-            m_upgrade.start.append(bytes.substr(0, kHeaderBytes - m_upgrade.start.size()));
-        m_upgrade.received += bytes.size();
-        return reply(sequence, NET_RET_SUCCESS);
-    }
+    case wire::UpgradePhase::Data:
+        return onUpgradeData(sequence, r, kHeaderBytes);
     case wire::UpgradePhase::End: {
         if (!r.atEnd())
             return false;

@@ -112,6 +112,8 @@ private:
     bool onIpcList(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onUpgradeIpc(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onUpgradeFirmware(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    // A piece of an upgrade in progress; the first `keepStart` bytes of the file are kept.
+    bool onUpgradeData(uint32_t sequence, wire::WireReader& r, size_t keepStart);
     std::string peerAddress() const;
     bool onImportConfig(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     // The mask of every channel of the device.

@@ -59,6 +59,31 @@ namespace {
         return out;
     }
 
+    // The six clock fields of a record from seconds read as GMT.
+    void putClock(int64_t seconds, int32_t& year, int32_t& mon, int32_t& day, int32_t& hour, int32_t& minute,
+        int32_t& sec)
+    {
+        const std::tm t = brokenDown(seconds);
+        year = t.tm_year + 1900;
+        mon = t.tm_mon + 1;
+        day = t.tm_mday;
+        hour = t.tm_hour;
+        minute = t.tm_min;
+        sec = t.tm_sec;
+    }
+
+    // The summer-time rule as the rule's reply gives it.
+    void putRule(CameraConfigStore& store, const ScheduleDstConfig& r)
+    {
+        const std::pair<const char*, int> rule[]
+            = { { "dstStartMonth", r.dstStartMonth }, { "dstStartWhichOne", r.dstStartWhichOne },
+                  { "dstStartWhichWeek", r.dstStartWhichWeek }, { "dstStartHour", r.dstStartHour },
+                  { "dstEndMonth", r.dstEndMonth }, { "dstEndWhichOne", r.dstEndWhichOne },
+                  { "dstEndWhichWeek", r.dstEndWhichWeek }, { "dstEndHour", r.dstEndHour } };
+        for (const auto& [key, value] : rule)
+            store.setXmlValue(NET_CFG_DST, key, std::to_string(value));
+    }
+
     // A dotted IPv4 address as the log writes it: the first part in the lowest byte.
     uint32_t logAddress(const std::string& address)
     {
@@ -92,11 +117,17 @@ void CameraSystemState::seed(CameraConfigStore& store, const DeviceProfile& prof
     state.isWiiConnected = c.wifiType != 0 ? 1 : 0;
     copyText(state.wifiConnectedAP, c.wifiType != 0 ? "kov-ap" : "");
     storeRecord(store, NET_CFG_DEV_STATE, state);
-    const std::pair<const char*, int> rule[] = { { "dstStartMonth", 3 }, { "dstStartWhichOne", 2 },
-        { "dstStartWhichWeek", 7 }, { "dstStartHour", 2 }, { "dstEndMonth", 11 }, { "dstEndWhichOne", 1 },
-        { "dstEndWhichWeek", 7 }, { "dstEndHour", 2 } };
-    for (const auto& [key, value] : rule)
-        store.setXmlValue(NET_CFG_DST, key, std::to_string(value));
+    // Second Sunday of March to the first Sunday of November, at 2 o'clock.
+    ScheduleDstConfig rule {};
+    rule.dstStartMonth = 3;
+    rule.dstStartWhichOne = 2;
+    rule.dstStartWhichWeek = 7;
+    rule.dstStartHour = 2;
+    rule.dstEndMonth = 11;
+    rule.dstEndWhichOne = 1;
+    rule.dstEndWhichWeek = 7;
+    rule.dstEndHour = 2;
+    putRule(store, rule);
     showFirmware(store);
 }
 
@@ -136,13 +167,7 @@ void CameraSystemState::answer(int code, bool write, const std::vector<std::stri
         m_clockOffset = wall - int64_t(std::time(nullptr));
     } else if (code == NET_CFG_SYSTEM_TIME) {
         auto t = slotAs<DevSystemTime>(answer[0]);
-        const std::tm wall = brokenDown(wallClock());
-        t.year = wall.tm_year + 1900;
-        t.mon = wall.tm_mon + 1;
-        t.day = wall.tm_mday;
-        t.hour = wall.tm_hour;
-        t.minute = wall.tm_min;
-        t.sec = wall.tm_sec;
+        putClock(wallClock(), t.year, t.mon, t.day, t.hour, t.minute, t.sec);
         if (m_invalidYears != 0) {
             t.year = -1;
             if (m_invalidYears > 0)
@@ -150,14 +175,7 @@ void CameraSystemState::answer(int code, bool write, const std::vector<std::stri
         }
         std::memcpy(answer[0].data(), &t, std::min(sizeof t, answer[0].size()));
     } else if (code == NET_CFG_DST && write) {
-        const auto r = slotAs<ScheduleDstConfig>(slots[0]);
-        const std::pair<const char*, int> rule[]
-            = { { "dstStartMonth", r.dstStartMonth }, { "dstStartWhichOne", r.dstStartWhichOne },
-                  { "dstStartWhichWeek", r.dstStartWhichWeek }, { "dstStartHour", r.dstStartHour },
-                  { "dstEndMonth", r.dstEndMonth }, { "dstEndWhichOne", r.dstEndWhichOne },
-                  { "dstEndWhichWeek", r.dstEndWhichWeek }, { "dstEndHour", r.dstEndHour } };
-        for (const auto& [key, value] : rule)
-            store.setXmlValue(NET_CFG_DST, key, std::to_string(value));
+        putRule(store, slotAs<ScheduleDstConfig>(slots[0]));
     } else if (code == NET_CFG_SYSTEM_LOG && !write && answer.size() > 1) {
         const auto query = slotAs<LogSearchParam>(slots[0]);
         std::string& page = answer[1];
@@ -185,13 +203,7 @@ void CameraSystemState::answer(int code, bool write, const std::vector<std::stri
         std::memcpy(answer[0].data(), &list, answer[0].size());
     } else if (code == NET_CFG_DEV_INFO && !write) {
         auto info = slotAs<DevInfo>(answer[0]);
-        const std::tm wall = brokenDown(wallClock());
-        info.year = wall.tm_year + 1900;
-        info.mon = wall.tm_mon + 1;
-        info.day = wall.tm_mday;
-        info.hour = wall.tm_hour;
-        info.min = wall.tm_min;
-        info.sec = wall.tm_sec;
+        putClock(wallClock(), info.year, info.mon, info.day, info.hour, info.min, info.sec);
         info.timeZone = recordOf<DevSystemTime>(store, NET_CFG_SYSTEM_TIME).timeZone;
         std::memcpy(answer[0].data(), &info, std::min(sizeof info, answer[0].size()));
     } else if (code == NET_CFG_DEVICE_NAME && write) {

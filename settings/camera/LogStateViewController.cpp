@@ -167,4 +167,5 @@ void LogStateViewController::reloadTable()
             m_logStateTV->setItem(
                 row, column, new QTableWidgetItem(cellText(QLatin1String(kColumns[column]), row)));
     }
+    m_logStateTV->resizeColumnsToContents();
 }
