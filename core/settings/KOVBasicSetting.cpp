@@ -10,6 +10,7 @@ constexpr const char* kSection = "NORMAL_SET";
 // Read buffers of the text keys (the value is cut to one byte less).
 constexpr int kVersionBuffer = 32;
 constexpr int kPathBuffer = SettingsFileAccess::kMaxPathBytes + 1;
+constexpr int kHostBuffer = 256;
 
 const QString kDefaultVersion = QStringLiteral("V0.0.0");
 
@@ -37,6 +38,10 @@ void KOVBasicSetting::unArchive()
     m_options = std::uint64_t(std::int64_t(readNumber(kSection, "OPTIONS", int(defaultOption()), m_path)));
     m_serverPort = readNumber(kSection, "SERVERPORT", 3000, m_path);
     m_version = readText(kSection, "VERSION", kDefaultVersion, kVersionBuffer, m_path);
+    m_firmwareSiteScheme
+        = readText(kSection, "FIRMWARE_SITE_SCHEME", QStringLiteral("https"), kHostBuffer, m_path);
+    m_firmwareSiteHost = readText(kSection, "FIRMWARE_SITE_HOST", QString(), kHostBuffer, m_path);
+    m_firmwareSitePort = readNumber(kSection, "FIRMWARE_SITE_PORT", 0, m_path);
 }
 
 bool KOVBasicSetting::archive() const
@@ -52,5 +57,8 @@ bool KOVBasicSetting::archive() const
     all &= write(kSection, "LATEST_USER_ID", number(m_latestUserId), m_path);
     all &= write(kSection, "OPTIONS", QByteArray::number(qulonglong(m_options)), m_path);
     all &= write(kSection, "SERVERPORT", number(m_serverPort), m_path);
+    all &= write(kSection, "FIRMWARE_SITE_SCHEME", m_firmwareSiteScheme.toUtf8(), m_path);
+    all &= write(kSection, "FIRMWARE_SITE_HOST", m_firmwareSiteHost.toUtf8(), m_path);
+    all &= write(kSection, "FIRMWARE_SITE_PORT", number(m_firmwareSitePort), m_path);
     return all;
 }

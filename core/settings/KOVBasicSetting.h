@@ -43,6 +43,14 @@ public:
     void setOptions(std::uint64_t options) { m_options = options; }
     int serverPort() const { return m_serverPort; }
     void setServerPort(int port) { m_serverPort = port; }
+    // The maker's firmware download site: scheme ("http" or "https"), host and port (0: the
+    // scheme's own). No host: there is no site to open.
+    QString firmwareSiteScheme() const { return m_firmwareSiteScheme; }
+    void setFirmwareSiteScheme(const QString& scheme) { m_firmwareSiteScheme = scheme; }
+    QString firmwareSiteHost() const { return m_firmwareSiteHost; }
+    void setFirmwareSiteHost(const QString& host) { m_firmwareSiteHost = host; }
+    int firmwareSitePort() const { return m_firmwareSitePort; }
+    void setFirmwareSitePort(int port) { m_firmwareSitePort = port; }
 
 private:
     QString m_path;
@@ -54,4 +62,7 @@ private:
     int m_latestUserId = 0;
     std::uint64_t m_options = 1;
     int m_serverPort = 3000;
+    QString m_firmwareSiteScheme = QStringLiteral("https");
+    QString m_firmwareSiteHost;
+    int m_firmwareSitePort = 0;
 };

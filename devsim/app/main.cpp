@@ -63,6 +63,10 @@ const char* kHelp
       "  records DEVICE on|off (off: record searches find nothing)\n"
       "  wifi-aps DEVICE [AP ...] (what the next Wi-Fi scan finds, each NAME+MAC+SIGNAL+FIELD+TYPE)\n"
       "  download-fail DEVICE PERCENT (0 ends it) | download-rate DEVICE BYTES_PER_S (0: unlimited)\n"
+      "  http DEVICE status PREFIX CODE | http DEVICE cut PREFIX BYTES | http DEVICE stall PREFIX MS\n"
+      "     | http DEVICE clear (the web pages on the device's address and web port; PREFIX: the\n"
+      "       paths that begin with it, \"/\" every path; each command sets that prefix's steering whole)\n"
+      "  http-paths DEVICE [clear] (the paths asked for, oldest first)\n"
       "  received DEVICE\n"
       "  playback-commands DEVICE (the playback commands a recorder received, oldest first)\n"
       "  quit";
@@ -164,6 +168,32 @@ bool steerCode(SimDevice& d, const std::string& verb, std::istringstream& in)
     return true;
 }
 
+// The web-page steering commands; false when the line is malformed.
+bool steerHttp(SimDevice& d, std::istringstream& in)
+{
+    std::string kind;
+    in >> kind;
+    if (kind == "clear") {
+        d.http().clearSteering();
+        return true;
+    }
+    std::string prefix;
+    long value = -1;
+    if (!(in >> prefix >> value) || value < 0 || prefix.empty() || prefix[0] != '/')
+        return false;
+    kov::devsim::HttpSteering steering;
+    if (kind == "status" && (value == 0 || (value >= 100 && value <= 599)))
+        steering.status = int(value);
+    else if (kind == "cut")
+        steering.cutAfter = uint64_t(value);
+    else if (kind == "stall")
+        steering.stall = std::chrono::milliseconds(value);
+    else
+        return false;
+    d.http().steer(prefix, steering);
+    return true;
+}
+
 bool operationNamed(const std::string& name, wire::Operation& op)
 {
     static const std::pair<const char*, wire::Operation> names[] = {
@@ -220,7 +250,7 @@ void command(Simulator& sim, const std::string& line)
     static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
         "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
         "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate",
-        "wifi-aps" };
+        "wifi-aps", "http", "http-paths" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -309,6 +339,22 @@ void command(Simulator& sim, const std::string& line)
             d.setDownloadFailure(double(std::min(value, 100L)) / 100.0);
         else
             d.setDownloadRate(uint64_t(value));
+    } else if (verb == "http") {
+        if (!steerHttp(d, in)) {
+            say("usage: http DEVICE status|cut|stall PREFIX VALUE | http DEVICE clear");
+            return;
+        }
+    } else if (verb == "http-paths") {
+        std::string clear;
+        if (in >> clear && clear == "clear") {
+            d.http().clearPaths();
+        } else {
+            const auto paths = d.http().paths();
+            for (const auto& path : paths)
+                say("path " + path);
+            say("paths: " + std::to_string(paths.size()));
+            return;
+        }
     } else if (verb == "received") {
         say("ptz commands: " + std::to_string(d.ptzCommands().size()) + ", talk bytes: "
             + std::to_string(d.talkBytes()) + ", configuration writes: " + std::to_string(d.writes().size())
@@ -337,13 +383,23 @@ int main(int argc, char** argv)
 {
     std::string path = "resources/demo/devices.json";
     std::string statePath;
+    long downloadSitePort = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--devices") == 0 && i + 1 < argc) {
             path = argv[++i];
         } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
             statePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--download-site") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            downloadSitePort = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || downloadSitePort < 0 || downloadSitePort > 65535)
+                downloadSitePort = -2;
         } else {
-            std::fprintf(stderr, "usage: %s [--devices FILE] [--state FILE]\n", argv[0]);
+            downloadSitePort = -2;
+        }
+        if (downloadSitePort == -2) {
+            std::fprintf(
+                stderr, "usage: %s [--devices FILE] [--state FILE] [--download-site PORT]\n", argv[0]);
             return 2;
         }
     }
@@ -384,6 +440,15 @@ int main(int argc, char** argv)
     }
     say("kov-devsim: " + std::to_string(sim.deviceCount()) + " devices, device search on "
         + sim.discoveryAddress() + ":" + std::to_string(sim.discoveryPort()));
+    if (downloadSitePort >= 0) {
+        if (!sim.startDownloadSite(uint16_t(downloadSitePort))) {
+            std::fprintf(
+                stderr, "kov-devsim: the download site cannot listen on port %ld\n", downloadSitePort);
+            return 1;
+        }
+        say("kov-devsim: firmware download site on http://" + sim.downloadSite().address() + ":"
+            + std::to_string(sim.downloadSite().port()));
+    }
     command(sim, "list");
 
     // Steering from standard input; at its end the devices keep running.

@@ -73,12 +73,15 @@ SimDevice::SimDevice(DeviceProfile profile)
     , m_accounts(m_profile.accounts)
     , m_cameraConfig(m_profile)
     , m_recorderConfig(m_profile)
+    , m_system(m_profile)
     , m_sdCard(m_profile.kind == DeviceKind::Camera && m_profile.capabilities.sd,
           std::chrono::duration_cast<std::chrono::seconds>(
               std::chrono::system_clock::now().time_since_epoch())
               .count())
 {
     const int channels = isRecorder() ? m_profile.channelCount : 1;
+    if (!isRecorder())
+        m_system.seed(m_cameraConfig, m_profile);
     m_ptz.resize(size_t(channels));
     m_channelEnabled.assign(size_t(channels), !isRecorder());
     m_channelConnected.assign(size_t(channels), !isRecorder());
@@ -322,6 +325,7 @@ void SimDevice::factoryReset()
         m_accounts = m_profile.factoryAccounts;
         m_cameraConfig = CameraConfigStore(m_profile);
         m_cameraConfig.setNetworkPlace(m_address, m_port);
+        m_system.seed(m_cameraConfig, m_profile); // the firmware stays
         m_recorderConfig = RecorderConfigStore(m_profile);
         for (PtzState& ptz : m_ptz)
             ptz = PtzState();
@@ -352,6 +356,12 @@ bool SimDevice::announceRestart()
         return false;
     ++m_restarts;
     return true;
+}
+
+void SimDevice::cancelRestart()
+{
+    if (m_restarting.exchange(false))
+        --m_restarts;
 }
 
 void SimDevice::restart()
@@ -687,6 +697,94 @@ std::vector<Account> SimDevice::accounts()
 {
     std::lock_guard lock(m_stateMutex);
     return m_accounts;
+}
+
+void SimDevice::setInvalidClockYears(int count)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_system.setInvalidYears(count);
+}
+
+void SimDevice::addRawLogSlot(const std::string& bytes)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_system.addRawLogSlot(bytes);
+}
+
+void SimDevice::setLoginCountOverride(std::optional<uint32_t> count)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_system.setLoginCountOverride(count);
+}
+
+std::string SimDevice::firmwareVersion()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_system.firmwareVersion();
+}
+
+int64_t SimDevice::cameraClock()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_system.wallClock();
+}
+
+void SimDevice::sessionLoggedIn(const void* session, const std::string& user, const std::string& address)
+{
+    std::lock_guard lock(m_stateMutex);
+    const auto it
+        = std::find_if(m_logins.begin(), m_logins.end(), [&](const auto& l) { return l.first == session; });
+    if (it != m_logins.end()) {
+        it->second.user = user; // a renamed account
+        return;
+    }
+    m_logins.emplace_back(session, CameraLogin { user, address });
+    m_system.log(CameraLogType::Login, user, address);
+}
+
+void SimDevice::sessionLoggedOut(const void* session)
+{
+    std::lock_guard lock(m_stateMutex);
+    const auto it
+        = std::find_if(m_logins.begin(), m_logins.end(), [&](const auto& l) { return l.first == session; });
+    if (it == m_logins.end())
+        return;
+    m_system.log(CameraLogType::Logout, it->second.user, it->second.address);
+    m_logins.erase(it);
+}
+
+void SimDevice::logCameraEvent(CameraLogType type, const void* session)
+{
+    std::lock_guard lock(m_stateMutex);
+    const auto it
+        = std::find_if(m_logins.begin(), m_logins.end(), [&](const auto& l) { return l.first == session; });
+    if (it != m_logins.end())
+        m_system.log(type, it->second.user, it->second.address);
+}
+
+void SimDevice::answerSystem(
+    int code, bool write, const std::vector<std::string>& slots, std::vector<std::string>& answer)
+{
+    std::lock_guard lock(m_stateMutex);
+    std::vector<CameraLogin> logins;
+    for (const auto& l : m_logins)
+        logins.push_back(l.second);
+    m_system.answer(code, write, slots, answer, m_cameraConfig, logins);
+}
+
+bool SimDevice::installFirmware(const std::string& start)
+{
+    const auto header = CameraSystemState::readHeader(start);
+    if (!header)
+        return false;
+    std::lock_guard lock(m_stateMutex);
+    return m_system.install(*header, m_cameraConfig);
+}
+
+bool SimDevice::removePatch()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_system.removePatch(m_cameraConfig);
 }
 
 int SimDevice::connectionCount()

@@ -5,7 +5,9 @@
 // (accounts, configuration, PTZ, what it received). The steering members are
 // for tests and the control interface; all members are thread-safe.
 
+#include "devsim/http/SimHttpServer.h"
 #include "devsim/model/CameraConfigStore.h"
+#include "devsim/model/CameraSystemState.h"
 #include "devsim/model/ConfigSteering.h"
 #include "devsim/model/DeviceProfile.h"
 #include "devsim/model/PtzState.h"
@@ -80,6 +82,10 @@ public:
     const DeviceProfile& profile() const { return m_profile; }
     bool isRecorder() const { return m_profile.kind == DeviceKind::Recorder; }
 
+    // The device's web pages: connections to its address and web port that open with an HTTP
+    // request line go here. Routes, steering (status, cut bodies, stalls) and the log of paths.
+    SimHttpServer& http() { return m_http; }
+
     // --- steering ---
     // Off the network: the listener closes and every connection drops.
     void setOnline(bool online);
@@ -132,6 +138,8 @@ public:
     // announce it (false when one is under way), answer, then go offline.
     bool announceRestart();
     void goOffline();
+    // An announced restart that will not happen (the request was refused after all).
+    void cancelRestart();
     bool isRestarting() const { return m_restarting.load(); }
     // The cameras of the channels in the mask go off and come back after the restart time.
     void restartChannelCameras(uint32_t channelMask);
@@ -139,6 +147,15 @@ public:
     std::vector<IpcListNode> networkCameras();
     // Called as each playback frame is sent (channel, recording time stamp): for benchmarks.
     void setPlaybackFrameHook(std::function<void(int, double)> hook);
+
+    // A camera's system: its clock reads answer `year` -1 this many more times (-1 always, 0 never);
+    // raw slots in its log; the count its login list reports (nothing: the real one).
+    void setInvalidClockYears(int count);
+    void addRawLogSlot(const std::string& bytes);
+    void setLoginCountOverride(std::optional<uint32_t> count);
+    std::string firmwareVersion();
+    // A camera's clock now (seconds since 1970 of its wall-clock time, read as GMT).
+    int64_t cameraClock();
 
     // --- what it received ---
     std::vector<PtzCommandRecord> ptzCommands();
@@ -198,6 +215,15 @@ public:
         std::lock_guard lock(m_stateMutex);
         return f(m_cameraConfig, m_recorderConfig, m_ptz);
     }
+    // A camera's logins (listed, and logged on entry and exit) and the system answers.
+    void sessionLoggedIn(const void* session, const std::string& user, const std::string& address);
+    void sessionLoggedOut(const void* session);
+    void logCameraEvent(CameraLogType type, const void* session);
+    void answerSystem(
+        int code, bool write, const std::vector<std::string>& slots, std::vector<std::string>& answer);
+    // A camera firmware or patch file (its first bytes) was taken whole: installs it. False: refused.
+    bool installFirmware(const std::string& start);
+    bool removePatch();
     void recordPtz(const PtzCommandRecord& record);
     void recordPlaybackCommand(const PlaybackCommandRecord& record);
     void recordWrite(int code, const std::string& bytes);
@@ -260,6 +286,9 @@ private:
     std::map<wire::Operation, int> m_failures;
     std::map<wire::Operation, std::chrono::milliseconds> m_delays;
     ConfigSteering m_steering;
+    SimHttpServer m_http;
+    CameraSystemState m_system; // state mutex
+    std::vector<std::pair<const void*, CameraLogin>> m_logins; // state mutex
 
     RecordingLibrary m_recordings;
     SdCardPlayer m_sdCard;

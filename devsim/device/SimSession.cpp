@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
     constexpr auto kLoginWait = 10s;
+    // How long a new connection may take to show an HTTP request line before the device greets.
+    constexpr auto kHttpSniffWait = 30ms;
     constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / VideoClip::kFramesPerSecond);
     constexpr size_t kMaxTalkBlock = 64 * 1024;
 
@@ -98,9 +100,22 @@ bool SimSession::sleepInterruptible(std::chrono::milliseconds duration)
     return !m_sleepWake.wait_for(lock, duration, [&] { return m_stopping.load(); });
 }
 
+bool SimSession::opensWithHttp()
+{
+    pollfd p { m_socket.fd(), POLLIN, 0 };
+    if (::poll(&p, 1, int(std::chrono::milliseconds(kHttpSniffWait).count())) <= 0)
+        return false;
+    char start[8] = {};
+    const ssize_t n = ::recv(m_socket.fd(), start, sizeof start, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 && SimHttpServer::looksLikeRequest(start, size_t(n));
+}
+
 void SimSession::run()
 {
-    if (handshake()) {
+    if (opensWithHttp()) {
+        m_device.http().serve(
+            m_socket.fd(), [this](std::chrono::milliseconds d) { return sleepInterruptible(d); });
+    } else if (handshake()) {
         if (m_events) {
             for (const auto& e : m_device.loginEvents())
                 sendEvent(e);
@@ -145,6 +160,7 @@ void SimSession::run()
     for (size_t i = 0; i < m_playbacks.size(); ++i)
         m_device.playbackStopped();
     m_playbacks.clear();
+    m_device.sessionLoggedOut(this);
     m_socket.shutdown();
     m_finished = true;
 }
@@ -197,7 +213,20 @@ bool SimSession::handshake()
         return false;
     m_events = events;
     m_loggedIn = true;
+    if (!m_device.isRecorder())
+        m_device.sessionLoggedIn(this, m_user, peerAddress());
     return true;
+}
+
+std::string SimSession::peerAddress() const
+{
+    sockaddr_in peer {};
+    socklen_t length = sizeof peer;
+    char text[INET_ADDRSTRLEN] = {};
+    if (::getpeername(m_socket.fd(), reinterpret_cast<sockaddr*>(&peer), &length) != 0
+        || !::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
+        return {};
+    return text;
 }
 
 bool SimSession::reply(uint32_t sequence, int32_t status, const std::vector<uint8_t>& body)
@@ -303,6 +332,7 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
         { wire::Operation::GetIpcList, &SimSession::onIpcList },
         { wire::Operation::UpgradeIpc, &SimSession::onUpgradeIpc },
         { wire::Operation::ImportConfig, &SimSession::onImportConfig },
+        { wire::Operation::UpgradeFirmware, &SimSession::onUpgradeFirmware },
     };
     wire::WireReader r(payload.data(), payload.size());
     const auto op = static_cast<wire::Operation>(r.u16());
@@ -548,9 +578,14 @@ bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::W
         if (status != NET_RET_SUCCESS)
             return configReply(sequence, code, write, status);
     }
-    const bool restarts = write && (code == NET_CFG_REBOOT || code == NET_CFG_RESTORE_FACTORY);
+    const bool restarts = write
+        && (code == NET_CFG_REBOOT || code == NET_CFG_RESTORE_FACTORY || code == NET_CFG_PATCH_UNINSTALL);
     if (restarts && !m_device.announceRestart())
         return configReply(sequence, code, write, NET_RET_SYSTEM_BUSY);
+    if (write && code == NET_CFG_PATCH_UNINSTALL && !m_device.removePatch()) {
+        m_device.cancelRestart();
+        return configReply(sequence, code, write, NET_RET_PARAMETER_ERROR);
+    }
     std::vector<DeviceEvent> events;
     std::vector<std::string> answer;
     bool known = false;
@@ -565,8 +600,11 @@ bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::W
     }
     if (!known)
         return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
-    if (write)
+    m_device.answerSystem(code, write, slots, answer);
+    if (write) {
         m_device.recordWrite(code, slots);
+        m_device.logCameraEvent(CameraLogType::Write, this);
+    }
     m_device.withSteering([&](ConfigSteering& s) { s.editCameraAnswer(code, write, answer); });
     wire::WireWriter w;
     w.u8(uint8_t(answer.size()));
@@ -876,6 +914,21 @@ bool SimSession::onIpcList(wire::Operation, uint32_t sequence, wire::WireReader&
     return reply(sequence, NET_RET_SUCCESS, w.bytes());
 }
 
+bool SimSession::onUpgradeData(uint32_t sequence, wire::WireReader& r, size_t keepStart)
+{
+    const std::string_view bytes = r.blob(wire::kTransferChunk);
+    if (!r.ok() || !r.atEnd())
+        return false;
+    if (!m_upgrade.active || m_upgrade.received + bytes.size() > m_upgrade.size) {
+        m_upgrade = Upgrade {};
+        return reply(sequence, NET_RET_PARAMETER_ERROR);
+    }
+    if (m_upgrade.start.size() < keepStart)
+        m_upgrade.start.append(bytes.substr(0, keepStart - m_upgrade.start.size()));
+    m_upgrade.received += bytes.size();
+    return reply(sequence, NET_RET_SUCCESS);
+}
+
 bool SimSession::onUpgradeIpc(wire::Operation, uint32_t sequence, wire::WireReader& r)
 {
     const bool recorder = m_device.isRecorder();
@@ -898,20 +951,11 @@ bool SimSession::onUpgradeIpc(wire::Operation, uint32_t sequence, wire::WireRead
         }
         if (!usable)
             return reply(sequence, NET_RET_PARAMETER_ERROR);
-        m_upgrade = Upgrade { mask, size, 0, true };
+        m_upgrade = Upgrade { mask, size, 0, true, {} };
         return reply(sequence, NET_RET_SUCCESS);
     }
-    case wire::UpgradePhase::Data: {
-        const std::string_view bytes = r.blob(wire::kTransferChunk);
-        if (!r.ok() || !r.atEnd())
-            return false;
-        if (!m_upgrade.active || m_upgrade.received + bytes.size() > m_upgrade.size) {
-            m_upgrade = Upgrade {};
-            return reply(sequence, NET_RET_PARAMETER_ERROR);
-        }
-        m_upgrade.received += bytes.size();
-        return reply(sequence, NET_RET_SUCCESS);
-    }
+    case wire::UpgradePhase::Data:
+        return onUpgradeData(sequence, r, 0);
     case wire::UpgradePhase::End: {
         if (!r.atEnd())
             return false;
@@ -925,6 +969,51 @@ bool SimSession::onUpgradeIpc(wire::Operation, uint32_t sequence, wire::WireRead
         m_device.recordUpgrade(ReceivedUpgrade { u.channelMask, u.size });
         const bool sent = reply(sequence, NET_RET_SUCCESS);
         m_device.restartChannelCameras(u.channelMask);
+        return sent;
+    }
+    }
+    return reply(sequence, NET_RET_PARAMETER_ERROR);
+}
+
+bool SimSession::onUpgradeFirmware(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    // The first line of the file names what it is; the rest is only counted.
+    constexpr size_t kHeaderBytes = 256;
+    const auto phase = static_cast<wire::UpgradePhase>(r.u8());
+    if (!r.ok())
+        return false;
+    if (m_device.isRecorder())
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    switch (phase) {
+    case wire::UpgradePhase::Begin: {
+        const uint64_t size = r.u64();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        if (size == 0 || size > wire::kMaxFirmwareFile)
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        m_upgrade = Upgrade { 1, size, 0, true, {} };
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::UpgradePhase::Data:
+        return onUpgradeData(sequence, r, kHeaderBytes);
+    case wire::UpgradePhase::End: {
+        if (!r.atEnd())
+            return false;
+        const Upgrade u = m_upgrade;
+        m_upgrade = Upgrade {};
+        if (!u.active || u.received != u.size || !CameraSystemState::readHeader(u.start))
+            return reply(sequence, NET_RET_PARAMETER_ERROR);
+        if (!m_device.announceRestart())
+            return reply(sequence, NET_RET_SYSTEM_BUSY);
+        // The camera answers once it has flashed the firmware, then restarts.
+        if (!sleepInterruptible(m_device.upgradeTime()) || !m_device.installFirmware(u.start)) {
+            m_device.cancelRestart();
+            return false;
+        }
+        m_device.recordUpgrade(ReceivedUpgrade { 1, u.size });
+        m_device.logCameraEvent(CameraLogType::Upgrade, this);
+        const bool sent = reply(sequence, NET_RET_SUCCESS);
+        m_device.goOffline();
         return sent;
     }
     }

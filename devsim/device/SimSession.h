@@ -68,6 +68,7 @@ private:
         uint64_t size = 0;
         uint64_t received = 0;
         bool active = false;
+        std::string start; // a camera firmware's first bytes, which name it
     };
 
     void run();
@@ -110,12 +111,18 @@ private:
     bool onCancelDownload(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onIpcList(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onUpgradeIpc(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onUpgradeFirmware(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    // A piece of an upgrade in progress; the first `keepStart` bytes of the file are kept.
+    bool onUpgradeData(uint32_t sequence, wire::WireReader& r, size_t keepStart);
+    std::string peerAddress() const;
     bool onImportConfig(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     // The mask of every channel of the device.
     uint32_t allChannelsMask() const;
     void sendFrames();
     bool reply(uint32_t sequence, int32_t status, const std::vector<uint8_t>& body = {});
     bool sleepInterruptible(std::chrono::milliseconds duration);
+    // Whether the connection opens with an HTTP request (then the device's web pages serve it).
+    bool opensWithHttp();
 
     SimDevice& m_device;
     wire::WireSocket m_socket;

@@ -1,6 +1,7 @@
 #include "devsim/device/Simulator.h"
 
 #include "TarvexNetSDK.h"
+#include "devsim/http/FirmwareDownloadSite.h"
 #include "devsim/media/VideoClip.h"
 
 #include <arpa/inet.h>
@@ -62,8 +63,20 @@ std::vector<wire::DiscoveredDevice> Simulator::discoverable()
     return found;
 }
 
+bool Simulator::startDownloadSite(uint16_t port)
+{
+    std::vector<std::string> models;
+    for (const auto& d : m_set.devices) {
+        if (d.kind == DeviceKind::Camera && !d.modelName.empty())
+            models.push_back(d.modelName);
+    }
+    FirmwareDownloadSite::addRoutes(m_downloadSite.server(), std::move(models));
+    return m_downloadSite.start(m_set.discoveryAddress, port);
+}
+
 void Simulator::stop()
 {
+    m_downloadSite.stop();
     m_discovery.stop();
     for (auto& d : m_devices)
         d->stop();

@@ -7,6 +7,7 @@
 
 #include "devsim/device/DiscoveryResponder.h"
 #include "devsim/device/SimDevice.h"
+#include "devsim/http/HttpSite.h"
 #include "devsim/model/DeviceProfile.h"
 
 #include <functional>
@@ -29,6 +30,10 @@ public:
     // Called whenever a device of the set changed an account (on that session's thread); set before start.
     void setAccountsChangedHook(std::function<void()> hook) { m_accountsHook = std::move(hook); }
     void stop();
+    // The maker's firmware download site for the cameras' models, on the discovery address and
+    // `port` (0: a free one); false when it cannot listen there.
+    bool startDownloadSite(uint16_t port);
+    HttpSite& downloadSite() { return m_downloadSite; }
 
     size_t deviceCount() const { return m_devices.size(); }
     SimDevice& device(size_t index) { return *m_devices.at(index); }
@@ -43,6 +48,7 @@ private:
     DeviceSet m_set;
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     DiscoveryResponder m_discovery;
+    HttpSite m_downloadSite;
     std::function<void()> m_accountsHook;
 };
 

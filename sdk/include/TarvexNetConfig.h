@@ -39,7 +39,7 @@ typedef enum NET_CFG_TYPE {
     NET_CFG_P2P_PORT = 15, /* G S P2PPort */
     NET_CFG_REBOOT = 16, /* S none */
     NET_CFG_RESTORE_FACTORY = 17, /* S none */
-    NET_CFG_UPGRADE = 18, /* S path of a local firmware or patch file */
+    NET_CFG_UPGRADE = 18, /* S path of a local firmware or patch file: the library sends the file */
     NET_CFG_EXPORT_CONFIG = 19, /* G char[1024] receiving the exported file name */
     NET_CFG_IMPORT_CONFIG = 20, /* S path of a configuration file */
     NET_CFG_OSD = 21, /* G S int[5] */

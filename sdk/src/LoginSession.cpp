@@ -1,5 +1,7 @@
 #include "sdk/src/LoginSession.h"
 
+#include "sdk/src/FileTransfer.h"
+
 #include "sdk/src/protocol/ConfigShapes.h"
 #include "sdk/src/protocol/LoginProof.h"
 #include "sdk/src/protocol/WireReader.h"
@@ -15,6 +17,8 @@ namespace kov::sdk {
 namespace {
 
     constexpr size_t kMaxTalkBlock = 64 * 1024;
+    // A camera answers the end of its upgrade once it has flashed the firmware.
+    constexpr std::chrono::minutes kCameraUpgradeWait { 10 };
     constexpr int kMaxDiscoveryNodes = 256;
 
     // One pointer of a camera parameter block, flattened (nested blocks give two).
@@ -368,8 +372,20 @@ bool LoginSession::modifyLogin(const char* user, const char* password, char* rep
     return true;
 }
 
+bool LoginSession::upgradeCamera(const NetConfigParam* param)
+{
+    // The device cannot read this computer's disk: the file itself goes, in pieces.
+    if (!param || !param->slot[0])
+        return false;
+    return sendFirmwareFile(currentLink(), wire::Operation::UpgradeFirmware, {},
+        static_cast<const char*>(param->slot[0]), m_settings.requestTimeout,
+        std::chrono::duration_cast<std::chrono::milliseconds>(kCameraUpgradeWait));
+}
+
 bool LoginSession::cameraConfig(bool write, int code, void* param)
 {
+    if (write && code == NET_CFG_UPGRADE)
+        return upgradeCamera(static_cast<NetConfigParam*>(param));
     const auto shape = wire::ConfigShapes::camera(code);
     if (!shape || !(write ? shape->writable : shape->readable))
         return false;
@@ -395,10 +411,17 @@ bool LoginSession::cameraConfig(bool write, int code, void* param)
         }
     }
     DeviceLink::Reply reply;
-    if (link->request(write ? wire::Operation::SetConfig : wire::Operation::GetConfig, w.bytes(), reply,
-            m_settings.requestTimeout)
-        != NET_RET_SUCCESS)
+    const int status = link->request(write ? wire::Operation::SetConfig : wire::Operation::GetConfig,
+        w.bytes(), reply, m_settings.requestTimeout);
+    if (status != NET_RET_SUCCESS) {
+        // The device information's second slot takes the result code the camera refused with.
+        auto* block = static_cast<NetConfigParam*>(param);
+        if (!write && code == NET_CFG_DEV_INFO && block->slot[1] && status > 0 && status <= NET_RET_LOCKED) {
+            const int32_t refused = status;
+            std::memcpy(block->slot[1], &refused, sizeof refused);
+        }
         return false;
+    }
     wire::WireReader r(reply.payload.data(), reply.payload.size());
     const uint8_t count = r.u8();
     if (!r.ok() || count != slots.size())

@@ -69,6 +69,8 @@ public:
     int ptz(int channel, const PTZCommand& command);
     bool modifyLogin(const char* user, const char* password, char* reply, int replyLength);
     bool cameraConfig(bool write, int code, void* param);
+    // NET_CFG_UPGRADE: sends the file named in slot 0 (firmware or patch).
+    bool upgradeCamera(const NetConfigParam* param);
     bool recorderConfig(bool write, int code, void* param);
     int discovery(SearchNode* nodes, int capacity);
     bool devInfo(tagNvrDevInfo* info);

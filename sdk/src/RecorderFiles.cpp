@@ -1,5 +1,7 @@
 #include "sdk/src/RecorderFiles.h"
 
+#include "sdk/src/FileTransfer.h"
+
 #include "sdk/src/protocol/WireReader.h"
 #include "sdk/src/protocol/WireRecords.h"
 #include "sdk/src/protocol/WireWriter.h"
@@ -21,46 +23,6 @@ namespace {
     constexpr std::chrono::minutes kUpgradeWait { 10 };
     constexpr float kProgressDone = 100.0f;
     constexpr float kProgressFailed = 101.0f;
-
-    // A local file the library sends to the device, read whole or in pieces.
-    class LocalFile {
-    public:
-        explicit LocalFile(const char* path)
-        {
-            if (!path || strnlen(path, kMaxPathLength) >= kMaxPathLength)
-                return;
-            m_fd = ::open(path, O_RDONLY | O_CLOEXEC);
-            struct stat st { };
-            if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-                ::close(m_fd);
-                m_fd = -1;
-            }
-            m_size = m_fd >= 0 ? uint64_t(st.st_size) : 0;
-        }
-        ~LocalFile()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        LocalFile(const LocalFile&) = delete;
-        LocalFile& operator=(const LocalFile&) = delete;
-
-        bool isOpen() const { return m_fd >= 0; }
-        uint64_t size() const { return m_size; }
-        // Reads up to `length` bytes; 0 at the end, -1 on an error.
-        ssize_t read(uint8_t* out, size_t length)
-        {
-            for (;;) {
-                const ssize_t n = ::read(m_fd, out, length);
-                if (n >= 0 || errno != EINTR)
-                    return n;
-            }
-        }
-
-    private:
-        int m_fd = -1;
-        uint64_t m_size = 0;
-    };
 
 } // namespace
 
@@ -288,41 +250,10 @@ bool RecorderFiles::upgradeIpc(
     const uint32_t channels = m_channelCount >= 32 ? 0xffffffffu : ((1u << m_channelCount) - 1);
     if (channelMask == 0 || (channelMask & ~channels))
         return false;
-    LocalFile file(path);
-    if (!file.isOpen() || file.size() == 0 || file.size() > wire::kMaxFirmwareFile)
-        return false;
-    if (!link || !link->isUp())
-        return false;
-    DeviceLink::Reply reply;
-    wire::WireWriter begin;
-    begin.u8(uint8_t(wire::UpgradePhase::Begin));
-    begin.u32(channelMask);
-    begin.u64(file.size());
-    if (link->request(wire::Operation::UpgradeIpc, begin.bytes(), reply, m_settings.requestTimeout)
-        != NET_RET_SUCCESS)
-        return false;
-    std::vector<uint8_t> chunk(wire::kTransferChunk);
-    uint64_t sent = 0;
-    while (sent < file.size()) {
-        const ssize_t n
-            = file.read(chunk.data(), size_t(std::min<uint64_t>(chunk.size(), file.size() - sent)));
-        if (n <= 0)
-            return false;
-        wire::WireWriter data;
-        data.u8(uint8_t(wire::UpgradePhase::Data));
-        data.blob(chunk.data(), size_t(n));
-        if (link->request(wire::Operation::UpgradeIpc, data.bytes(), reply, m_settings.requestTimeout)
-            != NET_RET_SUCCESS)
-            return false;
-        sent += uint64_t(n);
-    }
-    // A file that grew while it was read is sent as it was measured.
-    wire::WireWriter end;
-    end.u8(uint8_t(wire::UpgradePhase::End));
-    return sent == file.size()
-        && link->request(wire::Operation::UpgradeIpc, end.bytes(), reply,
-               std::chrono::duration_cast<std::chrono::milliseconds>(kUpgradeWait))
-        == NET_RET_SUCCESS;
+    wire::WireWriter mask;
+    mask.u32(channelMask);
+    return sendFirmwareFile(link, wire::Operation::UpgradeIpc, mask.bytes(), path, m_settings.requestTimeout,
+        std::chrono::duration_cast<std::chrono::milliseconds>(kUpgradeWait));
 }
 
 bool RecorderFiles::importConfig(const std::shared_ptr<DeviceLink>& link, const char* path)

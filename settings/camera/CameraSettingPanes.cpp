@@ -2,16 +2,24 @@
 
 #include "admin/SettingViewController.h"
 #include "settings/camera/DDNSViewController.h"
+#include "settings/camera/DeviceInfoViewController.h"
+#include "settings/camera/DeviceNameViewController.h"
+#include "settings/camera/DevicePatchViewController.h"
 #include "settings/camera/DeviceRebootViewController.h"
+#include "settings/camera/DeviceStateViewController.h"
+#include "settings/camera/DeviceUpgrateViewController.h"
 #include "settings/camera/EncodingParamViewController.h"
 #include "settings/camera/FtpViewController.h"
 #include "settings/camera/IPViewController.h"
+#include "settings/camera/LogStateViewController.h"
 #include "settings/camera/OnvifSheetController.h"
 #include "settings/camera/P2PViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
+#include "settings/camera/SessionStateViewController.h"
 #include "settings/camera/SmtpViewController.h"
+#include "settings/camera/SystemTimeViewController.h"
 #include "settings/camera/UPnPViewController.h"
 #include "settings/camera/VoiceSheetController.h"
 #include "settings/camera/WifiConfigViewController.h"
@@ -34,4 +42,13 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<FtpViewController>(QStringLiteral("FtpViewController"));
     registry.registerClass<OnvifSheetController>(QStringLiteral("OnvifSheetController"));
     registry.registerClass<VoiceSheetController>(QStringLiteral("VoiceSheetController"));
+    // The system panes.
+    registry.registerClass<SystemTimeViewController>(QStringLiteral("SystemTimeViewController"));
+    registry.registerClass<DeviceStateViewController>(QStringLiteral("DeviceStateViewController"));
+    registry.registerClass<LogStateViewController>(QStringLiteral("LogStateViewController"));
+    registry.registerClass<DeviceNameViewController>(QStringLiteral("DeviceNameViewController"));
+    registry.registerClass<DeviceInfoViewController>(QStringLiteral("DeviceInfoViewController"));
+    registry.registerClass<SessionStateViewController>(QStringLiteral("SessionStateViewController"));
+    registry.registerClass<DeviceUpgrateViewController>(QStringLiteral("DeviceUpgrateViewController"));
+    registry.registerClass<DevicePatchViewController>(QStringLiteral("DevicePatchViewController"));
 }

@@ -43,6 +43,9 @@ TEST_F(KOVSettingTest, DefaultsWithoutAFile)
     EXPECT_EQ(basic.latestUserId(), 0);
     EXPECT_EQ(basic.options(), std::uint64_t(BasicSettingOptionSaveLayout));
     EXPECT_EQ(basic.serverPort(), 3000);
+    EXPECT_EQ(basic.firmwareSiteScheme(), QStringLiteral("https"));
+    EXPECT_TRUE(basic.firmwareSiteHost().isEmpty());
+    EXPECT_EQ(basic.firmwareSitePort(), 0);
 
     const KOVRecordSetting record(path());
     EXPECT_EQ(record.enable(), 1);
@@ -65,6 +68,9 @@ TEST_F(KOVSettingTest, ArchiveWritesBothSectionsByteForByte)
     basic.setOptions(0x17);
     ASSERT_TRUE(basic.archive());
     const QByteArray normal = "[NORMAL_SET]\n"
+                              "FIRMWARE_SITE_PORT=0\n"
+                              "FIRMWARE_SITE_HOST=\n"
+                              "FIRMWARE_SITE_SCHEME=https\n"
                               "SERVERPORT=3000\n"
                               "OPTIONS=23\n"
                               "LATEST_USER_ID=0\n"
@@ -100,7 +106,12 @@ TEST_F(KOVSettingTest, ArchiveWritesBothSectionsByteForByte)
               "DISK_PATH_0=/media/rec\n"
               "EnableRecording=1\n");
 
+    basic.setFirmwareSiteHost(QStringLiteral("127.0.0.9"));
+    basic.setFirmwareSitePort(8080);
+    ASSERT_TRUE(basic.archive());
     const KOVBasicSetting again(path());
+    EXPECT_EQ(again.firmwareSiteHost(), QStringLiteral("127.0.0.9"));
+    EXPECT_EQ(again.firmwareSitePort(), 8080);
     EXPECT_EQ(again.pollTime(), 30);
     EXPECT_EQ(again.latestUserId(), 4);
     EXPECT_EQ(again.options(), 0x17u);

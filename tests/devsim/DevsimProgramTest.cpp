@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -176,3 +177,36 @@ TEST(DevsimProgramTest, SteersSingleCodesFromStandardInput)
 }
 
 } // namespace
+
+TEST(DevsimProgramTest, SteersTheWebPagesAndListsTheirPaths)
+{
+    const uint16_t port = kovtest::freeLoopbackPort(SOCK_STREAM);
+    QTemporaryFile set;
+    QProcess devsim;
+    ASSERT_TRUE(startProgram(
+        devsim, set, QStringLiteral(R"({"devices":[{"kind":"camera","name":"cam","port":%1}]})").arg(port)));
+    QByteArray output;
+    ASSERT_TRUE(readUntil(devsim, output, "0: camera cam")) << output.toStdString();
+    devsim.write("http 0 status /a 503\nhttp 0 cut nopath 5\n");
+    ASSERT_TRUE(readUntil(devsim, output, "usage: http")) << output.toStdString();
+
+    // An HTTP request on the device's port is answered with the steered status.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const std::string request = "GET /a/b HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), 0), ssize_t(request.size()));
+    char reply[64] = {};
+    ASSERT_GT(::recv(fd, reply, sizeof reply - 1, MSG_WAITALL), 12);
+    ::close(fd);
+    EXPECT_EQ(std::string(reply, 12), "HTTP/1.1 503");
+
+    devsim.write("http-paths 0\nhttp 0 clear\nquit\n");
+    ASSERT_TRUE(devsim.waitForFinished(20000));
+    output += devsim.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("path /a/b\npaths: 1\n")) << output.toStdString();
+    EXPECT_EQ(devsim.exitCode(), 0);
+}

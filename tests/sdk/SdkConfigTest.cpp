@@ -138,9 +138,6 @@ TEST_F(SdkConfigTest, UnknownCodesAndDirectionsFail)
     EXPECT_FALSE(TARVEX_NET_GetConfig(h, NET_CFG_PTZ_SPEED, nullptr));
     NetConfigParam block {};
     EXPECT_FALSE(TARVEX_NET_SetConfig(h, NET_CFG_UPGRADE, &block)); // a path is required
-    char path[] = "/tmp/firmware.bin";
-    block.slot[0] = path;
-    EXPECT_TRUE(TARVEX_NET_SetConfig(h, NET_CFG_UPGRADE, &block));
     EXPECT_TRUE(TARVEX_NET_SetConfig(h, NET_CFG_REBOOT, &block));
     TARVEX_NET_Logout(h);
 }

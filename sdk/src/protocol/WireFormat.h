@@ -57,6 +57,7 @@ enum class Operation : uint16_t {
     GetIpcList = 19, // capacity -> camera list nodes
     UpgradeIpc = 20, // phase (begin: channel mask, size; data: bytes; end) -> after the upgrade
     ImportConfig = 21, // file bytes; the recorder restarts after its answer
+    UpgradeFirmware = 22, // a camera's own: phase (begin: size; data: bytes; end) -> taken; it restarts
 };
 
 // Bounds of the record, camera-list and transfer messages.

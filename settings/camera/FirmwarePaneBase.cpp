@@ -1,0 +1,81 @@
+#include "settings/camera/FirmwarePaneBase.h"
+
+#include "admin/AdminDialogs.h"
+#include "platform/foundation/Localization.h"
+#include "settings/camera/CameraConfig.h"
+
+FirmwarePaneBase::FirmwarePaneBase(const QString& nibName, QWidget* parent)
+    : SettingViewController(nibName, parent)
+{
+}
+
+std::uint64_t FirmwarePaneBase::option() const { return 0; }
+
+void FirmwarePaneBase::push() { }
+
+void FirmwarePaneBase::fetch()
+{
+    clearDevInfo();
+    fetchWith<DevInfo>(
+        [](const RequestContext& context) -> std::optional<DevInfo> {
+            DevInfo info {};
+            int32_t error = 0;
+            NetConfigParam block {};
+            block.slot[0] = &info;
+            block.slot[1] = &error;
+            if (!context.center.getConfig(&block, NET_CFG_DEV_INFO, &context.device))
+                return std::nullopt;
+            return info;
+        },
+        [this](DevInfo& info) {
+            m_devInfo = info;
+            showDevInfo();
+        },
+        [] {}); // nothing shown, nothing enabled
+}
+
+void FirmwarePaneBase::chooseFile(QLineEdit* field)
+{
+    const QString path = AdminDialogs::shared().chooseFile(
+        window(), QStringLiteral("select a file"), QString(), { QStringLiteral("*.bin") }, false);
+    if (!path.isEmpty() && field)
+        field->setText(path);
+}
+
+void FirmwarePaneBase::runCommand(QLineEdit* pathField, const char* emptyKey, const char* statusKey,
+    const char* successKey, const char* failureKey)
+{
+    const QString path = pathField ? pathField->text() : QString();
+    if (pathField && path.isEmpty()) {
+        alert(KOVLocalizedString(QString::fromLatin1(emptyKey)), QString());
+        return;
+    }
+    if (m_msgTf)
+        m_msgTf->setText(KOVLocalizedString(QString::fromLatin1(statusKey)));
+    const QByteArray file = path.toUtf8();
+    const bool upgrade = pathField != nullptr;
+    const QString success = KOVLocalizedString(QString::fromLatin1(successKey));
+    const QString failure = KOVLocalizedString(QString::fromLatin1(failureKey));
+    pushWith<bool>(
+        [file, upgrade](const RequestContext& context) -> std::optional<bool> {
+            NetConfigParam block {};
+            QByteArray path = file;
+            if (upgrade)
+                block.slot[0] = path.data();
+            if (!context.center.setConfig(
+                    &block, upgrade ? NET_CFG_UPGRADE : NET_CFG_PATCH_UNINSTALL, &context.device))
+                return std::nullopt;
+            return true;
+        },
+        [this, success](bool&) {
+            if (m_msgTf)
+                m_msgTf->clear();
+            alert(success, QString());
+            closeView();
+        },
+        [this, failure] {
+            if (m_msgTf)
+                m_msgTf->clear();
+            alert(failure, QString());
+        });
+}

@@ -1,0 +1,89 @@
+#include "settings/camera/LogPaging.h"
+
+#include "admin/SettingViewController.h"
+#include "core/helpers/IntegerText.h"
+#include "platform/foundation/Localization.h"
+
+#include <QDateTime>
+
+int LogPaging::requestOffset()
+{
+    if (m_offsetPage == 0)
+        m_offsetPage = 1;
+    return m_offsetPage * kPageSize - kPageSize;
+}
+
+void LogPaging::setTotal(int totalCnt)
+{
+    const int total = totalCnt < 0 ? 0 : totalCnt;
+    m_totalPage = total / kPageSize + (total % kPageSize ? 1 : 0);
+    if (m_totalPage == 0)
+        m_totalPage = 1;
+}
+
+void LogPaging::searchAction(int tag, const QString& typed, SettingViewController& pane)
+{
+    switch (tag) {
+    case Previous:
+        if (m_offsetPage >= 2)
+            --m_offsetPage;
+        break;
+    case Next:
+        if (m_offsetPage < m_totalPage)
+            ++m_offsetPage;
+        break;
+    case GoTo: {
+        const int n = IntegerText::intValue(typed);
+        if (n < 1 || n > m_totalPage)
+            pane.alert(KOVLocalizedString(QStringLiteral("KOV_Error")),
+                KOVLocalizedString(QStringLiteral("LogState_Page_Error")));
+        else
+            m_offsetPage = n;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QStringList LogPaging::fields(const QString& entry)
+{
+    QStringList parts = entry.split(QStringLiteral("%2B"));
+    while (parts.size() < 4)
+        parts.append(QString());
+    return parts;
+}
+
+QString LogPaging::timeText(const QString& seconds)
+{
+    const double t = seconds.toDouble();
+    const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
+    return QDateTime::fromMSecsSinceEpoch(qint64((t - double(offset)) * 1000.0))
+        .toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+}
+
+QString LogPaging::longToIP(std::uint32_t v)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(v & 0xffu)
+        .arg((v >> 8) & 0xffu)
+        .arg((v >> 16) & 0xffu)
+        .arg(v >> 24);
+}
+
+QString LogPaging::longToIP(const QString& value)
+{
+    bool ok = false;
+    const std::uint32_t v = value.trimmed().toUInt(&ok);
+    return longToIP(ok ? v : 0u);
+}
+
+QString LogPaging::typeText(const QString& type)
+{
+    static const char* const keys[]
+        = { KOV_KEY("LogState_Type_0"), KOV_KEY("LogState_Type_1"), KOV_KEY("LogState_Type_2"),
+              KOV_KEY("LogState_Type_3"), KOV_KEY("LogState_Type_4"), KOV_KEY("LogState_Type_5"),
+              KOV_KEY("LogState_Type_6"), KOV_KEY("LogState_Type_7"), KOV_KEY("LogState_Type_8") };
+    const int n = IntegerText::intValue(type);
+    return KOVLocalizedString(QString::fromLatin1(n >= 0 && n <= 8 ? keys[n] : KOV_KEY("LogState_Type_9")));
+}

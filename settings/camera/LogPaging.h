@@ -1,0 +1,48 @@
+#pragma once
+
+// The paging of a device's log, shared by the camera's and the recorder's log
+// panes: the current page (from 1) and the page count, the paging actions
+// (previous, next, go to a typed page, which alerts "KOV_Error" /
+// "LogState_Page_Error" when the page is not one of the log's), and the reading
+// of one entry ("time%2Buser%2Bip%2Btype") into its shown texts. Main thread.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class SettingViewController;
+
+class LogPaging {
+public:
+    static constexpr int kPageSize = 10;
+    enum Action { Previous = 10, Next = 11, GoTo = 12 };
+
+    int offsetPage() const { return m_offsetPage; }
+    int totalPage() const { return m_totalPage; }
+    // The first entry of the current page (the first read makes the page 1).
+    int requestOffset();
+    // After an answer that holds entries: the page count of `totalCnt` (below 0 counts as 0).
+    void setTotal(int totalCnt);
+    // The serial number of a row of the current page (1 for the first row of page 1).
+    int serial(int row) const { return row + m_offsetPage * kPageSize - kPageSize + 1; }
+
+    // Previous, Next or GoTo (with the typed text); a refused go-to alerts on `pane`. The caller
+    // reads the (possibly unchanged) page again after every action.
+    void searchAction(int tag, const QString& typed, SettingViewController& pane);
+
+    // The four fields of an entry (a field it lacks is empty), split at "%2B".
+    static QStringList fields(const QString& entry);
+    // "yyyy:MM:dd HH:mm:ss" of the camera's wall-clock seconds, in this computer's zone shifted by
+    // its current offset, so the digits are the camera's.
+    static QString timeText(const QString& seconds);
+    // A dotted address of an unsigned 32-bit value whose lowest byte is the first part.
+    static QString longToIP(const QString& value);
+    static QString longToIP(std::uint32_t value);
+    // The localized text of a log type: "LogState_Type_0" .. "_8", any other "LogState_Type_9".
+    static QString typeText(const QString& type);
+
+private:
+    int m_offsetPage = 0;
+    int m_totalPage = 1;
+};
