@@ -10,6 +10,8 @@
 #include "playback/TimeTableView.h"
 #include "playback/VideoPlaybackController.h"
 
+#include "core/app/AppDelegate.h"
+#include "core/app/SharedAlert.h"
 #include "core/helpers/WmAdditions.h"
 #include "core/widgets/YRButton.h"
 #include "gateway/DispatchCenter.h"
@@ -27,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimeEdit>
 
@@ -37,6 +40,24 @@ using pbtest::text;
 namespace {
 
 constexpr double kDay = 86400.0;
+
+// The application's lock and its shared alert, as the shell has them.
+class LockingAppDelegate : public AppDelegate {
+public:
+    std::optional<KOVUser> currentUser() const override { return std::nullopt; }
+    bool isAppLocked() const override { return locked; }
+    SharedAlert& alert() override { return m_alert; }
+    QWidget* window() const override { return nullptr; }
+    void addDevice(QObject*) override { }
+
+    bool locked = false;
+    QStringList shown;
+
+private:
+    SharedAlert m_alert { [this](QWidget*, const QString& message, const QString& informative) {
+        shown.append(message + QLatin1Char('/') + informative);
+    } };
+};
 
 class LocalPlayback : public ::testing::Test {
 protected:
@@ -119,6 +140,7 @@ protected:
         return n;
     }
     QStringList takeMessages() { return env->takeMessages(); }
+    static QString YRButtonImage(VideoPlaybackController& s) { return s.playButton()->property("kovImage").toString(); }
     static QSize pictureOfPort(int port)
     {
         QSize size;
@@ -133,7 +155,11 @@ protected:
     }
     void snapshot(const QString& state)
     {
-        widgettest::saveArtifact(screen->view()->grab().toImage(), QStringLiteral("local_playback_") + state);
+        // From the screen, so that the GL cells show as drawn.
+        QCoreApplication::processEvents();
+        QWidget* view = screen->view();
+        const QImage image = view->screen()->grabWindow(view->winId()).toImage();
+        widgettest::saveArtifact(image, QStringLiteral("local_playback_") + state);
     }
     static std::set<std::tuple<long, long, int>> nodesOf(const VideoPlaybackController::TimeLineRow& row)
     {
@@ -295,6 +321,212 @@ TEST_F(LocalPlayback, PageSizeFollowsTheTickedRowsAndOnlyRowsWithFilesTakeCells)
         for (int row : c.rows)
             tickRow(row);
     }
+}
+
+TEST_F(LocalPlayback, SpeedLabelsStopAtTheEnds)
+{
+    ASSERT_TRUE(files->hasClip());
+    files->write(channels[0], QStringLiteral("Cam"), day.addSecs(600), 30);
+    VideoPlaybackController& s = makeScreen();
+    tickList({ 0 });
+    search(day);
+    tickRow(0);
+    press(VideoPlaybackController::TagPlay);
+    ASSERT_TRUE(s.isPlaying());
+    EXPECT_EQ(s.speedIndicator()->text(), QStringLiteral(">>1x"));
+    for (const char* label : { ">>2x", ">>4x", ">>8x", ">>8x" }) {
+        press(VideoPlaybackController::TagFaster);
+        EXPECT_TRUE(kovtest::waitUntil([&] { return s.speedIndicator()->text() == QLatin1String(label); }))
+            << label;
+    }
+    snapshot(QStringLiteral("speed_8x"));
+    s.videoPlayer().setSpeed(1);
+    for (const char* label : { ">>1/2x", ">>1/4x", ">>1/8x", ">>1/8x" }) {
+        press(VideoPlaybackController::TagSlower);
+        EXPECT_TRUE(kovtest::waitUntil([&] { return s.speedIndicator()->text() == QLatin1String(label); }))
+            << label;
+    }
+    press(VideoPlaybackController::TagStop);
+    ASSERT_TRUE(waitStopped());
+}
+
+// Two channels of different lengths: the shorter ends and waits, the run stops at the end of the
+// longer; the next play starts again from the first files, and the cursor waits for the first frame.
+TEST_F(LocalPlayback, ChannelsOfDifferentLengthsAndPlayAfterTheEnd)
+{
+    ASSERT_TRUE(files->hasClip());
+    files->write(channels[0], QStringLiteral("Cam"), day.addSecs(3600), 2);
+    files->write(channels[1], QStringLiteral("Cam"), day.addSecs(3600), 5);
+    VideoPlaybackController& s = makeScreen();
+    MultyVideoViewsManager& grid = s.multyVideoViewsManager();
+    tickList({ 0, 1 });
+    search(day);
+    tickRow(0);
+    tickRow(1);
+    // A click on the time line before play only moves the cursor.
+    ASSERT_TRUE(s.timeTableContents().front()[0].checked);
+    ASSERT_TRUE(s.timeTableContents().front()[1].checked);
+    clickTimeLine(0.5);
+    EXPECT_NEAR(s.timeTableView()->positionOfGroup(0), 0.5, 0.01);
+    ASSERT_EQ(s.timeTableContents().front()[1].files.size(), 1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        press(VideoPlaybackController::TagPlay);
+        ASSERT_TRUE(s.isPlaying());
+        ASSERT_EQ(s.runCells().size(), 2u);
+        EXPECT_EQ(YRButtonImage(s), QStringLiteral("Pause Off"));
+        // Before the first frame there is no progress: the cursor stays.
+        const double before = s.timeTableView()->positionOfGroup(0);
+        if (!s.videoPlayer().progressDate().isValid()) {
+            s.updateCursor();
+            EXPECT_EQ(s.timeTableView()->positionOfGroup(0), before);
+        }
+        ASSERT_TRUE(kovtest::waitUntil(
+            [&] {
+                for (const PlayerRunArgcs& r : s.videoPlayer().playerRunArgcs())
+                    if (r.channelId == channels[0] && r.endFiles)
+                        return true;
+                return false;
+            },
+            std::chrono::seconds(20)));
+        EXPECT_TRUE(s.isPlaying()); // the longer one goes on
+        s.updateCursor();
+        // The cursor follows the progress from the first files (not from the click).
+        EXPECT_NEAR(s.timeTableView()->positionOfGroup(0) * kDay, 3601.0, 2.5);
+        ASSERT_TRUE(waitStopped());
+        for (int cell = 0; cell < VideoPlaybackController::kCellCount; ++cell)
+            EXPECT_TRUE(grid.isFreeView(cell));
+        EXPECT_EQ(YRButtonImage(s), QStringLiteral("Play Off"));
+    }
+}
+
+TEST_F(LocalPlayback, SeeksClearTheCellsAndTheCursorWaitsForTheSeek)
+{
+    ASSERT_TRUE(files->hasClip());
+    files->write(channels[0], QStringLiteral("Cam"), day.addSecs(7200), 3);
+    files->write(channels[0], QStringLiteral("Cam"), day.addSecs(36000), 30);
+    VideoPlaybackController& s = makeScreen();
+    tickList({ 0 });
+    search(day);
+    tickRow(0);
+    press(VideoPlaybackController::TagPlay);
+    ASSERT_TRUE(s.isPlaying());
+    ASSERT_TRUE(kovtest::waitUntil([&] { return s.videoPlayer().progressDate().isValid(); }));
+
+    // By the time picker: the seek date of that time of the searched day.
+    s.timePicker()->setTime(QTime(10, 0, 5));
+    widgettest::click(s.seekVideosButton(), QPointF(5, 5));
+    EXPECT_EQ(s.videoPlayer().seekDate(), day.addSecs(36005));
+    ASSERT_TRUE(kovtest::waitUntil(
+        [&] { return s.videoPlayer().progressDate() >= day.addSecs(36005); }, std::chrono::seconds(20)));
+    s.updateCursor();
+    EXPECT_NEAR(s.timeTableView()->positionOfGroup(0) * kDay, 36005.0, 2.0);
+
+    // By the time line; while the progress has not reached a seek, the cursor stays where it was put.
+    s.videoPlayer().pause();
+    clickTimeLine(0.75);
+    const double put = s.timeTableView()->positionOfGroup(0);
+    EXPECT_NEAR(s.videoPlayer().seekDate().toMSecsSinceEpoch(), day.addMSecs(qint64(put * kDay * 1000)).toMSecsSinceEpoch(), 1000);
+    s.updateCursor();
+    EXPECT_EQ(s.timeTableView()->positionOfGroup(0), put);
+    press(VideoPlaybackController::TagStop);
+    ASSERT_TRUE(waitStopped());
+}
+
+TEST_F(LocalPlayback, OpeningAFile)
+{
+    ASSERT_TRUE(files->hasClip());
+    // A file that runs past midnight, of a channel the database does not know.
+    const QString late = files->write(4242, QStringLiteral("Other"), day.addSecs(86400 - 2), 4, 2);
+    const QString bad = files->touch(QStringLiteral("loose"), QStringLiteral("broken.kov"));
+    const QString refused = files->write(-7, QStringLiteral("Neg"), day.addSecs(600), 2);
+    VideoPlaybackController& s = makeScreen();
+    MultyVideoViewsManager& grid = s.multyVideoViewsManager();
+
+    env->dialogs().choices.push_back(late);
+    press(VideoPlaybackController::TagOpenFile);
+    ASSERT_EQ(s.timeTableContents().size(), 1u);
+    ASSERT_EQ(s.timeTableContents().front().size(), 1u);
+    const auto& row = s.timeTableContents().front().front();
+    EXPECT_EQ(row.channel->uniqueId, 4242);
+    EXPECT_FALSE(row.files.front().recordType.has_value());
+    ASSERT_EQ(row.nodes.size(), 1);
+    EXPECT_NEAR(row.nodes.front().begin * kDay, 86400 - 2, 0.01);
+    EXPECT_EQ(row.nodes.front().end, 1.0); // drawn to 24:00
+    EXPECT_EQ(row.nodes.front().type, 2);
+    EXPECT_EQ(s.beginDate(), day);
+    tickRow(0);
+    press(VideoPlaybackController::TagPlay);
+    ASSERT_TRUE(s.isPlaying());
+    ASSERT_EQ(s.runCells().size(), 1u);
+    const int cell = s.runCells().front();
+    // While playing, opening is refused.
+    press(VideoPlaybackController::TagOpenFile);
+    EXPECT_EQ(takeMessages(), QStringList { text("VideoPlayback_Stop_Playback") });
+    press(VideoPlaybackController::TagStop);
+    ASSERT_TRUE(waitStopped());
+    // The cell of a channel that is not in the database's map is emptied too.
+    EXPECT_TRUE(grid.isFreeView(cell));
+
+    // A file without a readable header: an empty time line.
+    env->dialogs().choices.push_back(bad);
+    press(VideoPlaybackController::TagOpenFile);
+    ASSERT_EQ(s.timeTableContents().size(), 1u);
+    EXPECT_TRUE(s.timeTableContents().front().empty());
+    snapshot(QStringLiteral("bad_file_opened"));
+
+    // A channel the player refuses takes no cell, and nothing plays.
+    env->dialogs().choices.push_back(refused);
+    press(VideoPlaybackController::TagOpenFile);
+    ASSERT_EQ(s.timeTableContents().front().size(), 1u);
+    tickRow(0);
+    press(VideoPlaybackController::TagPlay);
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_TRUE(s.runCells().empty());
+    for (int v = 0; v < VideoPlaybackController::kCellCount; ++v)
+        EXPECT_TRUE(grid.isFreeView(v));
+}
+
+TEST_F(LocalPlayback, TheTabIsKeptWhilePlayingOrPausedAndTheLockSwallowsClicks)
+{
+    ASSERT_TRUE(files->hasClip());
+    files->write(channels[0], QStringLiteral("Cam"), day.addSecs(600), 30);
+    VideoPlaybackController& s = makeScreen();
+    tickList({ 0 });
+    search(day);
+    tickRow(0);
+    bool stop = true;
+    s.willTab(nullptr, &stop);
+    EXPECT_FALSE(stop);
+    press(VideoPlaybackController::TagPlay);
+    ASSERT_TRUE(s.isPlaying());
+    for (bool paused : { false, true }) {
+        if (paused) {
+            press(VideoPlaybackController::TagPlay);
+            ASSERT_TRUE(kovtest::waitUntil([&] { return YRButtonImage(s) == QStringLiteral("Play Off"); }));
+            snapshot(QStringLiteral("paused"));
+        }
+        stop = false;
+        s.willTab(nullptr, &stop);
+        EXPECT_TRUE(stop);
+        EXPECT_EQ(takeMessages(), QStringList { text("VideoPlayback_Stop_Playback") });
+    }
+    // A search while playing is refused too.
+    search(day);
+    EXPECT_EQ(takeMessages(), QStringList { text("VideoPlayback_Stop_Playback") });
+
+    LockingAppDelegate app;
+    AppDelegate::setShared(&app);
+    app.locked = true;
+    widgettest::click(s.controlButton(VideoPlaybackController::TagStop), QPointF(5, 5));
+    EXPECT_TRUE(s.isPlaying()); // the click did not reach the button
+    widgettest::click(s.view(), QPointF(2, 2));
+    EXPECT_EQ(app.shown, QStringList { QStringLiteral("应用程序已经上锁/请先解锁") });
+    app.locked = false;
+    AppDelegate::setShared(nullptr);
+    // Released while playing: the player stops before the grid goes.
+    screen.reset();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
