@@ -230,7 +230,7 @@ SdPlaybackController::SearchResult SdPlaybackController::searchFiles(
         block.slot[0] = &param;
         block.slot[1] = list.get();
         if (!getConfig(TVX_HANDLE(handle), NET_CFG_SD_RECORD_SEARCH, &block) || list->total < 0)
-            return result;
+            return SearchResult {};
         const int count = std::clamp(list->count, 0, SD_RECORD_PAGE_MAX);
         for (int i = 0; i < count && result.names.size() < kMaxSearchNames; ++i) {
             const char* name = list->names[i];

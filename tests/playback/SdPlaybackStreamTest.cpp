@@ -112,8 +112,9 @@ TEST_F(SdPlaybackStreamTest, OperationsByStateAndTheCodesTheySend)
             set([](SdStreamScript& s) { s.failing.clear(); });
         } else if (c.from != From::Stopped) {
             ASSERT_EQ(stream->play("x"), 0);
-            if (c.from == From::Paused)
+            if (c.from == From::Paused) {
                 ASSERT_EQ(stream->pause(), 0);
+            }
         }
         script.clearLog();
         EXPECT_EQ(run(*stream, c.op), c.result);

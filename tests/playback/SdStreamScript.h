@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -45,12 +46,14 @@ public:
     std::set<int> failing; // codes that fail
     // Search answers, one per call: (total, names); past the end the call fails.
     std::vector<std::pair<int, std::vector<std::string>>> searchReplies;
-    int searchCount = -1; // count written into each reply; -1: number of names
+    std::optional<int> searchCount; // count written into each reply; none: the number of names
 
     // ---- What the camera saw
     std::vector<int> commands; // codes 91..96 in order
     std::vector<uint32_t> seekMs;
     std::vector<int> searchStartIndexes;
+    std::vector<std::string> playedNames;
+    std::atomic<int> logouts { 0 };
     std::vector<int64_t> pictureTimes; // virtual time of each picture request answered
     int pictureRequests = 0;
 
@@ -58,6 +61,16 @@ public:
     {
         std::lock_guard guard(lock);
         return commands;
+    }
+    // The search answers start again from the first.
+    void resetSearch(
+        std::vector<std::pair<int, std::vector<std::string>>> replies, std::optional<int> count = std::nullopt)
+    {
+        std::lock_guard guard(lock);
+        searchReplies = std::move(replies);
+        searchCount = count;
+        searchStartIndexes.clear();
+        m_searchCalls = 0;
     }
     void clearLog()
     {
@@ -96,6 +109,11 @@ private:
         api.netGetConfig = [](TVX_HANDLE h, int code, void* param) -> TVX_BOOL {
             return s_current && s_current->answer(h, code, static_cast<NetConfigParam*>(param));
         };
+        api.netLogout = [](TVX_HANDLE) -> TVX_BOOL {
+            if (s_current)
+                ++s_current->logouts;
+            return TVX_TRUE;
+        };
         return api;
     }
 
@@ -115,12 +133,13 @@ private:
                 return false;
             const auto& [total, names] = searchReplies[m_searchCalls++];
             list->total = total;
-            list->count = searchCount >= 0 ? searchCount : int(names.size());
+            list->count = searchCount.value_or(int(names.size()));
             for (size_t i = 0; i < names.size() && i < SD_RECORD_PAGE_MAX; ++i)
                 std::memcpy(list->names[i], names[i].data(), std::min<size_t>(names[i].size(), SD_RECORD_NAME_LEN));
             return true;
         }
         case NET_CFG_SD_PLAY:
+            playedNames.emplace_back(static_cast<const char*>(block->slot[0]));
             m_messageWaiting = startMessage;
             return true;
         case NET_CFG_SD_SEEK:
