@@ -1,5 +1,6 @@
 #include "playback/SdPlaybackController.h"
 
+#include "playback/PlaybackButton.h"
 #include "playback/SdPlaybackLayer.h"
 #include "playback/SdPlaybackStream.h"
 #include "playback/SdPlaybackStreamCBImpl.h"
@@ -49,23 +50,6 @@ QPointer<SdPlaybackController>& listener()
 {
     static QPointer<SdPlaybackController> window;
     return window;
-}
-
-YRButton* imageButton(QWidget* parent, const QString& image, const QString& alternate)
-{
-    auto* button = new YRButton(parent);
-    button->setImage(KOVImages::imageNamed(image));
-    button->setAlternateImage(KOVImages::imageNamed(alternate));
-    button->setProperty("kovImage", image);
-    button->setFixedSize(32, 32);
-    return button;
-}
-
-void setImages(YRButton* button, const QString& image, const QString& alternate)
-{
-    button->setImage(KOVImages::imageNamed(image));
-    button->setAlternateImage(KOVImages::imageNamed(alternate));
-    button->setProperty("kovImage", image);
 }
 
 } // namespace
@@ -180,9 +164,9 @@ void SdPlaybackController::windowDidLoad()
     m_videoView->setLayer(m_glLayer);
     right->addWidget(m_videoView, 1);
     auto* controls = new QHBoxLayout;
-    m_playButton = imageButton(this, QStringLiteral("Play Off"), QStringLiteral("Play On"));
-    auto* stopButton = imageButton(this, QStringLiteral("PB Stop"), QStringLiteral("PB Stop On"));
-    m_audioButton = imageButton(this, QStringLiteral("audio_off"), QStringLiteral("audio_on1"));
+    m_playButton = PlaybackButton::make(this, QStringLiteral("Play Off"), QStringLiteral("Play On"));
+    auto* stopButton = PlaybackButton::make(this, QStringLiteral("PB Stop"), QStringLiteral("PB Stop On"));
+    m_audioButton = PlaybackButton::make(this, QStringLiteral("audio_off"), QStringLiteral("audio_on1"));
     stopButton->setObjectName(QStringLiteral("stopButton"));
     connect(m_playButton, &QAbstractButton::clicked, this, [this] { onPlay(); });
     connect(stopButton, &QAbstractButton::clicked, this, [this] { onStop(); });
@@ -374,17 +358,17 @@ void SdPlaybackController::onStreamQueue(std::function<void()> task) { m_streamQ
 void SdPlaybackController::setPlayImages(bool pause)
 {
     if (pause)
-        setImages(m_playButton, QStringLiteral("Pause Off"), QStringLiteral("Pause On"));
+        PlaybackButton::setImages(m_playButton, QStringLiteral("Pause Off"), QStringLiteral("Pause On"));
     else
-        setImages(m_playButton, QStringLiteral("Play Off"), QStringLiteral("Play On"));
+        PlaybackButton::setImages(m_playButton, QStringLiteral("Play Off"), QStringLiteral("Play On"));
 }
 
 void SdPlaybackController::setAudioImages(bool on)
 {
     if (on)
-        setImages(m_audioButton, QStringLiteral("audio_on"), QStringLiteral("audio_off1"));
+        PlaybackButton::setImages(m_audioButton, QStringLiteral("audio_on"), QStringLiteral("audio_off1"));
     else
-        setImages(m_audioButton, QStringLiteral("audio_off"), QStringLiteral("audio_on1"));
+        PlaybackButton::setImages(m_audioButton, QStringLiteral("audio_off"), QStringLiteral("audio_on1"));
 }
 
 void SdPlaybackController::doubleClick(int row)

@@ -1,5 +1,6 @@
 #include "playback/VideoPlaybackController.h"
 
+#include "playback/PlaybackButton.h"
 #include "playback/TimeTableView.h"
 #include "playback/TimeTableViewportWatcher.h"
 
@@ -45,16 +46,6 @@ constexpr int kDeviceColumn = 2;
 constexpr int kLeftPanelWidth = 260;
 
 QString key(const char* k) { return KOVLocalizedString(QString::fromLatin1(k)); }
-
-YRButton* imageButton(QWidget* parent, const QString& image, const QString& alternate, const QString& tip)
-{
-    auto* button = new YRButton(parent);
-    button->setImage(KOVImages::imageNamed(image));
-    button->setAlternateImage(KOVImages::imageNamed(alternate));
-    button->setToolTip(tip);
-    button->setFixedSize(32, 32);
-    return button;
-}
 
 // A KOVTabView that shows the locked message for a click reaching the screen itself.
 class LocalPlaybackView : public KOVTabView {
@@ -205,18 +196,18 @@ void VideoPlaybackController::buildView()
     m_placeHolder->setMinimumSize(400, 300);
     right->addWidget(m_placeHolder, 1);
     auto* controls = new QHBoxLayout;
-    m_playButton = imageButton(
+    m_playButton = PlaybackButton::make(
         m_view, QStringLiteral("Play Off"), QStringLiteral("Play On"), key(KOV_KEY("VideoPlayback_Play")));
     m_controlButtons = { m_playButton,
-        imageButton(m_view, QStringLiteral("PB Next Frame"), QStringLiteral("PB Next Frame On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Next Frame"), QStringLiteral("PB Next Frame On"),
             key(KOV_KEY("VideoPlayback_Next_Frame"))),
-        imageButton(m_view, QStringLiteral("PB Stop"), QStringLiteral("PB Stop On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Stop"), QStringLiteral("PB Stop On"),
             key(KOV_KEY("VideoPlayback_Stop"))),
-        imageButton(m_view, QStringLiteral("PB Slow"), QStringLiteral("PB Slow On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Slow"), QStringLiteral("PB Slow On"),
             key(KOV_KEY("VideoPlayback_Slow"))),
-        imageButton(m_view, QStringLiteral("PB Fast"), QStringLiteral("PB Fast On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Fast"), QStringLiteral("PB Fast On"),
             key(KOV_KEY("VideoPlayback_Fast"))),
-        imageButton(m_view, QStringLiteral("PB Open"), QStringLiteral("PB Open On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Open"), QStringLiteral("PB Open On"),
             key(KOV_KEY("VideoPlayback_Open_File"))) };
     for (size_t i = 0; i < m_controlButtons.size(); ++i) {
         const int tag = int(i) + 1;

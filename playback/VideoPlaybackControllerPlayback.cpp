@@ -2,6 +2,7 @@
 
 #include "playback/VideoPlaybackController.h"
 
+#include "playback/PlaybackButton.h"
 #include "playback/TimeTableView.h"
 
 #include "admin/AdminDialogs.h"
@@ -227,9 +228,7 @@ void VideoPlaybackController::setPlayImages(bool playing)
 {
     const QString normal = playing ? QStringLiteral("Pause Off") : QStringLiteral("Play Off");
     const QString alternate = playing ? QStringLiteral("Pause On") : QStringLiteral("Play On");
-    m_playButton->setImage(KOVImages::imageNamed(normal));
-    m_playButton->setAlternateImage(KOVImages::imageNamed(alternate));
-    m_playButton->setProperty("kovImage", normal);
+    PlaybackButton::setImages(m_playButton, normal, alternate);
 }
 
 void VideoPlaybackController::handlePlayerNotification(const QString& name)

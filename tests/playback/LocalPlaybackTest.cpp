@@ -3,6 +3,7 @@
 // day search, its alerts, ticking rows, playing, speeds, seeks and the cursor,
 // an opened file, the tab while playing and the screen's release.
 
+#include "tests/playback/DecodedPicture.h"
 #include "tests/playback/LocalRecordings.h"
 #include "tests/playback/PlaybackEnvironment.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -123,6 +124,19 @@ protected:
         widgettest::click(line, QPointF(133 + fraction * area, 30 + 16));
     }
     void press(int tag) { screen->controlButton(tag)->click(); }
+    // The screen playing one searched channel with a 30-second recording.
+    VideoPlaybackController& playOneChannel()
+    {
+        EXPECT_TRUE(files->hasClip());
+        files->write(channels[0], QStringLiteral("Cam"), day.addSecs(600), 30);
+        VideoPlaybackController& s = makeScreen();
+        tickList({ 0 });
+        search(day);
+        tickRow(0);
+        press(VideoPlaybackController::TagPlay);
+        EXPECT_TRUE(s.isPlaying());
+        return s;
+    }
     bool waitStopped()
     {
         return kovtest::waitUntil([&] { return !screen->isPlaying() && !screen->isCursorTimerActive(); },
@@ -141,18 +155,7 @@ protected:
     }
     QStringList takeMessages() { return env->takeMessages(); }
     static QString YRButtonImage(VideoPlaybackController& s) { return s.playButton()->property("kovImage").toString(); }
-    static QSize pictureOfPort(int port)
-    {
-        QSize size;
-        if (port < 0 || !AVPLAY_DecodeLock(port))
-            return size;
-        void* data = nullptr;
-        int pitch = 0, width = 0, height = 0;
-        if (AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height))
-            size = QSize(width, height);
-        AVPLAY_DecodeUnLock(port);
-        return size;
-    }
+    static QSize pictureOfPort(int port) { return pbtest::pictureOfPort(port); }
     void snapshot(const QString& state)
     {
         // From the screen, so that the GL cells show as drawn.
@@ -325,13 +328,7 @@ TEST_F(LocalPlayback, PageSizeFollowsTheTickedRowsAndOnlyRowsWithFilesTakeCells)
 
 TEST_F(LocalPlayback, SpeedLabelsStopAtTheEnds)
 {
-    ASSERT_TRUE(files->hasClip());
-    files->write(channels[0], QStringLiteral("Cam"), day.addSecs(600), 30);
-    VideoPlaybackController& s = makeScreen();
-    tickList({ 0 });
-    search(day);
-    tickRow(0);
-    press(VideoPlaybackController::TagPlay);
+    VideoPlaybackController& s = playOneChannel();
     ASSERT_TRUE(s.isPlaying());
     EXPECT_EQ(s.speedIndicator()->text(), QStringLiteral(">>1x"));
     for (const char* label : { ">>2x", ">>4x", ">>8x", ">>8x" }) {
@@ -489,17 +486,15 @@ TEST_F(LocalPlayback, OpeningAFile)
 
 TEST_F(LocalPlayback, TheTabIsKeptWhilePlayingOrPausedAndTheLockSwallowsClicks)
 {
-    ASSERT_TRUE(files->hasClip());
-    files->write(channels[0], QStringLiteral("Cam"), day.addSecs(600), 30);
-    VideoPlaybackController& s = makeScreen();
-    tickList({ 0 });
-    search(day);
-    tickRow(0);
-    bool stop = true;
-    s.willTab(nullptr, &stop);
-    EXPECT_FALSE(stop);
-    press(VideoPlaybackController::TagPlay);
+    {
+        VideoPlaybackController& idle = makeScreen();
+        bool stop = true;
+        idle.willTab(nullptr, &stop);
+        EXPECT_FALSE(stop);
+    }
+    VideoPlaybackController& s = playOneChannel();
     ASSERT_TRUE(s.isPlaying());
+    bool stop = false;
     for (bool paused : { false, true }) {
         if (paused) {
             press(VideoPlaybackController::TagPlay);
