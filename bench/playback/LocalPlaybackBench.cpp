@@ -11,7 +11,7 @@
 //     picture at or after the target) over local_bare_seek_decode_ms (the file's
 //     index seek and decoding alone), goal 1.5 or less.
 
-#include "bench/libplay/BenchSupport.h"
+#include "devsim/media/TestPattern.h"
 #include "devsim/media/VideoClip.h"
 #include "libplay/player/VideoPlayer.h"
 #include "libplay/player/VideoPlayerProtocol.h"
@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 constexpr int kChannels = 4;
+
+double processCpu()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 struct Consenting : VideoFileWriterDelegate {
     void willWriteToDisk(const Notification&, bool* stop) override { *stop = false; }
@@ -171,6 +179,25 @@ private:
     Clock::time_point m_seekSeenAt;
 };
 
+// Process CPU of decoding `pictures` of the units bare, one decoder a channel on a thread each.
+double bareDecodeCpu(const std::vector<std::vector<uint8_t>>& units, long pictures)
+{
+    const double cpu0 = processCpu();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kChannels; ++c) {
+        threads.emplace_back([&] {
+            Decoder decoder;
+            for (long i = 0; i < pictures / kChannels; ++i) {
+                const auto& unit = units[size_t(i) % units.size()];
+                decoder.decode(unit.data(), unit.size());
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    return processCpu() - cpu0;
+}
+
 double bareSeekDecodeMs(const QString& path, const QDateTime& target)
 {
     const auto start = Clock::now();
@@ -227,10 +254,10 @@ int main(int argc, char** argv)
         for (int c = 0; c < kChannels; ++c)
             player.addChannelWithId(c, { files[size_t(c)] });
         player.setSpeed(speed);
-        const double cpu0 = benchsupport::processCpu();
+        const double cpu0 = processCpu();
         player.play();
         std::this_thread::sleep_for(length);
-        const double cpu = benchsupport::processCpu() - cpu0;
+        const double cpu = processCpu() - cpu0;
         const double spread = watcher.p99();
         const long pictures = watcher.pictures();
         player.stop();
@@ -247,7 +274,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<uint8_t>> units;
     for (const auto& u : clip->units)
         units.push_back(u.data);
-    const double bare = benchsupport::bareCpuPerFrame(units, kChannels, int(pictures1 / kChannels)) * double(pictures1);
+    const double bare = bareDecodeCpu(units, pictures1);
     std::printf("local4_cpu_ratio: %.2f\n", bare > 0 ? cpu1 / bare : -1.0);
 
     // A seek half way into the file while playing.
