@@ -3,7 +3,8 @@
 #include "core/widgets/KOVImages.h"
 #include "core/widgets/YRButton.h"
 
-YRButton* PlaybackButton::make(QWidget* parent, const QString& image, const QString& alternate, const QString& tip)
+YRButton* PlaybackButton::make(
+    QWidget* parent, const QString& image, const QString& alternate, const QString& tip)
 {
     auto* button = new YRButton(parent);
     setImages(button, image, alternate);

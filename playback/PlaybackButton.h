@@ -11,6 +11,7 @@ class YRButton;
 
 class PlaybackButton {
 public:
-    static YRButton* make(QWidget* parent, const QString& image, const QString& alternate, const QString& tip = {});
+    static YRButton* make(
+        QWidget* parent, const QString& image, const QString& alternate, const QString& tip = {});
     static void setImages(YRButton* button, const QString& image, const QString& alternate);
 };

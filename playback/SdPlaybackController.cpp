@@ -54,7 +54,8 @@ QPointer<SdPlaybackController>& listener()
 
 } // namespace
 
-SdPlaybackController::SdPlaybackController(std::shared_ptr<CDevice> device, int64_t deviceSdkId, QWidget* parent)
+SdPlaybackController::SdPlaybackController(
+    std::shared_ptr<CDevice> device, int64_t deviceSdkId, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_ipcDevice(std::move(device))
     , m_deviceSdkId(deviceSdkId)
@@ -128,7 +129,8 @@ void SdPlaybackController::windowDidLoad()
     m_filesTableView->horizontalHeader()->setSectionsClickable(false);
     m_filesTableView->horizontalHeader()->resizeSection(kNoColumn, 40);
     m_filesTableView->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
-    connect(m_filesTableView, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { doubleClick(row); });
+    connect(
+        m_filesTableView, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { doubleClick(row); });
     leftLayout->addWidget(m_filesTableView, 1);
 
     auto* pages = new QHBoxLayout;
@@ -231,7 +233,8 @@ SdPlaybackController::SearchResult SdPlaybackController::searchFiles(
 
 void SdPlaybackController::enableUiOnSearch(bool enable)
 {
-    for (QWidget* w : std::initializer_list<QWidget*> { m_searchButton, m_prevButton, m_nextButton, m_gotoButton })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { m_searchButton, m_prevButton, m_nextButton, m_gotoButton })
         w->setEnabled(enable);
     m_indicator->setVisible(!enable);
     m_searching = !enable;

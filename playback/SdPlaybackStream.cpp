@@ -19,7 +19,7 @@ SdPlaybackStream::Clock SdPlaybackStream::Clock::steady()
     clock.nowMs = [] {
         return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch())
-                .count());
+                           .count());
     };
     clock.sleepMs = [](int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     return clock;

@@ -133,7 +133,8 @@ void VideoPlaybackController::buildView()
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableView->horizontalHeader()->setSectionsClickable(true);
-    connect(m_tableView, &QTableWidget::cellClicked, this, [this](int row, int) { tableviewCellAction(row); });
+    connect(
+        m_tableView, &QTableWidget::cellClicked, this, [this](int row, int) { tableviewCellAction(row); });
     connect(m_tableView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section == kStateColumn)
             stateHeaderClicked();

@@ -60,7 +60,14 @@ class VideoPlaybackController : public QObject,
     Q_OBJECT
 public:
     // The playback buttons, by tag.
-    enum ControlTag { TagPlay = 1, TagNextFrame = 2, TagStop = 3, TagSlower = 4, TagFaster = 5, TagOpenFile = 6 };
+    enum ControlTag {
+        TagPlay = 1,
+        TagNextFrame = 2,
+        TagStop = 3,
+        TagSlower = 4,
+        TagFaster = 5,
+        TagOpenFile = 6
+    };
     // Codes of a failed search.
     enum SearchError { ErrorNoChannel = -1, ErrorNoKind = -2, ErrorFolder = -3 };
     static constexpr int kMaxPlayedRows = 4;

@@ -67,7 +67,8 @@ void VideoPlaybackController::scanChannelFolder(const QString& folder, const QSe
         QDateTime end;
         // Names moved to a free name ("-1", "-2" before ".kov") are recordings too.
         if (!name.endsWith(KOVVideoFileName::kExtension)
-            || !KOVVideoFileName::getVideoType(name, &type, &begin, &end) || !begin.isValid() || !end.isValid())
+            || !KOVVideoFileName::getVideoType(name, &type, &begin, &end) || !begin.isValid()
+            || !end.isValid())
             continue;
         if (!kinds.contains(type) || end <= begin || begin <= dayStart || end >= dayEnd)
             continue;
@@ -95,7 +96,8 @@ void VideoPlaybackController::findVideos()
         kinds.insert(1);
     if (m_alarmVideo->checkState() == Qt::Checked)
         kinds.insert(2);
-    const QDateTime day = WmAdditions::dateByMovingToBeginningOfDay(QDateTime(m_datePicker->date(), QTime(12, 0)));
+    const QDateTime day
+        = WmAdditions::dateByMovingToBeginningOfDay(QDateTime(m_datePicker->date(), QTime(12, 0)));
     if (channels.isEmpty()) {
         PLAYBACK_ALERT(key(KOV_KEY("VideoPlayback_Select_Device")));
         return;
@@ -279,8 +281,9 @@ void VideoPlaybackController::seekToFraction(double fraction)
     MultyVideoViewsManager& grid = multyVideoViewsManager();
     for (int viewId : m_runCells)
         grid.clearPort(viewId);
-    QDateTime begin = m_beginDate.isValid() ? m_beginDate
-                                            : WmAdditions::dateByMovingToBeginningOfDay(QDateTime::currentDateTime());
+    QDateTime begin = m_beginDate.isValid()
+        ? m_beginDate
+        : WmAdditions::dateByMovingToBeginningOfDay(QDateTime::currentDateTime());
     videoPlayer().setSeekDate(begin.addMSecs(qint64(fraction * kDaySeconds * 1000.0)));
 }
 
@@ -304,8 +307,8 @@ void VideoPlaybackController::openFile()
             row.channel = channel;
             row.files.append(RecordFile { begin, end, std::nullopt, path });
             // A file running past midnight is drawn to the end of the day.
-            row.nodes.append(_TTV_NODE { fractionOfDay(begin, day),
-                std::min(1.0, fractionOfDay(end, day)), reader.type() });
+            row.nodes.append(_TTV_NODE {
+                fractionOfDay(begin, day), std::min(1.0, fractionOfDay(end, day)), reader.type() });
             rows.push_back(std::move(row));
         }
     }

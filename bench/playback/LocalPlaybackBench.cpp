@@ -35,8 +35,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <ctime>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -60,15 +60,15 @@ struct Consenting : VideoFileWriterDelegate {
 QByteArray block(const QDateTime& boot, const QDateTime& moment, const std::vector<uint8_t>& unit)
 {
     unsigned char head[kRecordFileBlockHeadSize];
-    RecordFileLayout::encodeBlockHead({ std::int8_t(FILE_FRAME_VIDEO), std::uint32_t(boot.msecsTo(moment)),
-                                          std::int32_t(unit.size()) },
+    RecordFileLayout::encodeBlockHead(
+        { std::int8_t(FILE_FRAME_VIDEO), std::uint32_t(boot.msecsTo(moment)), std::int32_t(unit.size()) },
         head, sizeof head);
     return QByteArray(reinterpret_cast<const char*>(head), sizeof head)
         + QByteArray(reinterpret_cast<const char*>(unit.data()), qsizetype(unit.size()));
 }
 
-VideoFileInfo writeRecording(const QString& root, int channel, const QDateTime& begin, int seconds,
-    const kov::devsim::VideoClip& clip)
+VideoFileInfo writeRecording(
+    const QString& root, int channel, const QDateTime& begin, int seconds, const kov::devsim::VideoClip& clip)
 {
     const QDateTime boot = begin.addDays(-1);
     Consenting consent;
@@ -79,7 +79,8 @@ VideoFileInfo writeRecording(const QString& root, int channel, const QDateTime& 
     for (int s = 0; s < seconds; ++s) {
         QByteArray buffer;
         for (int f = 0; f < 25; ++f)
-            buffer.append(block(boot, begin.addMSecs(1000LL * s + 40 * f), clip.units[size_t(f) % clip.units.size()].data));
+            buffer.append(block(
+                boot, begin.addMSecs(1000LL * s + 40 * f), clip.units[size_t(f) % clip.units.size()].data));
         writer.writeFileWithBuffer(buffer.constData(), std::uint64_t(buffer.size()), begin.addSecs(s),
             begin.addMSecs(1000LL * s + 960));
     }
@@ -117,7 +118,8 @@ private:
 // Decodes each channel's pictures and keeps the spread of the channels' latest stamps.
 class Watcher final : public VideoPlayerProtocol {
 public:
-    void videoPlayer(VideoPlayer*, const void* data, unsigned long length, int type, double stamp, int channel) override
+    void videoPlayer(
+        VideoPlayer*, const void* data, unsigned long length, int type, double stamp, int channel) override
     {
         if (type != FILE_FRAME_VIDEO || channel < 0 || channel >= kChannels)
             return;
@@ -225,16 +227,17 @@ double bareSeekDecodeMs(const QString& path, const QDateTime& target)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int seconds = std::getenv("KOV_BENCH_LOCAL_SECONDS") ? std::atoi(std::getenv("KOV_BENCH_LOCAL_SECONDS")) : 3600;
+    const int seconds
+        = std::getenv("KOV_BENCH_LOCAL_SECONDS") ? std::atoi(std::getenv("KOV_BENCH_LOCAL_SECONDS")) : 3600;
     kov::devsim::ClipSettings settings;
     settings.width = 320;
     settings.height = 180;
     settings.frames = 25;
     settings.longStartCodes = true;
-    const auto clip = kov::devsim::VideoClip::encode(settings, [](uint8_t* y, int ys, uint8_t* u, int us, uint8_t* v,
-                                                                  int vs, int w, int h, int frame) {
-        kov::devsim::TestPattern::draw(y, ys, u, us, v, vs, w, h, frame);
-    });
+    const auto clip = kov::devsim::VideoClip::encode(
+        settings, [](uint8_t* y, int ys, uint8_t* u, int us, uint8_t* v, int vs, int w, int h, int frame) {
+            kov::devsim::TestPattern::draw(y, ys, u, us, v, vs, w, h, frame);
+        });
     if (!clip) {
         std::printf("local4_drift_ms_p99: -1\n");
         return 1;

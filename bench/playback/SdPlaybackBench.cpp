@@ -133,7 +133,8 @@ int main()
     const auto seen = arrivals.times();
     const auto firstAfter = std::find_if(seen.begin(), seen.end(), [&](auto t) { return t >= seekAt; });
     std::printf("sd_seek_to_picture_ms: %.2f\n",
-        firstAfter == seen.end() ? -1.0 : std::chrono::duration<double, std::milli>(*firstAfter - seekAt).count());
+        firstAfter == seen.end() ? -1.0
+                                 : std::chrono::duration<double, std::milli>(*firstAfter - seekAt).count());
     seeker.join();
 
     // At the file's end.

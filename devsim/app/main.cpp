@@ -257,9 +257,10 @@ void command(Simulator& sim, const std::string& line)
         }
         return;
     }
-    static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
-        "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
-        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate", "sd" };
+    static const char* deviceVerbs[]
+        = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute", "delay", "fail", "fail-code",
+              "delay-code", "reply-code", "codes", "steer-clear", "channel", "garbage", "received",
+              "playback-commands", "restart", "records", "download-fail", "download-rate", "sd" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -354,7 +355,8 @@ void command(Simulator& sim, const std::string& line)
         return;
     } else if (verb == "sd") {
         if (!steerSdCard(d.sdCard(), in)) {
-            say("usage: sd DEVICE start-result N | start-message on|off | picture-delta BYTES | page-limit N | "
+            say("usage: sd DEVICE start-result N | start-message on|off | picture-delta BYTES | page-limit N "
+                "| "
                 "searches [clear]");
             return;
         }

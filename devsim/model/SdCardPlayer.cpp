@@ -143,8 +143,8 @@ bool SdCardPlayer::read(
         if (m_steering.startMessage) {
             SdPlayMessage message {};
             message.code = SD_PLAY_MSG_START_RESULT;
-            const StartPlayResultMsg result { m_steering.startResult, kWidth, kHeight, int32_t(playback.totalFrames),
-                int32_t(it->seconds * 1000), {} };
+            const StartPlayResultMsg result { m_steering.startResult, kWidth, kHeight,
+                int32_t(playback.totalFrames), int32_t(it->seconds * 1000), {} };
             std::memcpy(message.payload, &result, sizeof result);
             playback.messages.push_back(bytesOf(message));
         }

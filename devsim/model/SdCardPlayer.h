@@ -31,7 +31,8 @@ public:
 
     // Answers one SD-card code of a login (`session`: its key) with the request's slots; false:
     // refused or nothing there. Each login plays a file of its own.
-    bool read(const void* session, int code, const std::vector<std::string>& slots, std::vector<std::string>& answer);
+    bool read(const void* session, int code, const std::vector<std::string>& slots,
+        std::vector<std::string>& answer);
     // The login has gone: its playback with it.
     void endSession(const void* session);
 

@@ -75,7 +75,8 @@ protected:
                 channels.push_back(pbtest::PlaybackEnvironment::channelId(stored, i));
         }
         files = std::make_unique<pbtest::LocalRecordings>(env->folder() + QStringLiteral("/rec"));
-        day = WmAdditions::dateByMovingToBeginningOfDay(QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0)));
+        day = WmAdditions::dateByMovingToBeginningOfDay(
+            QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0)));
     }
     void TearDown() override
     {
@@ -113,10 +114,7 @@ protected:
         widgettest::click(screen->findVideosButton(), QPointF(5, 5));
     }
     // A click on a time-line row's title (ticks or unticks it for playing).
-    void tickRow(int row)
-    {
-        widgettest::click(screen->timeTableView(), QPointF(60, 30 + 32 * row + 16));
-    }
+    void tickRow(int row) { widgettest::click(screen->timeTableView(), QPointF(60, 30 + 32 * row + 16)); }
     void clickTimeLine(double fraction)
     {
         TimeTableView* line = screen->timeTableView();
@@ -139,8 +137,8 @@ protected:
     }
     bool waitStopped()
     {
-        return kovtest::waitUntil([&] { return !screen->isPlaying() && !screen->isCursorTimerActive(); },
-            std::chrono::seconds(30));
+        return kovtest::waitUntil(
+            [&] { return !screen->isPlaying() && !screen->isCursorTimerActive(); }, std::chrono::seconds(30));
     }
     QString folderOf(int listRow, const QString& suffix = QStringLiteral("Cam")) const
     {
@@ -154,7 +152,10 @@ protected:
         return n;
     }
     QStringList takeMessages() { return env->takeMessages(); }
-    static QString YRButtonImage(VideoPlaybackController& s) { return s.playButton()->property("kovImage").toString(); }
+    static QString YRButtonImage(VideoPlaybackController& s)
+    {
+        return s.playButton()->property("kovImage").toString();
+    }
     static QSize pictureOfPort(int port) { return pbtest::pictureOfPort(port); }
     void snapshot(const QString& state)
     {
@@ -197,7 +198,8 @@ TEST_F(LocalPlayback, TheDaySearchListsTheFilesOfTheDayAndTheChosenKinds)
     files->touch(a, QStringLiteral("0__PlaceHolder"));
     files->touch(a, QStringLiteral("notes.txt"));
     // A folder of another channel whose id begins with the same digits.
-    files->touch(QStringLiteral("%1%2_Cam").arg(channels[0]).arg(5), name(0, d.addSecs(30000), d.addSecs(30100)));
+    files->touch(
+        QStringLiteral("%1%2_Cam").arg(channels[0]).arg(5), name(0, d.addSecs(30000), d.addSecs(30100)));
 
     VideoPlaybackController& s = makeScreen();
     tickList({ 0, 1 });
@@ -313,8 +315,9 @@ TEST_F(LocalPlayback, PageSizeFollowsTheTickedRowsAndOnlyRowsWithFilesTakeCells)
         EXPECT_EQ(grid.stateOfView(cell), VideoStatePlaying);
         EXPECT_EQ(s.channelMap().value(QString::number(channels[0])).port, cell);
         EXPECT_EQ(grid.cell(cell)->curChannel()->uniqueId, channels[0]);
-        ASSERT_TRUE(kovtest::waitUntil(
-            [&] { return pictureOfPort(grid.cell(cell)->port()) == QSize(160, 96); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(
+            kovtest::waitUntil([&] { return pictureOfPort(grid.cell(cell)->port()) == QSize(160, 96); },
+                std::chrono::seconds(20)));
         snapshot(QStringLiteral("playing_page_%1").arg(c.pageSize));
         press(VideoPlaybackController::TagStop);
         ASSERT_TRUE(waitStopped());
@@ -423,7 +426,8 @@ TEST_F(LocalPlayback, SeeksClearTheCellsAndTheCursorWaitsForTheSeek)
     s.videoPlayer().pause();
     clickTimeLine(0.75);
     const double put = s.timeTableView()->positionOfGroup(0);
-    EXPECT_NEAR(s.videoPlayer().seekDate().toMSecsSinceEpoch(), day.addMSecs(qint64(put * kDay * 1000)).toMSecsSinceEpoch(), 1000);
+    EXPECT_NEAR(s.videoPlayer().seekDate().toMSecsSinceEpoch(),
+        day.addMSecs(qint64(put * kDay * 1000)).toMSecsSinceEpoch(), 1000);
     s.updateCursor();
     EXPECT_EQ(s.timeTableView()->positionOfGroup(0), put);
     press(VideoPlaybackController::TagStop);

@@ -40,7 +40,8 @@ public:
     bool hasClip() const { return !m_clip.frames.empty(); }
 
     // A closed recording of `seconds` seconds of the clip from `begin` for a channel: its path.
-    QString write(int channelId, const QString& channelName, const QDateTime& begin, int seconds, int kind = 0)
+    QString write(
+        int channelId, const QString& channelName, const QDateTime& begin, int seconds, int kind = 0)
     {
         VideoFileWriter writer(kind);
         writer.setDelegate(&m_delegate);
@@ -52,8 +53,8 @@ public:
             const int last = std::min(pictures, first + 10);
             for (int i = first; i < last; ++i)
                 buffer.append(block(begin.addMSecs(40 * i), m_clip.frames[size_t(i) % m_clip.frames.size()]));
-            writer.writeFileWithBuffer(buffer.constData(), std::uint64_t(buffer.size()), begin.addMSecs(40 * first),
-                begin.addMSecs(40 * (last - 1)));
+            writer.writeFileWithBuffer(buffer.constData(), std::uint64_t(buffer.size()),
+                begin.addMSecs(40 * first), begin.addMSecs(40 * (last - 1)));
         }
         const QString folder = writer.path();
         writer.close();
@@ -80,8 +81,8 @@ private:
     {
         unsigned char head[kRecordFileBlockHeadSize];
         const auto stamp = static_cast<std::uint32_t>(static_cast<std::uint64_t>(m_boot.msecsTo(moment)));
-        RecordFileLayout::encodeBlockHead({ static_cast<std::int8_t>(FILE_FRAME_VIDEO), stamp,
-                                              static_cast<std::int32_t>(frame.size()) },
+        RecordFileLayout::encodeBlockHead(
+            { static_cast<std::int8_t>(FILE_FRAME_VIDEO), stamp, static_cast<std::int32_t>(frame.size()) },
             head, sizeof head);
         return QByteArray(reinterpret_cast<const char*>(head), sizeof head)
             + QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));

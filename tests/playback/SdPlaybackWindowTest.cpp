@@ -23,19 +23,19 @@
 #include "libplay/AVPlay.h"
 #include "platform/foundation/Localization.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTableWidget>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimeEdit>
 #include <QTimeZone>
 
@@ -50,7 +50,8 @@ void doubleClickAt(QWidget* widget, const QPoint& at)
 {
     widgettest::click(widget, QPointF(at));
     const QPointF global = widget->mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(
+        QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     widgettest::release(widget, QPointF(at));
 }
@@ -118,9 +119,9 @@ protected:
     {
         SimulatorFixture::SetUp();
         ASSERT_TRUE(AVPLAY_Init());
-        camera = std::make_shared<CDevice>(7, QStringLiteral("Cam WiFi"), DeviceTypeIPC, QStringLiteral("127.0.0.1"),
-            int(device(kWifiCamera).port()), QStringLiteral("admin"), QStringLiteral("s3cret"), 554, QString(),
-            QString(), 0, 1, nullptr);
+        camera = std::make_shared<CDevice>(7, QStringLiteral("Cam WiFi"), DeviceTypeIPC,
+            QStringLiteral("127.0.0.1"), int(device(kWifiCamera).port()), QStringLiteral("admin"),
+            QStringLiteral("s3cret"), 554, QString(), QString(), 0, 1, nullptr);
         yesterday = QDate::currentDate().addDays(-1);
     }
     void TearDown() override
@@ -205,15 +206,16 @@ TEST_F(SdWindowOverSimulator, FortyFiveNamesInThreePages)
         int page;
         bool error;
     };
-    for (const Goto& g : { Goto { "4", 2, true }, Goto { "0", 0, false }, Goto { "2", 1, false },
-             Goto { "", 0, false } }) {
+    for (const Goto& g :
+        { Goto { "4", 2, true }, Goto { "0", 0, false }, Goto { "2", 1, false }, Goto { "", 0, false } }) {
         SCOPED_TRACE(g.typed);
         w.curPageTf()->setText(QString::fromLatin1(g.typed));
         widgettest::click(w.gotoButton(), QPointF(5, 5));
         EXPECT_EQ(w.curPage(), g.page);
         EXPECT_EQ(w.msgTf()->text(), g.error ? text("LogState_Page_Error") : QString());
         if (g.error) { // the message goes after a while
-            EXPECT_TRUE(kovtest::waitUntil([&] { return w.msgTf()->text().isEmpty(); }, std::chrono::seconds(10)));
+            EXPECT_TRUE(
+                kovtest::waitUntil([&] { return w.msgTf()->text().isEmpty(); }, std::chrono::seconds(10)));
         }
     }
     // The page field takes digits only, four at most.
@@ -245,7 +247,8 @@ TEST_F(SdWindowOverSimulator, AFailedSearchKeepsTheListAndShortPagesStillGatherA
     search(w, yesterday, QTime(10, 0, 0), QTime(11, 0, 0), SdPlaybackController::SearchAll);
     const QStringList before = w.filesArray();
     ASSERT_EQ(before.size(), 2);
-    device(kWifiCamera).failConfig(NET_CFG_SD_RECORD_SEARCH, kov::devsim::ConfigAccess::Read, NET_RET_SYSTEM_BUSY);
+    device(kWifiCamera)
+        .failConfig(NET_CFG_SD_RECORD_SEARCH, kov::devsim::ConfigAccess::Read, NET_RET_SYSTEM_BUSY);
     search(w, yesterday, QTime(0, 0, 0), QTime(23, 59, 59), SdPlaybackController::SearchAll);
     EXPECT_EQ(w.msgTf()->text(), text("failed to search record file"));
     EXPECT_EQ(w.filesArray(), before);
@@ -291,10 +294,12 @@ TEST_F(SdWindowOverSimulator, PlayPauseResumeSeekAndStop)
     w.progressSlider()->setValue(5000);
     w.onSliderAction();
     EXPECT_EQ(w.progressSlider()->isEnabled(), true);
-    ASSERT_TRUE(kovtest::waitUntil([&] { return w.stream().frameCount() >= 5000; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        kovtest::waitUntil([&] { return w.stream().frameCount() >= 5000; }, std::chrono::seconds(20)));
 
     widgettest::click(w.findChild<YRButton*>(QStringLiteral("stopButton")), QPointF(5, 5));
-    ASSERT_TRUE(kovtest::waitUntil([&] { return !w.progressSlider()->isEnabled() && w.stream().state() == SdPlayStateStopped; }));
+    ASSERT_TRUE(kovtest::waitUntil(
+        [&] { return !w.progressSlider()->isEnabled() && w.stream().state() == SdPlayStateStopped; }));
     EXPECT_EQ(w.progressSlider()->value(), 0);
     EXPECT_EQ(image(w.playButton()), QStringLiteral("Play Off"));
     // Stopped, the play button plays the selected row again.
@@ -333,7 +338,8 @@ TEST_F(SdWindowOverSimulator, SoundIsOneWindowsAtATimeAndGoesWithTheStop)
     EXPECT_TRUE(second.isListening());
     EXPECT_FALSE(first.isListening());
     EXPECT_EQ(image(first.audioButton()), QStringLiteral("audio_off"));
-    ASSERT_TRUE(kovtest::waitUntil([&] { return !first.stream().isListening() && second.stream().isListening(); }));
+    ASSERT_TRUE(
+        kovtest::waitUntil([&] { return !first.stream().isListening() && second.stream().isListening(); }));
     // Off by the button, on again, and off with the stop.
     widgettest::click(second.audioButton(), QPointF(5, 5));
     EXPECT_FALSE(second.isListening());
@@ -388,8 +394,9 @@ TEST_F(SdWindowOverSimulator, FullScreenByDoubleClickAndEsc)
 class SdWindowOverScript : public ::testing::Test {
 protected:
     pbtest::SdStreamScript script;
-    std::shared_ptr<CDevice> camera = std::make_shared<CDevice>(3, QStringLiteral("Scripted"), DeviceTypeIPC,
-        QStringLiteral("127.0.0.1"), 1, QStringLiteral("admin"), QString(), 554, QString(), QString(), 0, 1, nullptr);
+    std::shared_ptr<CDevice> camera
+        = std::make_shared<CDevice>(3, QStringLiteral("Scripted"), DeviceTypeIPC, QStringLiteral("127.0.0.1"),
+            1, QStringLiteral("admin"), QString(), 554, QString(), QString(), 0, 1, nullptr);
 };
 
 TEST_F(SdWindowOverScript, SearchRepliesAndTheirBounds)
@@ -409,10 +416,11 @@ TEST_F(SdWindowOverScript, SearchRepliesAndTheirBounds)
         std::vector<int> startIndexes;
     };
     const std::vector<Case> cases = {
-        { "total 23 in 10, 10 and 3", { { 23, names(0, 10) }, { 23, names(10, 10) }, { 23, names(20, 3) } }, std::nullopt,
-            true, 23, { 0, 10, 20 } },
+        { "total 23 in 10, 10 and 3", { { 23, names(0, 10) }, { 23, names(10, 10) }, { 23, names(20, 3) } },
+            std::nullopt, true, 23, { 0, 10, 20 } },
         { "nothing found", { { 0, {} } }, std::nullopt, true, 0, { 0 } },
-        { "no names before the total", { { 30, names(0, 10) }, { 30, {} } }, std::nullopt, true, 10, { 0, 10 } },
+        { "no names before the total", { { 30, names(0, 10) }, { 30, {} } }, std::nullopt, true, 10,
+            { 0, 10 } },
         { "a failing page", { { 30, names(0, 10) } }, std::nullopt, false, 0, { 0, 10 } },
         { "a negative total", { { -1, {} } }, std::nullopt, false, 0, { 0 } },
         { "a count above ten", { { 10, names(0, 10) } }, 99, true, 10, { 0 } },
@@ -489,7 +497,8 @@ TEST(SdPlaybackSearchTime, TheWallClockIsCountedAsGmt)
     EXPECT_EQ(SdPlaybackController::getSearchTime(QDate(1970, 1, 2), QTime(0, 0, 1)), 86401u);
     EXPECT_EQ(SdPlaybackController::getSearchTime(QDate(2026, 3, 29), QTime(2, 30, 0)),
         uint32_t(QDateTime(QDate(2026, 3, 29), QTime(2, 30, 0), QTimeZone::utc()).toSecsSinceEpoch()));
-    EXPECT_EQ(SdPlaybackController::displayName(QStringLiteral("/a/b/alarm_1.h264")), QStringLiteral("alarm_1.h264"));
+    EXPECT_EQ(SdPlaybackController::displayName(QStringLiteral("/a/b/alarm_1.h264")),
+        QStringLiteral("alarm_1.h264"));
     EXPECT_EQ(SdPlaybackController::displayName(QStringLiteral("plain")), QStringLiteral("plain"));
     EXPECT_FALSE(SdPlaybackController::isAlarmName(QStringLiteral("/alarm/ALARM_1.h264")));
 }

@@ -63,8 +63,8 @@ public:
         return commands;
     }
     // The search answers start again from the first.
-    void resetSearch(
-        std::vector<std::pair<int, std::vector<std::string>>> replies, std::optional<int> count = std::nullopt)
+    void resetSearch(std::vector<std::pair<int, std::vector<std::string>>> replies,
+        std::optional<int> count = std::nullopt)
     {
         std::lock_guard guard(lock);
         searchReplies = std::move(replies);
@@ -135,7 +135,8 @@ private:
             list->total = total;
             list->count = searchCount.value_or(int(names.size()));
             for (size_t i = 0; i < names.size() && i < SD_RECORD_PAGE_MAX; ++i)
-                std::memcpy(list->names[i], names[i].data(), std::min<size_t>(names[i].size(), SD_RECORD_NAME_LEN));
+                std::memcpy(
+                    list->names[i], names[i].data(), std::min<size_t>(names[i].size(), SD_RECORD_NAME_LEN));
             return true;
         }
         case NET_CFG_SD_PLAY:
