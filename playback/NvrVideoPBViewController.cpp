@@ -1,6 +1,7 @@
 #include "playback/NvrVideoPBViewController.h"
 
 #include "playback/NvrPlaybackSpeed.h"
+#include "playback/PlaybackButton.h"
 #include "playback/RecordFileDownloadWindowController.h"
 #include "playback/TimeTableView.h"
 #include "playback/TimeTableViewportWatcher.h"
@@ -51,16 +52,6 @@ constexpr int kTreeIconSize = 16;
 QString key(const char* k) { return KOVLocalizedString(QString::fromLatin1(k)); }
 
 QString stateKey(int channelId) { return QString::number(channelId); }
-
-YRButton* imageButton(QWidget* parent, const QString& image, const QString& alternate, const QString& tip)
-{
-    auto* button = new YRButton(parent);
-    button->setImage(KOVImages::imageNamed(image));
-    button->setAlternateImage(KOVImages::imageNamed(alternate));
-    button->setToolTip(tip);
-    button->setFixedSize(32, 32);
-    return button;
-}
 
 } // namespace
 
@@ -184,16 +175,16 @@ void NvrVideoPBViewController::buildView()
     m_placeHolder->setMinimumSize(400, 300);
     right->addWidget(m_placeHolder, 1);
     auto* controls = new QHBoxLayout;
-    m_playButton = imageButton(
+    m_playButton = PlaybackButton::make(
         m_view, QStringLiteral("Play Off"), QStringLiteral("Play On"), key(KOV_KEY("VideoPlayback_Play")));
     m_controlButtons = { m_playButton,
-        imageButton(m_view, QStringLiteral("PB Stop"), QStringLiteral("PB Stop On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Stop"), QStringLiteral("PB Stop On"),
             key(KOV_KEY("VideoPlayback_Stop"))),
-        imageButton(m_view, QStringLiteral("PB Backward"), QStringLiteral("PB Backward On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Backward"), QStringLiteral("PB Backward On"),
             key(KOV_KEY("VideoPlayback_Backward"))),
-        imageButton(m_view, QStringLiteral("PB Fast"), QStringLiteral("PB Fast On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Fast"), QStringLiteral("PB Fast On"),
             key(KOV_KEY("VideoPlayback_Fast"))),
-        imageButton(m_view, QStringLiteral("PB Slow"), QStringLiteral("PB Slow On"),
+        PlaybackButton::make(m_view, QStringLiteral("PB Slow"), QStringLiteral("PB Slow On"),
             key(KOV_KEY("VideoPlayback_Slow"))) };
     for (int tag = 0; tag < int(m_controlButtons.size()); ++tag) {
         connect(m_controlButtons[size_t(tag)], &QAbstractButton::clicked, this,

@@ -26,6 +26,7 @@ using kov::devsim::ConfigReplyEdit;
 using kov::devsim::ConfigRequest;
 using kov::devsim::DeviceSetReader;
 using kov::devsim::Garbage;
+using kov::devsim::SdCardPlayer;
 using kov::devsim::SimDevice;
 using kov::devsim::Simulator;
 namespace wire = kov::wire;
@@ -69,6 +70,8 @@ const char* kHelp
       "  http-paths DEVICE [clear] (the paths asked for, oldest first)\n"
       "  received DEVICE\n"
       "  playback-commands DEVICE (the playback commands a recorder received, oldest first)\n"
+      "  sd DEVICE start-result N | start-message on|off | picture-delta BYTES | page-limit N (-1: ten)\n"
+      "     | searches [clear] (the start indexes of the SD-card searches, oldest first)\n"
       "  quit";
 
 // Longest text a "long" reply edit makes (far past any reply buffer).
@@ -194,6 +197,44 @@ bool steerHttp(SimDevice& d, std::istringstream& in)
     return true;
 }
 
+// The SD-card steering and log commands; false when the line is malformed.
+bool steerSdCard(SdCardPlayer& card, std::istringstream& in)
+{
+    std::string what;
+    if (!(in >> what))
+        return false;
+    if (what == "searches") {
+        std::string clear;
+        in >> clear;
+        std::string line = "sd searches:";
+        for (int32_t index : card.searchStartIndexes(clear == "clear"))
+            line += " " + std::to_string(index);
+        say(line);
+        return true;
+    }
+    SdCardPlayer::Steering steering = card.steering();
+    if (what == "start-message") {
+        std::string onOff;
+        if (!(in >> onOff) || (onOff != "on" && onOff != "off"))
+            return false;
+        steering.startMessage = onOff == "on";
+    } else {
+        long value = 0;
+        if (!(in >> value) || value < -1000000 || value > 1000000)
+            return false;
+        if (what == "start-result")
+            steering.startResult = int32_t(value);
+        else if (what == "picture-delta")
+            steering.pictureBytesDelta = int(value);
+        else if (what == "page-limit")
+            steering.pageLimit = int(value);
+        else
+            return false;
+    }
+    card.setSteering(steering);
+    return true;
+}
+
 bool operationNamed(const std::string& name, wire::Operation& op)
 {
     static const std::pair<const char*, wire::Operation> names[] = {
@@ -250,7 +291,7 @@ void command(Simulator& sim, const std::string& line)
     static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
         "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
         "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate",
-        "wifi-aps", "http", "http-paths" };
+        "wifi-aps", "http", "http-paths", "sd" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -364,6 +405,13 @@ void command(Simulator& sim, const std::string& line)
             + ", connections: " + std::to_string(d.connectionCount())
             + ", playback commands: " + std::to_string(d.playbackCommands().size()));
         return;
+    } else if (verb == "sd") {
+        if (!steerSdCard(d.sdCard(), in)) {
+            say("usage: sd DEVICE start-result N | start-message on|off | picture-delta BYTES | page-limit N "
+                "| "
+                "searches [clear]");
+            return;
+        }
     } else if (verb == "playback-commands") {
         const auto commands = d.playbackCommands();
         for (const auto& c : commands)

@@ -75,7 +75,11 @@ SimSession::SimSession(SimDevice& device, int fd)
 {
 }
 
-SimSession::~SimSession() { stop(); }
+SimSession::~SimSession()
+{
+    stop();
+    m_device.sdCard().endSession(this);
+}
 
 void SimSession::start()
 {
@@ -590,7 +594,7 @@ bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::W
     std::vector<std::string> answer;
     bool known = false;
     if (code >= NET_CFG_SD_RECORD_SEARCH && code <= NET_CFG_SD_AUDIO_FRAME) {
-        known = m_device.sdCard().read(code, slots, answer);
+        known = m_device.sdCard().read(this, code, slots, answer);
     } else {
         known = m_device.withState(
             [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {

@@ -9,6 +9,7 @@
 // read, as the program's first online test does.
 
 #include "tests/gateway/SimulatorGatewayFixture.h"
+#include "tests/playback/DecodedPicture.h"
 #include "tests/playback/PlaybackEnvironment.h"
 
 #include "playback/TimeTableView.h"
@@ -118,18 +119,7 @@ protected:
     static QDate yesterday() { return QDate::currentDate().addDays(-1); }
 
     // The size of the last picture of a port (empty: none yet).
-    static QSize pictureOfPort(int port)
-    {
-        QSize size;
-        if (port < 0 || !AVPLAY_DecodeLock(port))
-            return size;
-        void* data = nullptr;
-        int pitch = 0, width = 0, height = 0;
-        if (AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height))
-            size = QSize(width, height);
-        AVPLAY_DecodeUnLock(port);
-        return size;
-    }
+    static QSize pictureOfPort(int port) { return pbtest::pictureOfPort(port); }
     // Waits until the recorder has logged `count` playback commands; returns them.
     static std::vector<kov::devsim::PlaybackCommandRecord> commandsOf(
         kov::devsim::SimDevice& sim, size_t count)
