@@ -160,11 +160,12 @@ TEST(DevsimProgramTest, SteersSingleCodesFromStandardInput)
     ASSERT_TRUE(
         readUntil(devsim, output, QStringLiteral("read %1 status 0\nok").arg(NET_CFG_P2P_ENABLE).toUtf8()))
         << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("read %1 status %2\nread %3 status 0\n")
-                                    .arg(NET_CFG_P2P_PORT)
-                                    .arg(NET_RET_SYSTEM_BUSY)
-                                    .arg(NET_CFG_P2P_INFO)
-                                    .toUtf8()))
+    // In the order asked for; other reads the library makes meanwhile may stand between them.
+    const qsizetype failed = output.indexOf(
+        QStringLiteral("read %1 status %2\n").arg(NET_CFG_P2P_PORT).arg(NET_RET_SYSTEM_BUSY).toUtf8());
+    ASSERT_GE(failed, 0) << output.toStdString();
+    EXPECT_GT(
+        output.indexOf(QStringLiteral("read %1 status 0\n").arg(NET_CFG_P2P_INFO).toUtf8(), failed), failed)
         << output.toStdString();
     block.slot[0] = &p2pPort;
     EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_PORT, &block));

@@ -27,6 +27,7 @@ protected:
         SdRecordSearchParam p {};
         p.startTime = uint32_t(time(nullptr) - 86400);
         p.endTime = uint32_t(time(nullptr));
+        p.type = 1; // scheduled files only: each lasts the card's file length at any time of day
         p.startIndex = startIndex;
         SdRecordList list;
         std::memset(&list, 0, sizeof list);
