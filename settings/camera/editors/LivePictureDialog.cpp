@@ -11,6 +11,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 LivePictureDialog::LivePictureDialog(const QString& nibName, std::int64_t channelId, QWidget* parent)
     : QDialog(parent)
     , m_nibName(nibName)
@@ -55,6 +57,14 @@ void LivePictureDialog::done(int result)
 {
     detachOnce();
     QDialog::done(result);
+}
+
+QSize LivePictureDialog::sizeHint() const
+{
+    // The layout knows the picture only by its minimum size: the rest of the opening size is added.
+    const QSize extra(std::max(0, kPictureWidth - m_layer->minimumWidth()),
+        std::max(0, kPictureHeight - m_layer->minimumHeight()));
+    return QDialog::sizeHint() + extra;
 }
 
 void LivePictureDialog::setOverlay(QWidget* overlay)

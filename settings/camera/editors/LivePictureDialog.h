@@ -48,6 +48,8 @@ public:
 
     // Ends the window; posts the detach first.
     void done(int result) override;
+    // Room for the picture at its opening size.
+    QSize sizeHint() const override;
 
 protected:
     // Lays `overlay` over the picture, covering it at every size.
