@@ -25,6 +25,10 @@ TEST(DeviceSetReaderTest, DemoSetHoldsTheCamerasAndTheRecorder)
         has([](const auto& x) { return x.kind == DeviceKind::Camera && x.capabilities.wifiType != 0; }));
     EXPECT_TRUE(has([](const auto& x) { return x.kind == DeviceKind::Camera && x.capabilities.sd; }));
     EXPECT_TRUE(has([](const auto& x) { return x.kind == DeviceKind::Recorder && x.channelCount == 8; }));
+    // A camera of the rectangle motion record that offers the privacy-zone pane (models 4001..5999).
+    EXPECT_TRUE(has([](const auto& x) {
+        return x.kind == DeviceKind::Camera && x.capabilities.model > 4000 && x.capabilities.model < 6000;
+    }));
     // Every device on its own loopback address.
     for (size_t i = 0; i < d.size(); ++i) {
         for (size_t j = i + 1; j < d.size(); ++j)
