@@ -21,6 +21,12 @@ HsDetectionAreaEditWindowController::HsDetectionAreaEditWindowController(
     setOverlay(m_areaEditView);
 }
 
+HsDetectionAreaEditWindowController::~HsDetectionAreaEditWindowController()
+{
+    // The overlay outlives this part of the editor by a moment (the window deletes its children).
+    m_areaEditView->setDelegate(nullptr);
+}
+
 void HsDetectionAreaEditWindowController::preDone()
 {
     std::copy(m_areas.begin(), m_areas.end(), std::begin(m_detectConfig.areas));

@@ -23,6 +23,7 @@ public:
 
     HsDetectionAreaEditWindowController(const QString& nibName, std::int64_t channelId,
         const MotionDetectConfig& detectConfig, QWidget* parent = nullptr);
+    ~HsDetectionAreaEditWindowController() override;
 
     const MotionDetectConfig* detectConfig() const { return &m_detectConfig; }
     const std::array<std::int32_t, kRows>& areas() const { return m_areas; }
