@@ -155,13 +155,16 @@ TEST_F(LivePicture, EditorsAttachToTheMainStreamAndDrawTheMovingPicture)
             << e.artifact << ": the picture follows the stream";
         e.edit(*editor);
         widgettest::saveArtifact(editorPicture(*editor), QString::fromLatin1(e.artifact));
-        // What the window shows on the X server: the overlay's bounds frame over the picture.
-        ASSERT_TRUE(drawnAgain(*editor, 2));
-        QCoreApplication::processEvents();
+        // What the window shows on the X server: the overlay's bounds frame over the picture. The
+        // display is shared with other test programs, whose windows may lie on top for a moment.
         const QPoint origin = editor->pictureLayer()->mapTo(editor.get(), QPoint(0, 0));
-        const QImage onScreen = editor->screen()->grabWindow(editor->winId()).toImage();
+        QImage onScreen;
+        EXPECT_TRUE(kovtest::waitUntil([&] {
+            editor->raise();
+            onScreen = editor->screen()->grabWindow(editor->winId()).toImage();
+            return onScreen.pixelColor(origin + QPoint(0, 200)) == QColor(Qt::yellow);
+        })) << e.artifact;
         widgettest::saveArtifact(onScreen, QString::fromLatin1(e.artifact) + QStringLiteral("-window"));
-        EXPECT_EQ(onScreen.pixelColor(origin + QPoint(0, 200)), QColor(Qt::yellow)) << e.artifact;
         editor->done(1);
         EXPECT_EQ(editor->port(), AVPLAY_NO_PORT) << e.artifact;
         EXPECT_TRUE(standIn->viewsOn(GridPortStandIn::keyFor(doorId(), 0)).empty()) << e.artifact;
