@@ -161,7 +161,7 @@ void AddDeviceGroupSheetController::setGroup(std::shared_ptr<Group> group)
 // ---------------------------------------------------------------------------------------------------
 // Moves
 
-void AddDeviceGroupSheetController::moveInDevice(const std::shared_ptr<CDevice>& device)
+void AddDeviceGroupSheetController::moveInDevice(std::shared_ptr<CDevice> device)
 {
     if (!device)
         return;
@@ -172,7 +172,7 @@ void AddDeviceGroupSheetController::moveInDevice(const std::shared_ptr<CDevice>&
     m_inModel->reload();
 }
 
-void AddDeviceGroupSheetController::moveOutDevice(const std::shared_ptr<CDevice>& device)
+void AddDeviceGroupSheetController::moveOutDevice(std::shared_ptr<CDevice> device)
 {
     if (!device)
         return;

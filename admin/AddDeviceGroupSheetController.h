@@ -51,8 +51,9 @@ public:
     void moveOut();
 
     // ---- Steps
-    void moveInDevice(const std::shared_ptr<CDevice>& device);
-    void moveOutDevice(const std::shared_ptr<CDevice>& device);
+    // By value: the device may be an element of the list it leaves.
+    void moveInDevice(std::shared_ptr<CDevice> device);
+    void moveOutDevice(std::shared_ptr<CDevice> device);
     static QString errMessage(int code);
 
     QLineEdit* groupNameTF() const { return m_groupNameTF; }

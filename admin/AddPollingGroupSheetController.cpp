@@ -165,7 +165,8 @@ void AddPollingGroupSheetController::buildWindow()
                 return row;
             if (column == kNameColumn)
                 return entry.channel->name;
-            return entry.waitSec;
+            // As text, so that the cell's editor takes any text (a number edits as a spin box).
+            return entry.waitSec.toString();
         },
         this);
     m_pollModel->setEditableColumn(
