@@ -12,11 +12,11 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTableView>
 
 #include <optional>
 
 class QButtonGroup;
-class QTableView;
 class SheetTableModel;
 
 class UserManagementViewController : public YRPreferenceViewController {
@@ -65,7 +65,8 @@ private:
 
     mutable std::optional<QList<Row>> m_tableViewContents;
     QPointer<UserPanelController> m_userPanelController;
-    QTableView* m_tableView = nullptr;
+    // The view lives in the window and may go before the scene.
+    QPointer<QTableView> m_tableView;
     SheetTableModel* m_model = nullptr;
     QButtonGroup* m_tableViewBottombar = nullptr;
 };
