@@ -1,20 +1,15 @@
 #include "admin/AddDeviceGroupSheetController.h"
 
 #include "admin/AdminDialogs.h"
+#include "admin/GroupSheetLayout.h"
 #include "admin/SheetTableModel.h"
 #include "core/db/KOVDatabase.h"
 #include "core/model/CDevice.h"
 #include "core/model/Group.h"
 #include "platform/foundation/Localization.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 const QString AddDeviceGroupSheetController::kNibName = QStringLiteral("AddDeviceGroupSheetController");
 const QString AddDeviceGroupSheetController::kNewGroupName = QStringLiteral("New Group");
@@ -58,8 +53,6 @@ const QList<std::shared_ptr<CDevice>>& AddDeviceGroupSheetController::groupOutDe
 QTableView* AddDeviceGroupSheetController::makeTable(
     const char* identifier, DeviceList list, SheetTableModel** model)
 {
-    auto* table = new QTableView(this);
-    table->setObjectName(QString::fromLatin1(identifier));
     *model = new SheetTableModel(
         { { QStringLiteral("index"), KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Index")) },
             { QStringLiteral("name"), KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Device")) } },
@@ -69,74 +62,23 @@ QTableView* AddDeviceGroupSheetController::makeTable(
                 return row;
             return (this->*list)().at(row)->name;
         },
-        table);
-    table->setModel(*model);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setColumnWidth(0, 50);
-    return table;
+        this);
+    return GroupSheetLayout::makeTable(this, identifier, *model);
 }
 
 void AddDeviceGroupSheetController::buildWindow()
 {
     setObjectName(kNibName);
     setWindowTitle(KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Title")));
-    setWindowModality(Qt::WindowModal);
-
     m_groupNameTF = new QLineEdit(this);
     m_groupNameTF->setObjectName(QStringLiteral("groupNameTF"));
     m_groupOutTableView
         = makeTable("group_out", &AddDeviceGroupSheetController::groupOutDevices, &m_outModel);
     m_groupInTableView = makeTable("group_in", &AddDeviceGroupSheetController::groupInDevices, &m_inModel);
-
-    const auto button
-        = [this](const char* name, const QString& title, void (AddDeviceGroupSheetController::*action)()) {
-              auto* push = new QPushButton(title, this);
-              push->setObjectName(QString::fromLatin1(name));
-              connect(push, &QPushButton::clicked, this, action);
-              return push;
-          };
-    QPushButton* moveInButton
-        = button("moveIn", QStringLiteral(">>"), &AddDeviceGroupSheetController::moveIn);
-    QPushButton* moveOutButton
-        = button("moveOut", QStringLiteral("<<"), &AddDeviceGroupSheetController::moveOut);
-    QPushButton* cancelButton = button(
-        "cancel", KOVLocalizedString(QStringLiteral("Cancel")), &AddDeviceGroupSheetController::cancel);
-    QPushButton* doneButton = button("done", KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Done")),
-        qOverload<>(&AddDeviceGroupSheetController::done));
-    doneButton->setDefault(true);
-
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Name")), this));
-    nameRow->addWidget(m_groupNameTF, 1);
-
-    auto* moves = new QVBoxLayout;
-    moves->addStretch(1);
-    moves->addWidget(moveInButton);
-    moves->addWidget(moveOutButton);
-    moves->addStretch(1);
-
-    auto* lists = new QGridLayout;
-    lists->addWidget(
-        new QLabel(KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Candidates")), this), 0, 0);
-    lists->addWidget(
-        new QLabel(KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Members")), this), 0, 2);
-    lists->addWidget(m_groupOutTableView, 1, 0);
-    lists->addLayout(moves, 1, 1);
-    lists->addWidget(m_groupInTableView, 1, 2);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(doneButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(nameRow);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    GroupSheetLayout::build(this,
+        { m_groupNameTF, m_groupOutTableView, m_groupInTableView, KOV_KEY("AddDeviceGroupSheet_Candidates"),
+            KOV_KEY("AddDeviceGroupSheet_Members"), [this] { moveIn(); }, [this] { moveOut(); },
+            [this] { cancel(); }, [this] { done(); } });
     resize(560, 380);
 }
 
@@ -183,31 +125,16 @@ void AddDeviceGroupSheetController::moveOutDevice(std::shared_ptr<CDevice> devic
     m_outModel->reload();
 }
 
-namespace {
-
-// The selected row of the table, -1 for none or one past the list's end.
-int selectedRow(const QTableView* table, qsizetype count)
-{
-    const QModelIndexList rows
-        = table->selectionModel() ? table->selectionModel()->selectedRows() : QModelIndexList();
-    if (rows.isEmpty())
-        return -1;
-    const int row = rows.first().row();
-    return row >= 0 && row < count ? row : -1;
-}
-
-} // namespace
-
 void AddDeviceGroupSheetController::moveIn()
 {
-    const int row = selectedRow(m_groupOutTableView, groupOutDevices().size());
+    const int row = GroupSheetLayout::selectedRow(m_groupOutTableView, groupOutDevices().size());
     if (row >= 0)
         moveInDevice(groupOutDevices().at(row));
 }
 
 void AddDeviceGroupSheetController::moveOut()
 {
-    const int row = selectedRow(m_groupInTableView, m_groupInDevices.size());
+    const int row = GroupSheetLayout::selectedRow(m_groupInTableView, m_groupInDevices.size());
     if (row >= 0)
         moveOutDevice(m_groupInDevices.at(row));
 }

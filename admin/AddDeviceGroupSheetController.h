@@ -15,7 +15,6 @@
 class CDevice;
 class Group;
 class QLineEdit;
-class QPushButton;
 class QTableView;
 class SheetTableModel;
 

@@ -1,6 +1,7 @@
 #include "admin/AddPollingGroupSheetController.h"
 
 #include "admin/AdminDialogs.h"
+#include "admin/GroupSheetLayout.h"
 #include "admin/SheetTableModel.h"
 #include "core/db/KOVDatabase.h"
 #include "core/helpers/IntegerText.h"
@@ -11,14 +12,8 @@
 #include "platform/foundation/Localization.h"
 
 #include <QAbstractItemDelegate>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 const QString AddPollingGroupSheetController::kNibName = QStringLiteral("AddPollingGroupSheetController");
 
@@ -27,17 +22,6 @@ namespace {
 const QString kIndexColumn = QStringLiteral("index");
 const QString kNameColumn = QStringLiteral("name");
 const QString kWaitSecColumn = QStringLiteral("wait sec");
-
-// The selected row of the table, -1 for none or one past the list's end.
-int selectedRow(const QTableView* table, qsizetype count)
-{
-    const QModelIndexList rows
-        = table->selectionModel() ? table->selectionModel()->selectedRows() : QModelIndexList();
-    if (rows.isEmpty())
-        return -1;
-    const int row = rows.first().row();
-    return row >= 0 && row < count ? row : -1;
-}
 
 } // namespace
 
@@ -122,25 +106,10 @@ const QList<std::shared_ptr<Poll>>& AddPollingGroupSheetController::polls() cons
 // ---------------------------------------------------------------------------------------------------
 // Window
 
-QTableView* AddPollingGroupSheetController::makeTable(const char* identifier, SheetTableModel* model)
-{
-    auto* table = new QTableView(this);
-    table->setObjectName(QString::fromLatin1(identifier));
-    table->setModel(model);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setColumnWidth(0, 50);
-    return table;
-}
-
 void AddPollingGroupSheetController::buildWindow()
 {
     setObjectName(kNibName);
     setWindowTitle(KOVLocalizedString(QStringLiteral("AddPollingGroupSheet_Title")));
-    setWindowModality(Qt::WindowModal);
-
     m_groupName = new QLineEdit(this);
     m_groupName->setObjectName(QStringLiteral("groupName"));
 
@@ -171,59 +140,14 @@ void AddPollingGroupSheetController::buildWindow()
         this);
     m_pollModel->setEditableColumn(
         kWaitSecColumn, [this](int row, const QVariant& value) { setWaitSec(row, value); });
-    m_channelList = makeTable("channel list", m_channelModel);
-    m_channelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pollList = makeTable("poll list", m_pollModel);
+    m_channelList = GroupSheetLayout::makeTable(this, "channel list", m_channelModel);
+    m_pollList = GroupSheetLayout::makeTable(this, "poll list", m_pollModel);
     m_pollList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::SelectedClicked);
-
-    const auto button
-        = [this](const char* name, const QString& title, void (AddPollingGroupSheetController::*action)()) {
-              auto* push = new QPushButton(title, this);
-              push->setObjectName(QString::fromLatin1(name));
-              connect(push, &QPushButton::clicked, this, action);
-              return push;
-          };
-    QPushButton* moveInButton
-        = button("moveIn", QStringLiteral(">>"), &AddPollingGroupSheetController::moveIn);
-    QPushButton* moveOutButton
-        = button("moveOut", QStringLiteral("<<"), &AddPollingGroupSheetController::moveOut);
-    QPushButton* cancelButton = button(
-        "cancel", KOVLocalizedString(QStringLiteral("Cancel")), &AddPollingGroupSheetController::cancel);
-    QPushButton* doneButton = button("done", KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Done")),
-        qOverload<>(&AddPollingGroupSheetController::done));
-    doneButton->setDefault(true);
-
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(KOVLocalizedString(QStringLiteral("AddDeviceGroupSheet_Name")), this));
-    nameRow->addWidget(m_groupName, 1);
-
-    auto* moves = new QVBoxLayout;
-    moves->addStretch(1);
-    moves->addWidget(moveInButton);
-    moves->addWidget(moveOutButton);
-    moves->addStretch(1);
-
-    auto* lists = new QGridLayout;
-    lists->addWidget(
-        new QLabel(KOVLocalizedString(QStringLiteral("AddPollingGroupSheet_Channels")), this), 0, 0);
-    lists->addWidget(
-        new QLabel(KOVLocalizedString(QStringLiteral("AddPollingGroupSheet_Polls")), this), 0, 2);
-    lists->addWidget(m_channelList, 1, 0);
-    lists->addLayout(moves, 1, 1);
-    lists->addWidget(m_pollList, 1, 2);
-    lists->setColumnStretch(0, 2);
-    lists->setColumnStretch(2, 3);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(doneButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(nameRow);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    GroupSheetLayout::build(this,
+        { m_groupName, m_channelList, m_pollList, KOV_KEY("AddPollingGroupSheet_Channels"),
+            KOV_KEY("AddPollingGroupSheet_Polls"), [this] { moveIn(); }, [this] { moveOut(); },
+            [this] { cancel(); }, [this] { done(); } });
     resize(640, 400);
 }
 
@@ -268,14 +192,14 @@ void AddPollingGroupSheetController::pickPollsWithChannelId(int channelId, int w
 
 void AddPollingGroupSheetController::moveIn()
 {
-    const int row = selectedRow(m_channelList, channels().size());
+    const int row = GroupSheetLayout::selectedRow(m_channelList, channels().size());
     if (row >= 0)
         pickPollsWithChannelId(channels().at(row)->uniqueId, kDefaultWaitSec);
 }
 
 void AddPollingGroupSheetController::moveOut()
 {
-    const int row = selectedRow(m_pollList, m_pollingTableContents.size());
+    const int row = GroupSheetLayout::selectedRow(m_pollList, m_pollingTableContents.size());
     if (row < 0)
         return;
     channels();

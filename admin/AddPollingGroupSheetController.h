@@ -87,7 +87,6 @@ public:
 
 private:
     void buildWindow();
-    QTableView* makeTable(const char* identifier, SheetTableModel* model);
     void reloadTables();
     // Commits an edit still open in the poll table.
     void commitPendingEdit();

@@ -12,6 +12,7 @@
 #include "platform/foundation/Localization.h"
 #include "tests/support/FreshDatabase.h"
 #include "tests/support/RecordingAdminDialogs.h"
+#include "tests/support/SheetTableTexts.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
@@ -73,16 +74,11 @@ protected:
         return nullptr;
     }
 
-    // The texts of column `column` of a table, row by row.
-    static QStringList column(const QTableView* table, int column)
+    static QStringList names(const QTableView* table) { return kovtest::columnTexts(table, "name"); }
+    static QStringList column(const QTableView* table, const char* identifier)
     {
-        QStringList texts;
-        const QAbstractItemModel* model = table->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts.append(model->index(row, column).data().toString());
-        return texts;
+        return kovtest::columnTexts(table, identifier);
     }
-    static QStringList names(const QTableView* table) { return column(table, 1); }
     static void select(QTableView* table, int row) { table->selectRow(row); }
     template <typename Sheet> static void press(Sheet& sheet, const char* name)
     {
@@ -125,7 +121,7 @@ TEST_F(GroupSheetTest, DeviceGroupSheetShowsTheGroupAndOffersOnlyDevicesOfNoGrou
     sheet.setGroup(storedGroup(hall->uniqueId));
     EXPECT_EQ(sheet.groupNameTF()->text(), QStringLiteral("Hall"));
     EXPECT_EQ(names(sheet.groupInTableView()), (QStringList { "Door", "Stairs" }));
-    EXPECT_EQ(column(sheet.groupInTableView(), 0), (QStringList { "0", "1" }));
+    EXPECT_EQ(column(sheet.groupInTableView(), "index"), (QStringList { "0", "1" }));
     EXPECT_EQ(names(sheet.groupOutTableView()), (QStringList { "Garage", "Porch" }));
     EXPECT_EQ(sheet.groupInTableView()->objectName(), QStringLiteral("group_in"));
     EXPECT_EQ(sheet.groupOutTableView()->objectName(), QStringLiteral("group_out"));
@@ -348,7 +344,7 @@ TEST_F(PollingSheetTest, MovesEntriesOfDeletedChannelsAndThePollsStored)
     sheet.show();
     EXPECT_EQ(sheet.groupName()->text(), QStringLiteral("Round"));
     EXPECT_EQ(names(sheet.pollList()), (QStringList { "Shed_CH2", "Door" }));
-    EXPECT_EQ(column(sheet.pollList(), 2), (QStringList { "30", "50" }));
+    EXPECT_EQ(column(sheet.pollList(), "wait sec"), (QStringList { "30", "50" }));
     EXPECT_EQ(names(sheet.channelList()), (QStringList { "Shed_CH1", "Shed_CH3" }));
     EXPECT_EQ(sheet.pollList()->objectName(), QStringLiteral("poll list"));
     EXPECT_EQ(sheet.channelList()->objectName(), QStringLiteral("channel list"));
@@ -363,7 +359,7 @@ TEST_F(PollingSheetTest, MovesEntriesOfDeletedChannelsAndThePollsStored)
     select(sheet.pollList(), 0);
     press(sheet, "moveOut");
     EXPECT_EQ(names(sheet.pollList()), (QStringList { "Door", "Shed_CH3" }));
-    EXPECT_EQ(column(sheet.pollList(), 2), (QStringList { "50", "20" }));
+    EXPECT_EQ(column(sheet.pollList(), "wait sec"), (QStringList { "50", "20" }));
     EXPECT_EQ(names(sheet.channelList()), (QStringList { "Shed_CH1", "Shed_CH2" }));
     select(sheet.channelList(), 0);
     press(sheet, "moveIn");

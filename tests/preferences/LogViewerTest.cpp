@@ -7,6 +7,7 @@
 #include "admin/AdminClasses.h"
 #include "admin/LogQuerySheetController.h"
 #include "tests/core/DatabaseTestSupport.h"
+#include "tests/support/SheetTableTexts.h"
 
 #include <QDateEdit>
 #include <QTableView>
@@ -35,18 +36,7 @@ namespace {
         }
         static QStringList column(const LogQuerySheetController& viewer, const char* identifier)
         {
-            const QAbstractItemModel* model = viewer.tableView()->model();
-            int found = -1;
-            for (int c = 0; c < model->columnCount(); ++c) {
-                if (model->headerData(c, Qt::Horizontal, Qt::UserRole + 1).toString()
-                    == QLatin1String(identifier))
-                    found = c;
-            }
-            EXPECT_GE(found, 0) << identifier;
-            QStringList texts;
-            for (int row = 0; row < model->rowCount(); ++row)
-                texts.append(model->index(row, found).data().toString());
-            return texts;
+            return kovtest::columnTexts(viewer.tableView(), identifier);
         }
         static void setRange(LogQuerySheetController& viewer, const QDate& from, const QDate& to)
         {

@@ -8,6 +8,7 @@
 #include "admin/UserPanelController.h"
 #include "core/app/AppDelegate.h"
 #include "core/app/SharedAlert.h"
+#include "tests/support/SheetTableTexts.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -68,21 +69,9 @@ namespace {
         int adminGroup() { return db().fetchUserGroupIdWithName(QStringLiteral("admin")); }
         void logInAs(const QString& name) { shell.user = db().fetchUserWithUserName(name); }
 
-        // The table's texts of a column, by identifier.
         QStringList column(const char* identifier) const
         {
-            const QAbstractItemModel* model = scene->tableView()->model();
-            int found = -1;
-            for (int c = 0; c < model->columnCount(); ++c) {
-                if (model->headerData(c, Qt::Horizontal, Qt::UserRole + 1).toString()
-                    == QLatin1String(identifier))
-                    found = c;
-            }
-            EXPECT_GE(found, 0) << identifier;
-            QStringList texts;
-            for (int row = 0; row < model->rowCount(); ++row)
-                texts.append(model->index(row, found).data().toString());
-            return texts;
+            return kovtest::columnTexts(scene->tableView(), identifier);
         }
         void select(const QString& name)
         {
