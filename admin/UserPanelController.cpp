@@ -13,12 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kRootUserName = QStringLiteral("admin");
-
-} // namespace
-
 const QString UserPanelController::kNibName = QStringLiteral("UserPanelController");
 const QString UserPanelController::kUserNamePattern = QStringLiteral("^[0-9a-zA-Z-_@$*]*$");
 
@@ -104,7 +98,7 @@ void UserPanelController::setUser(const std::optional<KOVUser>& user)
             item = own;
     }
     m_userGroupPopUpBtn->setCurrentIndex(item);
-    const bool root = m_userName->text() == kRootUserName;
+    const bool root = m_userName->text() == QLatin1String(kRootUserName);
     m_userName->setEnabled(!root);
     m_userGroupPopUpBtn->setEnabled(!root);
 }

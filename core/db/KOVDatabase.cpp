@@ -24,7 +24,6 @@
 
 namespace {
 
-const char kRootUserName[] = "admin";
 // The user_version of a database whose passwords are all sealed; earlier versions left 0 and
 // passwords in clear, which the first opening by this version seals.
 constexpr int kPasswordsSealedVersion = 1;

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kRootUserName = QStringLiteral("admin");
 const QString kNumberColumn = QStringLiteral("number");
 const QString kUserNameColumn = QStringLiteral("user_name");
 const QString kUserGroupColumn = QStringLiteral("user_group");
@@ -190,7 +189,7 @@ void UserManagementViewController::deleteSelected()
     const std::optional<KOVUser> user = selectedUser();
     if (!user)
         return;
-    if (user->userName == kRootUserName) {
+    if (user->userName == QLatin1String(kRootUserName)) {
         alert(KOVLocalizedString(QStringLiteral("The root user can not be deleted")));
         return;
     }
@@ -209,10 +208,10 @@ void UserManagementViewController::editSelected()
     const std::optional<KOVUser> user = selectedUser();
     if (!user)
         return;
-    if (user->userName == kRootUserName) {
+    if (user->userName == QLatin1String(kRootUserName)) {
         const AppDelegate* shell = AppDelegate::shared();
         const std::optional<KOVUser> current = shell ? shell->currentUser() : std::nullopt;
-        if (!current || current->userName != kRootUserName) {
+        if (!current || current->userName != QLatin1String(kRootUserName)) {
             alert(KOVLocalizedString(QStringLiteral("UserManagement_Cannot_Modified")));
             return;
         }
