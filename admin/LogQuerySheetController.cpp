@@ -95,6 +95,7 @@ void LogQuerySheetController::buildWindow()
 {
     setObjectName(kClassName);
     setWindowTitle(KOVLocalizedString(QStringLiteral("Logquery_Title")));
+    setWindowModality(Qt::ApplicationModal);
     QPalette background = palette();
     background.setColor(QPalette::Window, kBackground);
     setPalette(background);
