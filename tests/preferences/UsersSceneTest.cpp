@@ -144,7 +144,7 @@ namespace {
             EXPECT_EQ(dialog(), account.data());
         }
         EXPECT_EQ(db().fetchUsers().size(), users);
-        picture(QStringLiteral("users-scene-dialog-open"));
+        widgettest::saveArtifact(account->grab().toImage(), QStringLiteral("user-dialog-refused"));
 
         // Valid: stored in the first group, the table re-read, the dialog released.
         dialogs->shown.clear();
