@@ -134,7 +134,7 @@ TEST_F(GroupSheetTest, DeviceGroupSheetShowsTheGroupAndOffersOnlyDevicesOfNoGrou
 TEST_F(GroupSheetTest, DeviceGroupMovesAndDone)
 {
     const auto hall = addGroup(QStringLiteral("Hall"), GroupTypeDevice);
-    const auto door = addDevice(QStringLiteral("Door"), 1, hall);
+    addDevice(QStringLiteral("Door"), 1, hall);
     addDevice(QStringLiteral("Stairs"), 1, hall);
     addDevice(QStringLiteral("Porch"), 1);
 
@@ -178,7 +178,6 @@ TEST_F(GroupSheetTest, DeviceGroupMovesAndDone)
     EXPECT_EQ(group->name, QStringLiteral(" "));
     // Nothing was written: Door still names the group in the database.
     EXPECT_EQ(db().fetchDevicesWithGroup(hall).size(), 2);
-    (void)door;
 }
 
 TEST_F(GroupSheetTest, DeviceGroupCancelLeavesTheGroup)
@@ -396,7 +395,6 @@ TEST_F(PollingSheetTest, MovesEntriesOfDeletedChannelsAndThePollsStored)
     AddPollingGroupSheetController again;
     again.setGroup(stored);
     EXPECT_EQ(names(again.pollList()), (QStringList { "Door", "Shed_CH3", "Shed_CH1" }));
-    (void)shed2;
 }
 
 TEST_F(PollingSheetTest, CancelEndsWithZero)
