@@ -8,6 +8,7 @@
 // Both sides use the same file, and rounds alternate; each figure is the ratio of medians.
 // Everything happens in a temporary folder: HOME and the XDG folders point into it.
 
+#include "bench/support/BenchHome.h"
 #include "bench/support/BenchTiming.h"
 
 #include "core/db/KOVDatabase.h"
@@ -278,9 +279,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char* variable :
-        { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
-        qputenv(variable, home.path().toLocal8Bit());
+    bench::useHome(home);
     QCoreApplication app(argc, argv);
 
     KOVDatabase& db = KOVDatabase::sharedKOVDatabase();

@@ -8,6 +8,7 @@
 // alternate; each figure is the ratio of medians. Everything happens in a temporary
 // home on Qt's offscreen platform.
 
+#include "bench/support/BenchHome.h"
 #include "bench/support/BenchTiming.h"
 
 #include "admin/AdminDialogs.h"
@@ -176,9 +177,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char* variable :
-        { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
-        qputenv(variable, home.path().toLocal8Bit());
+    bench::useHome(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -10,6 +10,7 @@
 // Rounds alternate between the two sides; each figure is the ratio of medians.
 // Runs on the X display in DISPLAY (make bench provides one).
 
+#include "bench/support/BenchHome.h"
 #include "bench/support/BenchTiming.h"
 
 #include "core/shell/KOVAppDelegate.h"
@@ -232,9 +233,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char* variable :
-        { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME" })
-        qputenv(variable, home.path().toLocal8Bit());
+    bench::useHome(home);
     qputenv("LC_ALL", "C.UTF-8");
     const QString runtime = home.path() + QStringLiteral("/.runtime");
     QDir().mkpath(runtime);

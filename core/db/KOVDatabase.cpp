@@ -24,7 +24,6 @@
 
 namespace {
 
-const char kRootUserName[] = "admin";
 // The user_version of a database whose passwords are all sealed; earlier versions left 0 and
 // passwords in clear, which the first opening by this version seals.
 constexpr int kPasswordsSealedVersion = 1;
@@ -490,8 +489,15 @@ bool KOVDatabase::updateUser(const KOVUser& user)
 {
     std::lock_guard lock(m_mutex);
     QString password;
-    if (!connected()
-        || !passwordToStore(user.password, DatabaseSchema::kUserPassword, user.uniqueId, &password))
+    if (!connected())
+        return false;
+    // A name another account holds is refused: both accounts would pass the login test as that name.
+    DatabaseStatement holder
+        = m_connection.prepare("select 1 from t_user where user_name = ?1 and id <> ?2 limit 1");
+    holder.bind(1, user.userName).bind(2, user.uniqueId);
+    if (holder.nextRow())
+        return false;
+    if (!passwordToStore(user.password, DatabaseSchema::kUserPassword, user.uniqueId, &password))
         return false;
     DatabaseStatement statement = m_connection.prepare(
         "update t_user set user_name = ?1, psw = ?2, remark = ?3, group_id = ?4 where id = ?5");

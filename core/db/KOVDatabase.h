@@ -173,6 +173,7 @@ public:
     int fetchRootId();
     // -1 for a second "admin".
     int insertUser(const KOVUser& user);
+    // False, changing nothing, when another account holds the new name.
     bool updateUser(const KOVUser& user);
     bool deleteUser(const KOVUser& user);
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The name of the root account: it cannot be deleted, and only it may change itself.
+inline constexpr char kRootUserName[] = "admin";
+
 // A local account (a row of t_user). A plain value; the password is in clear here and protected at rest
 // by the database.
 struct KOVUser {

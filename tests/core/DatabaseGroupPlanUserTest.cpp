@@ -215,6 +215,15 @@ TEST_F(DatabaseTest, UsersAndTheLoginTest)
     EXPECT_EQ(reread->groupId, 3);
     EXPECT_EQ(db().fetchUserGroupWithUniqueId(reread->groupId)->level, UserLevelGuest);
 
+    // A name another account holds is refused, "admin" above all; an account keeps its own name.
+    for (const char* taken : { "admin", "Chief" }) {
+        EXPECT_FALSE(db().updateUser(KOVUser(twin, QLatin1String(taken), QStringLiteral("b2"), QString(), 1)))
+            << taken;
+    }
+    EXPECT_EQ(db().fetchUserWithUniqueId(twin)->userName, QStringLiteral("Admin"));
+    EXPECT_EQ(db().fetchUserWithUniqueId(twin)->password, QStringLiteral("other"));
+    EXPECT_TRUE(
+        db().updateUser(KOVUser(twin, QStringLiteral("Admin"), QStringLiteral("other"), QString(), 3)));
     EXPECT_FALSE(db().updateUser(KOVUser(9999, QStringLiteral("ghost"), QString(), QString(), 1)));
     EXPECT_TRUE(db().deleteUser(*reread));
     EXPECT_FALSE(db().fetchUserWithUniqueId(capital));

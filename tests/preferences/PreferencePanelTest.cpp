@@ -193,14 +193,28 @@ namespace {
             titles << item->itemButton()->text();
             EXPECT_FALSE(item->itemButton()->icon().isNull()) << item->scene().toStdString();
         }
-        // The users scene is not registered in this build: its entry is left out.
         EXPECT_EQ(scenes,
-            QStringList({ "GeneralViewController", "RecordSettingViewController",
-                "RecordScheduleViewController", "AlarmSettingViewController" }));
-        EXPECT_EQ(titles, QStringList({ "General", "Recording", "Recording Schedule", "Alarm Settings" }));
+            QStringList(
+                { "GeneralViewController", "RecordSettingViewController", "RecordScheduleViewController",
+                    "AlarmSettingViewController", "UserManagementViewController" }));
+        EXPECT_EQ(titles,
+            QStringList(
+                { "General", "Recording", "Recording Schedule", "Alarm Settings", "Users and Groups" }));
 
         panel->root()->collectionViewItems().at(1)->itemButton()->click();
         EXPECT_EQ(panel->windowTitle(), QStringLiteral("Recording"));
+
+        // A scene that is not registered: its entry is left out.
+        YRPreferenceSceneRegistry::shared().unregisterClass(QStringLiteral("UserManagementViewController"));
+        panel.reset();
+        openPanel();
+        scenes.clear();
+        for (YRCVPrototype* item : panel->root()->collectionViewItems())
+            scenes << item->scene();
+        YRPreferencePanelController::registerClasses();
+        EXPECT_EQ(scenes,
+            QStringList({ "GeneralViewController", "RecordSettingViewController",
+                "RecordScheduleViewController", "AlarmSettingViewController" }));
     }
 
     TEST_F(PreferencePanelTest, AnItemWithoutASceneDoesNothing)

@@ -3,8 +3,11 @@
 
 #include "tests/shell/ShellFixture.h"
 
+#include "admin/LogQuerySheetController.h"
+
 #include <QAction>
 #include <QScopeGuard>
+#include <QTableView>
 
 namespace shelltest {
 namespace {
@@ -209,6 +212,38 @@ namespace {
         for (const QString& name :
             { KOVAppDelegate::kLogQueryClassName, KOVAppDelegate::kPreferencesClassName })
             WindowRegistry::shared().unregisterClass(name);
+    }
+
+    TEST_F(AccountActionsTest, AGuestOpensTheOperationLogViewerWithItsOwnEntries)
+    {
+        // Only the viewer: the other suites expect the preferences' note.
+        LogQuerySheetController::registerClass();
+        const auto unregister = qScopeGuard([] {
+            ClassRegistry<QDialog, QWidget*>::shared().unregisterClass(LogQuerySheetController::kClassName);
+        });
+        startAndLogIn(QStringLiteral("visitor"), QStringLiteral("visitor-pass"));
+        shell->viewLogs();
+        QPointer<LogQuerySheetController> viewer
+            = qobject_cast<LogQuerySheetController*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->windowModality(), Qt::ApplicationModal);
+        EXPECT_TRUE(shell->mainWindow()->statusNote().isEmpty());
+        // Today's login of the guest is among its rows, under the login type's text.
+        const QAbstractItemModel* rows = viewer->tableView()->model();
+        bool found = false;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            found = found
+                || (rows->index(row, 2).data().toString() == QLatin1String("visitor")
+                    && rows->index(row, 3).data().toString()
+                        == KOVLocalizedString(QStringLiteral("Logquery_type1")));
+        }
+        EXPECT_TRUE(found);
+        widgettest::saveArtifact(viewer->grab().toImage(), QStringLiteral("shell-log-viewer"));
+        viewer->close();
+        ASSERT_TRUE(kovtest::waitUntil([&] {
+            flushDeletes();
+            return viewer.isNull();
+        }));
     }
 
     TEST_F(AccountActionsTest, HelpOpensThePageAsAFile)

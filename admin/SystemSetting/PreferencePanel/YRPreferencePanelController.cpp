@@ -6,6 +6,7 @@
 #include "admin/SystemSetting/PreferencePanel/PreferenceLog.h"
 #include "admin/SystemSetting/PreferencePanel/RecordScheduleViewController.h"
 #include "admin/SystemSetting/PreferencePanel/RecordSettingViewController.h"
+#include "admin/SystemSetting/PreferencePanel/UserManagementViewController.h"
 #include "admin/SystemSetting/PreferencePanel/YRPreferenceRootViewController.h"
 #include "admin/SystemSetting/PreferencePanel/YRPreferenceViewController.h"
 #include "core/app/ClassRegistry.h"
@@ -105,6 +106,7 @@ void YRPreferencePanelController::registerClasses()
     scenes.registerClass<RecordSettingViewController>(QStringLiteral("RecordSettingViewController"));
     scenes.registerClass<RecordScheduleViewController>(QStringLiteral("RecordScheduleViewController"));
     scenes.registerClass<AlarmSettingViewController>(QStringLiteral("AlarmSettingViewController"));
+    scenes.registerClass<UserManagementViewController>(QStringLiteral("UserManagementViewController"));
 }
 
 bool YRPreferencePanelController::setStartupAtBoot(bool on)

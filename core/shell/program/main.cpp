@@ -2,7 +2,7 @@
 // application object and the shell, and shuts down in order when the main loop
 // ends (a confirmed quit, a cancelled start-up panel, SIGTERM or SIGINT).
 
-#include "admin/SystemSetting/PreferencePanel/YRPreferencePanelController.h"
+#include "admin/AdminClasses.h"
 #include "core/app/AppDelegate.h"
 #include "core/shell/KOVAppDelegate.h"
 #include "core/shell/RecordingFolderAccess.h"
@@ -24,7 +24,7 @@ namespace {
 // added here as they come into the program.
 void registerAreaClasses()
 {
-    YRPreferencePanelController::registerClasses();
+    AdminClasses::registerClasses();
     registerLiveViewClasses();
     registerPlaybackClasses();
     CameraSettingPanes::registerClasses();

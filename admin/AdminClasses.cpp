@@ -1,0 +1,10 @@
+#include "admin/AdminClasses.h"
+
+#include "admin/LogQuerySheetController.h"
+#include "admin/SystemSetting/PreferencePanel/YRPreferencePanelController.h"
+
+void AdminClasses::registerClasses()
+{
+    YRPreferencePanelController::registerClasses();
+    LogQuerySheetController::registerClass();
+}
