@@ -25,11 +25,13 @@ public:
     static QStringList presetNames(const PresetPointList& list);
     static QStringList cruiseMapNames(const CruiseMapList& list);
 
-protected:
+    // The two records of one read.
     struct Lists {
         PresetPointList presets {};
         CruiseMapList cruiseMaps {};
     };
+
+protected:
     // Reads both records of the channel (index `channel` on the device) into `lists`,
     // which start zeroed; false at the first failed read. Runs off the main thread, so
     // it is a plain function that knows nothing of the pane.
