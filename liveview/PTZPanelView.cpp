@@ -94,10 +94,10 @@ PTZPanelView::PTZPanelView(QWidget* parent)
     m_presetPointListBtn = new QComboBox(m_cruiseZone);
     m_presetPointListBtn->setObjectName(QStringLiteral("presetPointListBtn"));
     cruise->addWidget(m_presetPointListBtn, 1, 0, 1, 3);
-    m_presetAddBT = makeAction("presetAddBT", QStringLiteral("VideoMonitoring_Preset_Add"), 0, m_cruiseZone);
+    m_presetAddBT = makeAction("presetAddBT", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Add")), 0, m_cruiseZone);
     m_presetDelete
-        = makeAction("presetDelete", QStringLiteral("VideoMonitoring_Preset_Delete"), 1, m_cruiseZone);
-    m_presetRun = makeAction("presetRun", QStringLiteral("VideoMonitoring_Preset_Go"), 2, m_cruiseZone);
+        = makeAction("presetDelete", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Delete")), 1, m_cruiseZone);
+    m_presetRun = makeAction("presetRun", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Go")), 2, m_cruiseZone);
     cruise->addWidget(m_presetAddBT, 2, 0);
     cruise->addWidget(m_presetDelete, 2, 1);
     cruise->addWidget(m_presetRun, 2, 2);
@@ -107,10 +107,10 @@ PTZPanelView::PTZPanelView(QWidget* parent)
     m_cruiseMapListBtn->setObjectName(QStringLiteral("cruiseMapListBtn"));
     cruise->addWidget(m_cruiseMapListBtn, 4, 0, 1, 3);
     m_cruiseStartBT
-        = makeAction("cruiseStartBT", QStringLiteral("VideoMonitoring_Cruise_Start"), 0, m_cruiseZone);
-    m_cruiseStopBT = makeAction("cruiseStopBT", QStringLiteral("VideoMonitoring_Cruise_Stop"), 1, m_cruiseZone);
+        = makeAction("cruiseStartBT", QStringLiteral(KOV_KEY("VideoMonitoring_Cruise_Start")), 0, m_cruiseZone);
+    m_cruiseStopBT = makeAction("cruiseStopBT", QStringLiteral(KOV_KEY("VideoMonitoring_Cruise_Stop")), 1, m_cruiseZone);
     m_patrolSetting
-        = makeAction("patrolSetting", QStringLiteral("VideoMonitoring_Patrol_Setting"), -1, m_cruiseZone);
+        = makeAction("patrolSetting", QStringLiteral(KOV_KEY("VideoMonitoring_Patrol_Setting")), -1, m_cruiseZone);
     m_patrolSetting->hide();
     cruise->addWidget(m_cruiseStartBT, 5, 0);
     cruise->addWidget(m_cruiseStopBT, 5, 1);

@@ -51,22 +51,22 @@ const struct {
     int tag;
     const char* key;
 } kTreeItems[] = {
-    { 0, "VideoMonitoring_Menu_AddDevice" },
-    { 1, "VideoMonitoring_Menu_NewDeviceGroup" },
-    { 2, "VideoMonitoring_Menu_NewPollingGroup" },
-    { 3, "VideoMonitoring_Menu_PreviewAll" },
-    { 4, "VideoMonitoring_Menu_StopAll" },
-    { 5, "VideoMonitoring_Menu_RemoveAllDevices" },
-    { 6, "VideoMonitoring_Menu_EditDeviceGroup" },
-    { 7, "VideoMonitoring_Menu_DissolveDeviceGroup" },
-    { 8, "VideoMonitoring_Menu_Polling" },
-    { 9, "VideoMonitoring_Menu_EditPollingGroup" },
-    { 10, "VideoMonitoring_Menu_DissolvePollingGroup" },
-    { 11, "VideoMonitoring_Menu_Preview" },
-    { 12, "VideoMonitoring_Menu_DeviceSettings" },
-    { 13, "VideoMonitoring_Menu_ConnectionSettings" },
-    { 14, "VideoMonitoring_Menu_RemoveDevice" },
-    { 15, "VideoMonitoring_Menu_SDPlayback" },
+    { 0, KOV_KEY("VideoMonitoring_Menu_AddDevice") },
+    { 1, KOV_KEY("VideoMonitoring_Menu_NewDeviceGroup") },
+    { 2, KOV_KEY("VideoMonitoring_Menu_NewPollingGroup") },
+    { 3, KOV_KEY("VideoMonitoring_Menu_PreviewAll") },
+    { 4, KOV_KEY("VideoMonitoring_Menu_StopAll") },
+    { 5, KOV_KEY("VideoMonitoring_Menu_RemoveAllDevices") },
+    { 6, KOV_KEY("VideoMonitoring_Menu_EditDeviceGroup") },
+    { 7, KOV_KEY("VideoMonitoring_Menu_DissolveDeviceGroup") },
+    { 8, KOV_KEY("VideoMonitoring_Menu_Polling") },
+    { 9, KOV_KEY("VideoMonitoring_Menu_EditPollingGroup") },
+    { 10, KOV_KEY("VideoMonitoring_Menu_DissolvePollingGroup") },
+    { 11, KOV_KEY("VideoMonitoring_Menu_Preview") },
+    { 12, KOV_KEY("VideoMonitoring_Menu_DeviceSettings") },
+    { 13, KOV_KEY("VideoMonitoring_Menu_ConnectionSettings") },
+    { 14, KOV_KEY("VideoMonitoring_Menu_RemoveDevice") },
+    { 15, KOV_KEY("VideoMonitoring_Menu_SDPlayback") },
 };
 
 const struct {
@@ -74,11 +74,11 @@ const struct {
     const char* key;
     bool checkable;
 } kGridItems[] = {
-    { 0, "VideoMonitoring_Menu_HideToolbar", true },
-    { 2, "VideoMonitoring_Menu_FullScreen", true },
-    { 3, "VideoMonitoring_Menu_CloseCell", false },
-    { 4, "VideoMonitoring_Menu_DeviceSettings", false },
-    { 5, "VideoMonitoring_Menu_SDPlayback", false },
+    { 0, KOV_KEY("VideoMonitoring_Menu_HideToolbar"), true },
+    { 2, KOV_KEY("VideoMonitoring_Menu_FullScreen"), true },
+    { 3, KOV_KEY("VideoMonitoring_Menu_CloseCell"), false },
+    { 4, KOV_KEY("VideoMonitoring_Menu_DeviceSettings"), false },
+    { 5, KOV_KEY("VideoMonitoring_Menu_SDPlayback"), false },
 };
 
 int tagOf(const QAction* item) { return item ? item->data().toInt() : -1; }
@@ -281,7 +281,7 @@ void VideoMonitoringController::outlineViewContextMenuAction(QAction* menuItem)
         stopPreviewAll();
         break;
     case 5:
-        if (AdminDialogs::shared().confirm(window, question(QStringLiteral("VideoMonitoring_Removealldevices_Tip")))
+        if (AdminDialogs::shared().confirm(window, question(QStringLiteral(KOV_KEY("VideoMonitoring_Removealldevices_Tip"))))
             == 1)
             removeAllDevice();
         break;
@@ -324,7 +324,7 @@ void VideoMonitoringController::outlineViewContextMenuAction(QAction* menuItem)
         break;
     case 14:
         if (device
-            && AdminDialogs::shared().confirm(window, question(QStringLiteral("VideoMonitoring_Removedevices_Tip")))
+            && AdminDialogs::shared().confirm(window, question(QStringLiteral(KOV_KEY("VideoMonitoring_Removedevices_Tip"))))
                 == 1)
             removeDevice(device);
         break;
@@ -543,7 +543,7 @@ void VideoMonitoringController::performCancelGroup(const std::shared_ptr<Group>&
         refetch();
     } else if (group->type == GroupTypePolling) {
         if (AdminDialogs::shared().confirm(
-                m_view ? m_view->window() : nullptr, question(QStringLiteral("VideoMonitoring_Cancelgroup_Tip")))
+                m_view ? m_view->window() : nullptr, question(QStringLiteral(KOV_KEY("VideoMonitoring_Cancelgroup_Tip"))))
             != 1)
             return;
         if (isPlaying(group))
