@@ -88,8 +88,9 @@ protected:
     // A user of a new user group of `level`, or of a user group that does not exist.
     void logInAs(std::optional<UserLevel> level)
     {
-        const int groupId = level ? db().insertUserGroup(QStringLiteral("level%1").arg(int(*level)), QString(),
-                                        QString(), int(*level))
+        static int made = 0;
+        const int groupId = level ? db().insertUserGroup(QStringLiteral("level%1-%2").arg(int(*level)).arg(++made),
+                                        QStringLiteral(""), QStringLiteral(""), int(*level))
                                   : 9999;
         ASSERT_GE(groupId, 0);
         app.user = KOVUser(-1, QStringLiteral("someone"), QString(), QString(), groupId);
@@ -284,7 +285,8 @@ TEST_F(LiveCommands, DeviceGroupSheetStoresTheGroupAndItsDevices)
 
     // Editing it: the non-members leave.
     TestGroupSheet::in = { door };
-    TestGroupSheet::out = { yard };
+    TestGroupSheet::out = db().fetchDevicesWithGroup(groups.first());
+    TestGroupSheet::out.removeIf([&](const auto& device) { return device->uniqueId == door->uniqueId; });
     triggerTree(treeGroup(groups.first()->uniqueId), 6);
     TestGroupSheet::last->done->click();
     EXPECT_EQ(db().fetchDevicesWithGroup(db().fetchGroups().first()).size(), 1);
@@ -404,7 +406,7 @@ TEST_F(LiveCommands, SdPlaybackHandsItsOwnLoginToTheWindow)
 {
     const auto away = storeUnreachable(QStringLiteral("Away"), DeviceTypeIPC, 1);
     SetUpScreen();
-    const int connections = sim(kDoor).connectionCount();
+    int connections = sim(kDoor).connectionCount();
     std::shared_ptr<CDevice> given;
     int64_t handle = -1;
     SdPlaybackWindowRegistry::shared().registerClass(QStringLiteral("SdPlaybackController"),
@@ -420,6 +422,7 @@ TEST_F(LiveCommands, SdPlaybackHandsItsOwnLoginToTheWindow)
     EXPECT_GE(handle, 0);
     EXPECT_TRUE(kovtest::waitUntil([&] { return sim(kDoor).connectionCount() == connections + 1; }));
     DispatchCenter::logoutDeviceSync(door.get(), handle);
+    EXPECT_TRUE(kovtest::waitUntil([&] { return sim(kDoor).connectionCount() == connections; }, 15s));
     for (QWidget* window : QApplication::topLevelWidgets())
         if (!window->inherits("QDialog") && window != controller->view()->window() && window->isVisible()
             && window->objectName().isEmpty() && window->children().isEmpty())
@@ -427,10 +430,11 @@ TEST_F(LiveCommands, SdPlaybackHandsItsOwnLoginToTheWindow)
 
     SdPlaybackWindowRegistry::shared().unregisterClass(QStringLiteral("SdPlaybackController"));
     playIn(channelIdOf(door), 0);
+    connections = sim(kDoor).connectionCount();
     triggerGrid(5);
     ASSERT_TRUE(sdLoginsDone());
     EXPECT_TRUE(kovtest::waitUntil([&] { return sim(kDoor).connectionCount() == connections; }, 15s))
-        << "the handle no window took is logged out";
+        << "the handle no window took is logged out: " << sim(kDoor).connectionCount() << " " << connections;
 
     controller->performSdPlayback(VideoMonitoringController::findDevice(away->uniqueId, root()));
     ASSERT_TRUE(sdLoginsDone());
@@ -513,8 +517,9 @@ TEST_F(LiveCommands, TheDividerKeepsThePTZPanelAt466Points)
     EXPECT_EQ(controller->positionOfDividerAtIndex(0), split->height() - 466 - split->handleWidth());
     EXPECT_EQ(controller->positionOfDividerAtIndex(1), 0);
     savePicture(QStringLiteral("live-ptz-divider"));
-    controller->view()->resize(1100, 300);
-    EXPECT_TRUE(kovtest::waitUntil([&] { return split->height() < 466; }));
+    // The panel's fixed height keeps the window from going lower; a split view squeezed below it
+    // puts the divider at 0, never above the view.
+    split->resize(split->width(), 300);
     EXPECT_EQ(controller->positionOfDividerAtIndex(0), 0);
     controller->togglePTZ();
     EXPECT_TRUE(controller->collapsed());
