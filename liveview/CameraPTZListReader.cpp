@@ -4,7 +4,8 @@
 
 namespace {
 
-template <typename Record> bool readRecord(DispatchCenter& center, const CDevice& device, int code, Record& record)
+template <typename Record>
+bool readRecord(DispatchCenter& center, const CDevice& device, int code, Record& record)
 {
     NetConfigParam block {};
     block.slot[0] = &record;

@@ -13,6 +13,8 @@ void registerLiveViewClasses()
     ClassRegistry<TabMVCProtocol>::shared().registerClass<VideoMonitoringController>(
         QStringLiteral("VideoMonitoringController"));
     // The PTZ panel's list readers, until the PTZ cruise panes (registered later) take these names.
-    SettingPaneRegistry::shared().registerClass<CameraPTZListReader>(QStringLiteral("PTZCruiseViewController"));
-    SettingPaneRegistry::shared().registerClass<RecorderPTZListReader>(QStringLiteral("NVRPTZCruiseViewController"));
+    SettingPaneRegistry::shared().registerClass<CameraPTZListReader>(
+        QStringLiteral("PTZCruiseViewController"));
+    SettingPaneRegistry::shared().registerClass<RecorderPTZListReader>(
+        QStringLiteral("NVRPTZCruiseViewController"));
 }

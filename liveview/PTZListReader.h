@@ -24,8 +24,8 @@ class DispatchCenter;
 
 class PTZListReader {
 public:
-    using Completion = std::function<void(PTZListReader* reader, bool success,
-        const PresetPointList& presets, const CruiseMapList& cruiseMaps)>;
+    using Completion = std::function<void(PTZListReader* reader, bool success, const PresetPointList& presets,
+        const CruiseMapList& cruiseMaps)>;
 
     virtual ~PTZListReader() = default;
 

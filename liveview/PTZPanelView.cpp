@@ -48,7 +48,8 @@ PTZPanelView::PTZPanelView(QWidget* parent)
         { 4, "\u25BC", 2, 1 }, { 5, "\u25E3", 2, 0 }, { 6, "\u25C0", 1, 0 }, { 7, "\u25E4", 0, 0 },
         { 8, "\u25CF", 1, 1 } };
     for (const auto& move : moves)
-        directions->addWidget(makeButton(move.tag, QString::fromUtf8(move.text), m_ptzZone), move.row, move.column);
+        directions->addWidget(
+            makeButton(move.tag, QString::fromUtf8(move.text), m_ptzZone), move.row, move.column);
 
     // Zoom and iris.
     m_zoomZone = new QWidget(this);
@@ -90,27 +91,32 @@ PTZPanelView::PTZPanelView(QWidget* parent)
     auto* cruise = new QGridLayout(m_cruiseZone);
     cruise->setContentsMargins(0, 0, 0, 0);
     cruise->addWidget(
-        new QLabel(KOVLocalizedString(QStringLiteral("VideoMonitoring_Preset_List")), m_cruiseZone), 0, 0, 1, 3);
+        new QLabel(KOVLocalizedString(QStringLiteral("VideoMonitoring_Preset_List")), m_cruiseZone), 0, 0, 1,
+        3);
     m_presetPointListBtn = new QComboBox(m_cruiseZone);
     m_presetPointListBtn->setObjectName(QStringLiteral("presetPointListBtn"));
     cruise->addWidget(m_presetPointListBtn, 1, 0, 1, 3);
-    m_presetAddBT = makeAction("presetAddBT", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Add")), 0, m_cruiseZone);
-    m_presetDelete
-        = makeAction("presetDelete", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Delete")), 1, m_cruiseZone);
-    m_presetRun = makeAction("presetRun", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Go")), 2, m_cruiseZone);
+    m_presetAddBT
+        = makeAction("presetAddBT", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Add")), 0, m_cruiseZone);
+    m_presetDelete = makeAction(
+        "presetDelete", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Delete")), 1, m_cruiseZone);
+    m_presetRun
+        = makeAction("presetRun", QStringLiteral(KOV_KEY("VideoMonitoring_Preset_Go")), 2, m_cruiseZone);
     cruise->addWidget(m_presetAddBT, 2, 0);
     cruise->addWidget(m_presetDelete, 2, 1);
     cruise->addWidget(m_presetRun, 2, 2);
     cruise->addWidget(
-        new QLabel(KOVLocalizedString(QStringLiteral("VideoMonitoring_Cruise_List")), m_cruiseZone), 3, 0, 1, 3);
+        new QLabel(KOVLocalizedString(QStringLiteral("VideoMonitoring_Cruise_List")), m_cruiseZone), 3, 0, 1,
+        3);
     m_cruiseMapListBtn = new QComboBox(m_cruiseZone);
     m_cruiseMapListBtn->setObjectName(QStringLiteral("cruiseMapListBtn"));
     cruise->addWidget(m_cruiseMapListBtn, 4, 0, 1, 3);
-    m_cruiseStartBT
-        = makeAction("cruiseStartBT", QStringLiteral(KOV_KEY("VideoMonitoring_Cruise_Start")), 0, m_cruiseZone);
-    m_cruiseStopBT = makeAction("cruiseStopBT", QStringLiteral(KOV_KEY("VideoMonitoring_Cruise_Stop")), 1, m_cruiseZone);
-    m_patrolSetting
-        = makeAction("patrolSetting", QStringLiteral(KOV_KEY("VideoMonitoring_Patrol_Setting")), -1, m_cruiseZone);
+    m_cruiseStartBT = makeAction(
+        "cruiseStartBT", QStringLiteral(KOV_KEY("VideoMonitoring_Cruise_Start")), 0, m_cruiseZone);
+    m_cruiseStopBT
+        = makeAction("cruiseStopBT", QStringLiteral(KOV_KEY("VideoMonitoring_Cruise_Stop")), 1, m_cruiseZone);
+    m_patrolSetting = makeAction(
+        "patrolSetting", QStringLiteral(KOV_KEY("VideoMonitoring_Patrol_Setting")), -1, m_cruiseZone);
     m_patrolSetting->hide();
     cruise->addWidget(m_cruiseStartBT, 5, 0);
     cruise->addWidget(m_cruiseStopBT, 5, 1);

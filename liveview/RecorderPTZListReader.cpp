@@ -35,7 +35,8 @@ void fillNames(char (&names)[Slots][PTZ_LIST_NAME_LEN], const QHash<QString, QSt
     }
 }
 
-std::optional<QHash<QString, QString>> request(DispatchCenter& center, const CDevice& device, int code, int channel)
+std::optional<QHash<QString, QString>> request(
+    DispatchCenter& center, const CDevice& device, int code, int channel)
 {
     QByteArray reply(NVR_CFG_REPLY_LEN, '\0');
     int input = channel;
@@ -47,7 +48,8 @@ std::optional<QHash<QString, QString>> request(DispatchCenter& center, const CDe
     return XMLHelper::parserCGIXml(text, nullptr);
 }
 
-bool readRecorderLists(DispatchCenter& center, const CDevice& device, int channel, PTZListReaderPane::Lists& lists)
+bool readRecorderLists(
+    DispatchCenter& center, const CDevice& device, int channel, PTZListReaderPane::Lists& lists)
 {
     const auto presets = request(center, device, NVR_CFG_PRESET_POINT_LIST, channel);
     if (!presets || !RecorderPTZListReader::fillPresets(lists.presets, *presets))

@@ -221,8 +221,11 @@ void VideoMonitoringController::setupMultyVideoViewsManager()
         auto* layout = new QVBoxLayout(m_placeHolder1);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    gridView->setParent(m_placeHolder1);
-    m_placeHolder1->layout()->addWidget(gridView);
+    // Back from full screen the view comes home; one already in place stays as it is.
+    if (m_placeHolder1->layout()->indexOf(gridView) < 0) {
+        gridView->setParent(m_placeHolder1);
+        m_placeHolder1->layout()->addWidget(gridView);
+    }
     gridView->show();
 }
 

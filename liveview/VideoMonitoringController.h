@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -263,13 +264,18 @@ public:
     PTZListReader* cruiseVC() const { return m_cruiseVC.get(); }
     // PTZ commands queued or running now (tests wait for none).
     int ptzCommandsInFlight() const { return *m_ptzInFlight; }
+    // PTZ commands the devices have answered, counted on the PTZ queue as each answer arrives
+    // (any thread may read it).
+    int ptzCommandsAnswered() const { return m_ptzAnswered->load(); }
 
     // ---- MVVMDelegate and DragViewDelegate
     void selectionDidChange(const Notification& notification) override;
     void didExitFullScreenMode(QObject* object) override;
-    std::unique_ptr<QMimeData> dragViewDraggingItemsAtPoint(DragView* view, const QPoint& screenPoint) override;
+    std::unique_ptr<QMimeData> dragViewDraggingItemsAtPoint(
+        DragView* view, const QPoint& screenPoint) override;
     Qt::DropAction dragViewValidateDrop(DragView* view, QDragMoveEvent* event) override;
-    void dragViewDraggingSessionWillBeginAtPoint(DragView* view, QDrag* drag, const QPoint& screenPoint) override;
+    void dragViewDraggingSessionWillBeginAtPoint(
+        DragView* view, QDrag* drag, const QPoint& screenPoint) override;
     void dragViewDraggingSessionEndedAtPointOperation(
         DragView* view, QDrag* drag, const QPoint& screenPoint, Qt::DropAction operation) override;
     int draggedViewId() const { return m_draggedViewId; }
@@ -306,6 +312,9 @@ private:
     // Runs `work` on the PTZ queue; `done` later on the main thread while this lives.
     void onPtzQueue(std::function<int()> work, std::function<void(int)> done);
     void sendPTZCmd(int code, int speed, int state, const std::shared_ptr<Channel>& channel);
+    // A preset or cruise command with its name buffer; `done` gets the device's answer.
+    void sendNamedPTZCmd(PTZCommand command, std::shared_ptr<QByteArray> name,
+        const std::shared_ptr<Channel>& channel, QPushButton* sender, std::function<void(int)> done);
     void postPresetActionWithTag(int tag, int index, const QString& name, int result);
     void applyProductInfo(const std::shared_ptr<CDevice>& device, int channelId);
     std::shared_ptr<Group> buildTree();
@@ -363,6 +372,7 @@ private:
     QHash<int, std::shared_ptr<Channel>> m_pressedChannels;
     unsigned long long m_ptzSelection = 0;
     std::shared_ptr<int> m_ptzInFlight = std::make_shared<int>(0);
+    std::shared_ptr<std::atomic<int>> m_ptzAnswered = std::make_shared<std::atomic<int>>(0);
     // The grid-size buttons of 49 and 64 cells, hidden; none until the grid controls come.
     QPointer<QAbstractButton> m_channel49;
     QPointer<QAbstractButton> m_channel64;

@@ -27,12 +27,14 @@
 #include "core/model/DatabaseOperation.h"
 #include "core/model/Group.h"
 #include "core/model/Poll.h"
+#include "core/widgets/KOVImages.h"
 #include "core/widgets/KOVTabView.h"
 #include "gateway/DispatchCenter.h"
 #include "platform/foundation/Localization.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -112,7 +114,8 @@ void VideoMonitoringController::buildMenus()
         item->setCheckable(entry.tag == 8 || entry.tag == 11);
     }
     connect(m_outlineMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_outlineMenu); });
-    connect(m_outlineMenu, &QMenu::triggered, this, [this](QAction* item) { outlineViewContextMenuAction(item); });
+    connect(m_outlineMenu, &QMenu::triggered, this,
+        [this](QAction* item) { outlineViewContextMenuAction(item); });
     m_outlineView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_outlineView, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         const QModelIndex index = m_outlineView->indexAt(point);
@@ -128,7 +131,8 @@ void VideoMonitoringController::buildMenus()
         item->setCheckable(entry.checkable);
     }
     connect(m_contextMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_contextMenu); });
-    connect(m_contextMenu, &QMenu::triggered, this, [this](QAction* item) { videoViewContextMenuAction(item); });
+    connect(
+        m_contextMenu, &QMenu::triggered, this, [this](QAction* item) { videoViewContextMenuAction(item); });
     multyVideoViewsManager().view()->setMenu(m_contextMenu);
 }
 
@@ -281,7 +285,8 @@ void VideoMonitoringController::outlineViewContextMenuAction(QAction* menuItem)
         stopPreviewAll();
         break;
     case 5:
-        if (AdminDialogs::shared().confirm(window, question(QStringLiteral(KOV_KEY("VideoMonitoring_Removealldevices_Tip"))))
+        if (AdminDialogs::shared().confirm(
+                window, question(QStringLiteral(KOV_KEY("VideoMonitoring_Removealldevices_Tip"))))
             == 1)
             removeAllDevice();
         break;
@@ -324,7 +329,8 @@ void VideoMonitoringController::outlineViewContextMenuAction(QAction* menuItem)
         break;
     case 14:
         if (device
-            && AdminDialogs::shared().confirm(window, question(QStringLiteral(KOV_KEY("VideoMonitoring_Removedevices_Tip"))))
+            && AdminDialogs::shared().confirm(
+                   window, question(QStringLiteral(KOV_KEY("VideoMonitoring_Removedevices_Tip"))))
                 == 1)
             removeDevice(device);
         break;
@@ -442,8 +448,8 @@ void VideoMonitoringController::performConfigSetting(const std::shared_ptr<CDevi
             center->endConfigDevice(device.get());
             return;
         }
-        auto* sheet = new DeviceSettingSheetController(
-            DeviceSettingSheetController::kNibName, device, *center, self->m_view ? self->m_view->window() : nullptr);
+        auto* sheet = new DeviceSettingSheetController(DeviceSettingSheetController::kNibName, device,
+            *center, self->m_view ? self->m_view->window() : nullptr);
         self->m_settingController = sheet;
         connect(sheet, &QDialog::finished, self.data(), [self, sheet, center, device](int code) {
             // Any return code gives the session's reference back.
@@ -542,8 +548,8 @@ void VideoMonitoringController::performCancelGroup(const std::shared_ptr<Group>&
             showPersistenceAlert(KOVLocalizedString(QStringLiteral("VideoMonitoring_Cancelgroup_Failed")));
         refetch();
     } else if (group->type == GroupTypePolling) {
-        if (AdminDialogs::shared().confirm(
-                m_view ? m_view->window() : nullptr, question(QStringLiteral(KOV_KEY("VideoMonitoring_Cancelgroup_Tip"))))
+        if (AdminDialogs::shared().confirm(m_view ? m_view->window() : nullptr,
+                question(QStringLiteral(KOV_KEY("VideoMonitoring_Cancelgroup_Tip"))))
             != 1)
             return;
         if (isPlaying(group))
@@ -581,7 +587,8 @@ void VideoMonitoringController::performSdPlayback(const std::shared_ptr<CDevice>
     });
 }
 
-void VideoMonitoringController::finishSdLogin(const std::shared_ptr<CDevice>& device, int64_t handle, int result)
+void VideoMonitoringController::finishSdLogin(
+    const std::shared_ptr<CDevice>& device, int64_t handle, int result)
 {
     if (handle < 0) {
         AdminDialogs::shared().alert(m_view ? m_view->window() : nullptr,
@@ -593,7 +600,8 @@ void VideoMonitoringController::finishSdLogin(const std::shared_ptr<CDevice>& de
     if (!window) {
         // No window took the handle: it is logged out.
         const std::shared_ptr<const CDevice> copy = device->copy();
-        DispatchQueue::global().async([copy, handle] { DispatchCenter::logoutDeviceSync(copy.get(), handle); });
+        DispatchQueue::global().async(
+            [copy, handle] { DispatchCenter::logoutDeviceSync(copy.get(), handle); });
         return;
     }
     // The window keeps itself until it closes, and then logs its handle out.
@@ -624,8 +632,9 @@ void VideoMonitoringController::togglePageSize(int tag) { multyVideoViewsManager
 void VideoMonitoringController::pagePolling(int state)
 {
     if (state == 1) {
-        m_pagePollingTimer = LiveViewTimer::scheduledTimer(LiveViewTimer::intervalOfSeconds(pagePollingInterval()),
-            [this](LiveViewTimer& timer) { pagePollingAction(timer); });
+        m_pagePollingTimer
+            = LiveViewTimer::scheduledTimer(LiveViewTimer::intervalOfSeconds(pagePollingInterval()),
+                [this](LiveViewTimer& timer) { pagePollingAction(timer); });
     } else if (state == 0) {
         if (m_pagePollingTimer)
             m_pagePollingTimer->invalidate();
@@ -656,8 +665,8 @@ void VideoMonitoringController::buildGridControls(QWidget* parent)
     button(QStringLiteral("pageUp"), QStringLiteral("\u25C0"), [this] { turnPage(0); });
     button(QStringLiteral("pageDown"), QStringLiteral("\u25B6"), [this] { turnPage(1); });
     for (const int size : MultyVideoViewsManager::validPageSize()) {
-        QPushButton* made
-            = button(QStringLiteral("pageSize%1").arg(size), QString::number(size), [this, size] { togglePageSize(size); });
+        QPushButton* made = button(QStringLiteral("pageSize%1").arg(size), QString::number(size),
+            [this, size] { togglePageSize(size); });
         if (size == 49)
             m_channel49 = made;
         if (size == 64)
@@ -665,9 +674,8 @@ void VideoMonitoringController::buildGridControls(QWidget* parent)
     }
     layout->addStretch(1);
     m_pagePollingButton = button(QStringLiteral("pagePolling"),
-        KOVLocalizedString(QStringLiteral("VideoMonitoring_PagePolling")), [this] {
-            pagePolling(m_pagePollingButton->isChecked() ? 1 : 0);
-        });
+        KOVLocalizedString(QStringLiteral("VideoMonitoring_PagePolling")),
+        [this] { pagePolling(m_pagePollingButton->isChecked() ? 1 : 0); });
     m_pagePollingButton->setCheckable(true);
     button(QStringLiteral("fullScreen"), KOVLocalizedString(QStringLiteral("VideoMonitoring_FullScreen")),
         [this] { toggleFullScreenMode(); });
@@ -754,7 +762,7 @@ std::unique_ptr<QMimeData> VideoMonitoringController::dragViewDraggingItemsAtPoi
 void VideoMonitoringController::dragViewDraggingSessionWillBeginAtPoint(
     DragView* view, QDrag* drag, const QPoint& screenPoint)
 {
-    (void)view, (void)drag;
+    (void)view;
     MultyVideoViewsManager& grid = multyVideoViewsManager();
     const int viewId = grid.viewIdForPoint(screenPoint);
     const auto object = viewId < 0 ? nullptr : findPreviewObj(viewId, outlineViewContents());
@@ -762,6 +770,14 @@ void VideoMonitoringController::dragViewDraggingSessionWillBeginAtPoint(
         return;
     m_draggedNode = object;
     m_draggedViewId = viewId;
+    if (drag) {
+        // The tree's icon of the kind, at the tree's icon size, just below and right of the pointer.
+        const QString icon = std::dynamic_pointer_cast<Channel>(object) ? QStringLiteral("ChannelConnected")
+                                                                        : QStringLiteral("PatrolGroup");
+        drag->setPixmap(KOVImages::imageNamed(icon).scaled(
+            m_outlineView->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        drag->setHotSpot(QPoint(-5, -5));
+    }
 }
 
 Qt::DropAction VideoMonitoringController::dragViewValidateDrop(DragView* view, QDragMoveEvent* event)

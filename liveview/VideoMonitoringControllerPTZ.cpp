@@ -7,20 +7,20 @@
 #include "liveview/VideoMonitoringController.h"
 
 #include "liveview/AddPresetWindowController.h"
+#include "liveview/LiveViewEnvironment.h"
 #include "liveview/MultyVideoViewsManager.h"
 #include "liveview/PTZButton.h"
 #include "liveview/PTZListReader.h"
 #include "liveview/PTZListReaderPane.h"
 #include "liveview/PTZPanelView.h"
-#include "liveview/LiveViewEnvironment.h"
 
 #include "admin/AdminDialogs.h"
 #include "admin/SettingViewController.h"
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
 #include "core/model/Group.h"
-#include "core/widgets/KOVTabView.h"
 #include "core/widgets/KOVImages.h"
+#include "core/widgets/KOVTabView.h"
 #include "gateway/DispatchCenter.h"
 #include "platform/foundation/Localization.h"
 
@@ -61,8 +61,9 @@ QComboBox* VideoMonitoringController::cruiseMapListBtn() const { return m_ptzPan
 
 void VideoMonitoringController::setupPTZ()
 {
-    for (QPushButton* button : { m_ptzPanel->presetAddBT(), m_ptzPanel->presetDelete(), m_ptzPanel->presetRun(),
-             m_ptzPanel->patrolSetting(), m_ptzPanel->cruiseStartBT(), m_ptzPanel->cruiseStopBT() }) {
+    for (QPushButton* button :
+        { m_ptzPanel->presetAddBT(), m_ptzPanel->presetDelete(), m_ptzPanel->presetRun(),
+            m_ptzPanel->patrolSetting(), m_ptzPanel->cruiseStartBT(), m_ptzPanel->cruiseStopBT() }) {
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, kTitleColor);
         button->setPalette(palette);
@@ -96,7 +97,8 @@ void VideoMonitoringController::updatePtzUI()
 {
     ++m_ptzSelection;
     MultyVideoViewsManager& grid = multyVideoViewsManager();
-    const auto channel = std::dynamic_pointer_cast<Channel>(findPreviewObj(grid.selectedViewId(), outlineViewContents()));
+    const auto channel
+        = std::dynamic_pointer_cast<Channel>(findPreviewObj(grid.selectedViewId(), outlineViewContents()));
     const auto device = channel ? channel->device.lock() : nullptr;
     if (!channel || !device) {
         hidePtz();
@@ -177,21 +179,21 @@ void VideoMonitoringController::updateCruiseListUIWithChannel(const std::shared_
         settingPane->setDispatchCenter(&m_env.gateway());
     reader->setChannelInfo(channel);
     reader->setDevice(device);
-    reader->setFetchPresetPtsCompleteHandle([this](PTZListReader* from, bool success,
-                                                const PresetPointList& presets, const CruiseMapList& maps) {
-        // A newer reading has started: this one's answer is not shown.
-        if (from != m_cruiseVC.get())
-            return;
-        if (success) {
-            setSubviewsEnabled(m_ptzPanel->cruiseZone(), true);
-            m_ptzPanel->presetPointListBtn()->clear();
-            m_ptzPanel->cruiseMapListBtn()->clear();
-            m_ptzPanel->cruiseMapListBtn()->addItems(PTZListReaderPane::cruiseMapNames(maps));
-            m_ptzPanel->presetPointListBtn()->addItems(PTZListReaderPane::presetNames(presets));
-        }
-        // The reader is released once its completion has returned.
-        DispatchQueue::main().async([reader = std::shared_ptr<PTZListReader>(m_cruiseVC.release())] {});
-    });
+    reader->setFetchPresetPtsCompleteHandle(
+        [this](PTZListReader* from, bool success, const PresetPointList& presets, const CruiseMapList& maps) {
+            // A newer reading has started: this one's answer is not shown.
+            if (from != m_cruiseVC.get())
+                return;
+            if (success) {
+                setSubviewsEnabled(m_ptzPanel->cruiseZone(), true);
+                m_ptzPanel->presetPointListBtn()->clear();
+                m_ptzPanel->cruiseMapListBtn()->clear();
+                m_ptzPanel->cruiseMapListBtn()->addItems(PTZListReaderPane::cruiseMapNames(maps));
+                m_ptzPanel->presetPointListBtn()->addItems(PTZListReaderPane::presetNames(presets));
+            }
+            // The reader is released once its completion has returned.
+            DispatchQueue::main().async([reader = std::shared_ptr<PTZListReader>(m_cruiseVC.release())] {});
+        });
     reader->fetchPresetPointAndCruiseMapList();
 }
 
@@ -205,8 +207,10 @@ void VideoMonitoringController::onPtzQueue(std::function<int()> work, std::funct
     ++*m_ptzInFlight;
     QPointer<VideoMonitoringController> self(this);
     std::shared_ptr<int> inFlight = m_ptzInFlight;
-    m_ptzQueue->async([self, inFlight, work = std::move(work), done = std::move(done)] {
+    std::shared_ptr<std::atomic<int>> answered = m_ptzAnswered;
+    m_ptzQueue->async([self, inFlight, answered, work = std::move(work), done = std::move(done)] {
         const int result = work();
+        ++*answered;
         DispatchQueue::main().async([self, inFlight, done, result] {
             --*inFlight;
             if (self && done)
@@ -264,7 +268,8 @@ void VideoMonitoringController::onPtzButtonPressed(bool pressed, int tag)
     sendPTZCmd(code, m_ptzPanel->horizontalSlider()->value(), state, channel);
 }
 
-void VideoMonitoringController::sendPTZCmd(int code, int speed, int state, const std::shared_ptr<Channel>& channel)
+void VideoMonitoringController::sendPTZCmd(
+    int code, int speed, int state, const std::shared_ptr<Channel>& channel)
 {
     const auto device = channel ? channel->device.lock() : nullptr;
     if (state < 0 || !device)
@@ -276,7 +281,8 @@ void VideoMonitoringController::sendPTZCmd(int code, int speed, int state, const
     DispatchCenter* center = &m_env.gateway();
     const std::shared_ptr<const CDevice> copy = device->copy();
     const int logicId = channel->logicId;
-    onPtzQueue([center, copy, logicId, command] { return center->sendPTZControlCommand(command, copy.get(), logicId); },
+    onPtzQueue([center, copy, logicId,
+                   command] { return center->sendPTZControlCommand(command, copy.get(), logicId); },
         {});
 }
 
@@ -311,32 +317,16 @@ void VideoMonitoringController::presetAction(QPushButton* sender)
     PTZCommand command {};
     command.cmd = tag == 0 ? PTZ_CMD_ADD_PRESET : tag == 1 ? PTZ_CMD_DEL_PRESET : PTZ_CMD_GOTO_PRESET;
     command.param1 = index + 1;
-    // The name travels with its command.
-    const std::shared_ptr<QByteArray> buffer = nameBuffer(name, limit);
-    DispatchCenter* center = &m_env.gateway();
-    const std::shared_ptr<const CDevice> copy = device->copy();
-    const int logicId = channel->logicId;
-    QPointer<QPushButton> button(sender);
-    if (sender)
-        sender->setEnabled(false);
-    onPtzQueue(
-        [center, copy, logicId, command, buffer]() mutable {
-            command.name = buffer->constData();
-            return center->sendPTZControlCommand(command, copy.get(), logicId);
-        },
-        [this, button, tag, index, name](int result) {
-            if (button)
-                button->setEnabled(true);
-            postPresetActionWithTag(tag, index, name, result);
-        });
+    sendNamedPTZCmd(command, nameBuffer(name, limit), channel, sender,
+        [this, tag, index, name](int result) { postPresetActionWithTag(tag, index, name, result); });
 }
 
 void VideoMonitoringController::postPresetActionWithTag(int tag, int index, const QString& name, int result)
 {
     QComboBox* list = m_ptzPanel->presetPointListBtn();
     if (result != 0) {
-        AdminDialogs::shared().alert(
-            m_view ? m_view->window() : nullptr, { errMsg(result), QString(), AdminDialogs::Style::Warning, {} });
+        AdminDialogs::shared().alert(m_view ? m_view->window() : nullptr,
+            { errMsg(result), QString(), AdminDialogs::Style::Warning, {} });
         return;
     }
     if (tag == 0)
@@ -355,20 +345,32 @@ void VideoMonitoringController::cruiseAction(QPushButton* sender)
         return;
     PTZCommand command {};
     command.cmd = tag == 0 ? PTZ_CMD_START_CRUISE : PTZ_CMD_STOP_CRUISE;
-    const std::shared_ptr<QByteArray> buffer = nameBuffer(list->currentText(), PTZ_CMD_NAME_MAX);
+    sendNamedPTZCmd(command, nameBuffer(list->currentText(), PTZ_CMD_NAME_MAX), channel, sender, {});
+}
+
+void VideoMonitoringController::sendNamedPTZCmd(PTZCommand command, std::shared_ptr<QByteArray> name,
+    const std::shared_ptr<Channel>& channel, QPushButton* sender, std::function<void(int)> done)
+{
+    const auto device = channel->device.lock();
+    if (!device)
+        return;
     DispatchCenter* center = &m_env.gateway();
     const std::shared_ptr<const CDevice> copy = device->copy();
     const int logicId = channel->logicId;
+    // The sender is disabled until the answer is back.
     QPointer<QPushButton> button(sender);
     if (sender)
         sender->setEnabled(false);
     onPtzQueue(
-        [center, copy, logicId, command, buffer]() mutable {
-            command.name = buffer->constData();
+        [center, copy, logicId, command, name]() mutable {
+            // The name travels with its command.
+            command.name = name->constData();
             return center->sendPTZControlCommand(command, copy.get(), logicId);
         },
-        [button](int) {
+        [button, done = std::move(done)](int result) {
             if (button)
                 button->setEnabled(true);
+            if (done)
+                done(result);
         });
 }

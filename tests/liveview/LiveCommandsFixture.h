@@ -134,11 +134,13 @@ protected:
     PTZPanelView& panel() { return *controller->ptzPanel(); }
     bool ptzIdle()
     {
-        return kovtest::waitUntil([&] { return controller->ptzCommandsInFlight() == 0; }, std::chrono::seconds(15));
+        return kovtest::waitUntil(
+            [&] { return controller->ptzCommandsInFlight() == 0; }, std::chrono::seconds(15));
     }
     bool listsRead()
     {
-        return kovtest::waitUntil([&] { return controller->cruiseVC() == nullptr; }, std::chrono::seconds(15));
+        return kovtest::waitUntil(
+            [&] { return controller->cruiseVC() == nullptr; }, std::chrono::seconds(15));
     }
     std::vector<kov::devsim::PtzCommandRecord> ptzLog(size_t index) { return sim(index).ptzCommands(); }
     static QStringList items(QComboBox* box)

@@ -72,8 +72,8 @@ protected:
         LiveCommandsFixture::SetUp();
         registerLiveViewClasses();
         for (const char* name : { "AddDeviceGroupSheetController", "AddPollingGroupSheetController" })
-            GroupEditorSheetRegistry::shared().registerClass(QString::fromLatin1(name),
-                [](QWidget* parent) -> std::unique_ptr<GroupEditorSheet> {
+            GroupEditorSheetRegistry::shared().registerClass(
+                QString::fromLatin1(name), [](QWidget* parent) -> std::unique_ptr<GroupEditorSheet> {
                     return std::make_unique<TestGroupSheet>(parent);
                 });
         TestGroupSheet::in.clear();
@@ -89,9 +89,10 @@ protected:
     void logInAs(std::optional<UserLevel> level)
     {
         static int made = 0;
-        const int groupId = level ? db().insertUserGroup(QStringLiteral("level%1-%2").arg(int(*level)).arg(++made),
-                                        QStringLiteral(""), QStringLiteral(""), int(*level))
-                                  : 9999;
+        const int groupId = level
+            ? db().insertUserGroup(QStringLiteral("level%1-%2").arg(int(*level)).arg(++made),
+                QStringLiteral(""), QStringLiteral(""), int(*level))
+            : 9999;
         ASSERT_GE(groupId, 0);
         app.user = KOVUser(-1, QStringLiteral("someone"), QString(), QString(), groupId);
     }
@@ -129,7 +130,8 @@ TEST_F(LiveCommands, TreeMenuOffersItsItemsByItemUserAndDevice)
         { "nothing", nullptr, {}, {}, {} },
         { "root", root(), tags({ 0, 1, 2, 3, 4, 5 }), tags({ 0, 1, 2, 3, 4, 5 }), tags({ 3, 4 }) },
         { "device group", treeGroup(group->uniqueId), tags({ 6, 7 }), tags({ 6, 7 }), {} },
-        { "polling group", treeGroup(polling->uniqueId), tags({ 8, 9, 10 }), tags({ 8, 9, 10 }), tags({ 8 }) },
+        { "polling group", treeGroup(polling->uniqueId), tags({ 8, 9, 10 }), tags({ 8, 9, 10 }),
+            tags({ 8 }) },
         { "camera with SD card", domeNode, tags({ 11, 12, 13, 14, 15 }), tags({ 11, 12, 13, 14, 15 }),
             tags({ 11, 12, 15 }) },
         { "camera without", boxNode, tags({ 11, 12, 13, 14 }), tags({ 11, 12, 13, 14 }), tags({ 11, 12 }) },
@@ -138,8 +140,8 @@ TEST_F(LiveCommands, TreeMenuOffersItsItemsByItemUserAndDevice)
         { "channel", treeChannel(channelIdOf(nvr, 2)), tags({ 11 }), tags({ 11 }), tags({ 11 }) },
     };
     const std::pair<const char*, std::optional<UserLevel>> users[]
-        = { { "administrator", UserLevelAdmin }, { "operator", UserLevelOperator }, { "guest", UserLevelGuest },
-              { "unreadable user group", std::nullopt } };
+        = { { "administrator", UserLevelAdmin }, { "operator", UserLevelOperator },
+              { "guest", UserLevelGuest }, { "unreadable user group", std::nullopt } };
     for (const auto& [who, level] : users) {
         logInAs(level);
         for (const Row& row : rows) {
@@ -244,7 +246,8 @@ TEST_F(LiveCommands, RemovingDevicesAsksFirst)
     triggerTree(domeNode, 14);
     drainMainQueue();
     EXPECT_FALSE(VideoMonitoringController::findDevice(door->uniqueId, root()));
-    EXPECT_EQ(dialogs->shown.back().alert.message, KOVLocalizedString(QStringLiteral("VideoMonitoring_Removedevices_Tip")));
+    EXPECT_EQ(dialogs->shown.back().alert.message,
+        KOVLocalizedString(QStringLiteral("VideoMonitoring_Removedevices_Tip")));
 
     dialogs->answers = { 0, 1 };
     triggerTree(root(), 5);
@@ -267,7 +270,8 @@ TEST_F(LiveCommands, DeviceGroupSheetStoresTheGroupAndItsDevices)
     EXPECT_EQ(first.data(), TestGroupSheet::last);
     triggerTree(root(), 2);
     EXPECT_EQ(controller->settingController(), first.data()) << "a second editor is refused";
-    widgettest::saveArtifact(controller->view()->window()->grab().toImage(), QStringLiteral("live-group-sheet"));
+    widgettest::saveArtifact(
+        controller->view()->window()->grab().toImage(), QStringLiteral("live-group-sheet"));
     TestGroupSheet::last->cancel->click();
     EXPECT_EQ(controller->settingController(), nullptr);
     EXPECT_EQ(db().fetchGroups().size(), 0);
@@ -291,12 +295,15 @@ TEST_F(LiveCommands, DeviceGroupSheetStoresTheGroupAndItsDevices)
     TestGroupSheet::last->done->click();
     EXPECT_EQ(db().fetchDevicesWithGroup(db().fetchGroups().first()).size(), 1);
 
-    execSql(QStringLiteral("create trigger refuse before insert on t_group begin select raise(abort, 'no'); end"));
+    execSql(QStringLiteral(
+        "create trigger refuse before insert on t_group begin select raise(abort, 'no'); end"));
     const size_t noticesBefore = notices.operations.size();
     triggerTree(root(), 1);
     TestGroupSheet::last->done->click();
-    EXPECT_EQ(dialogs->shown.back().alert.message, KOVLocalizedString(QStringLiteral("VideoMonitoring_Addgroup_Failed")));
-    EXPECT_EQ(dialogs->shown.back().alert.informative, KOVLocalizedString(QStringLiteral("VideoMonitoring_persistenterror")));
+    EXPECT_EQ(dialogs->shown.back().alert.message,
+        KOVLocalizedString(QStringLiteral("VideoMonitoring_Addgroup_Failed")));
+    EXPECT_EQ(dialogs->shown.back().alert.informative,
+        KOVLocalizedString(QStringLiteral("VideoMonitoring_persistenterror")));
     EXPECT_EQ(notices.operations.size(), noticesBefore);
     EXPECT_EQ(controller->settingController(), nullptr);
 }
@@ -319,10 +326,12 @@ TEST_F(LiveCommands, PollingGroupSheetSavesAllOrNothing)
     EXPECT_TRUE(treeGroup(groups.first()->uniqueId));
 
     const int newId = groups.first()->uniqueId;
-    execSql(QStringLiteral("create trigger refuse before insert on t_poll when new.wait_sec = 9 begin select raise(abort, 'no'); end"));
+    execSql(QStringLiteral("create trigger refuse before insert on t_poll when new.wait_sec = 9 begin select "
+                           "raise(abort, 'no'); end"));
     triggerTree(treeGroup(newId), 9);
     TestGroupSheet::last->done->click();
-    EXPECT_EQ(dialogs->shown.back().alert.message, KOVLocalizedString(QStringLiteral("VideoMonitoring_Addgroup_Failed")));
+    EXPECT_EQ(dialogs->shown.back().alert.message,
+        KOVLocalizedString(QStringLiteral("VideoMonitoring_Addgroup_Failed")));
     groups = db().fetchGroups();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups.first()->uniqueId, newId);
@@ -342,12 +351,13 @@ TEST_F(LiveCommands, ConnectionSheetRenamesTheChannels)
         triggerTree(node, 13);
         auto* sheet = qobject_cast<DeviceConnectionSettingSheetController*>(controller->settingController());
         ASSERT_TRUE(sheet);
-        sheet->nameTF()->setText(device->type == DeviceTypeNVR ? QStringLiteral("Hub") : QStringLiteral("Porch"));
+        sheet->nameTF()->setText(
+            device->type == DeviceTypeNVR ? QStringLiteral("Hub") : QStringLiteral("Porch"));
         sheet->okButton()->click();
         ASSERT_TRUE(kovtest::waitUntil([&] { return controller->settingController() == nullptr; }));
         drainMainQueue();
-        const auto channels = db().fetchChannelsWithDevice(db().fetchDeviceWithEntity(
-            QStringLiteral("id"), QString::number(device->uniqueId)));
+        const auto channels = db().fetchChannelsWithDevice(
+            db().fetchDeviceWithEntity(QStringLiteral("id"), QString::number(device->uniqueId)));
         ASSERT_FALSE(channels.isEmpty());
         EXPECT_EQ(channels.last()->name, device->type == DeviceTypeNVR ? QStringLiteral("Hub_CH8") : renamed);
         EXPECT_EQ(notices.operations.back(), 5);
@@ -361,7 +371,8 @@ TEST_F(LiveCommands, ConnectionSheetRenamesTheChannels)
     EXPECT_EQ(db().fetchDeviceWithEntity(QStringLiteral("id"), QString::number(yard->uniqueId))->name,
         QStringLiteral("Box"));
 
-    execSql(QStringLiteral("create trigger refuse before update on t_device begin select raise(abort, 'no'); end"));
+    execSql(QStringLiteral(
+        "create trigger refuse before update on t_device begin select raise(abort, 'no'); end"));
     triggerTree(VideoMonitoringController::findDevice(yard->uniqueId, root()), 13);
     sheet = qobject_cast<DeviceConnectionSettingSheetController*>(controller->settingController());
     ASSERT_TRUE(sheet);
@@ -392,8 +403,7 @@ TEST_F(LiveCommands, DeviceSettingsSheetOpensOnceItsSessionIsHeld)
     sheet->done(1);
     EXPECT_EQ(controller->settingController(), nullptr);
 
-    controller->performConfigSetting(
-        VideoMonitoringController::findDevice(away->uniqueId, root()));
+    controller->performConfigSetting(VideoMonitoringController::findDevice(away->uniqueId, root()));
     ASSERT_TRUE(kovtest::waitUntil([&] { return !controller->isOpeningConfigSetting(); }, 20s));
     EXPECT_EQ(dialogs->shown.back().alert.message,
         KOVLocalizedString(QStringLiteral("VideoMonitoring_Device_Unreachable")));
@@ -452,15 +462,16 @@ TEST_F(LiveCommands, CellDragsMoveAndSwap)
     playIn(boxId, 1, false);
     const auto drag = [&](int from, int to) {
         controller->dragViewDraggingSessionWillBeginAtPoint(grid().view(), nullptr, cellCentre(from));
-        controller->dragViewDraggingSessionEndedAtPointOperation(grid().view(), nullptr, cellCentre(to), Qt::CopyAction);
+        controller->dragViewDraggingSessionEndedAtPointOperation(
+            grid().view(), nullptr, cellCentre(to), Qt::CopyAction);
     };
     const auto validate = [&](int over, bool fromCell) {
         QMimeData data;
         data.setText(QStringLiteral("x"));
         if (fromCell)
             data.setData(VideoMonitoringController::kCellDragFormat, QByteArray("0"));
-        QDragMoveEvent event(grid().view()->mapFromGlobal(cellCentre(over)), Qt::CopyAction, &data, Qt::LeftButton,
-            Qt::NoModifier);
+        QDragMoveEvent event(grid().view()->mapFromGlobal(cellCentre(over)), Qt::CopyAction, &data,
+            Qt::LeftButton, Qt::NoModifier);
         return controller->dragViewValidateDrop(grid().view(), &event);
     };
     EXPECT_EQ(validate(1, false), Qt::IgnoreAction) << "a tree drag over an occupied cell";
@@ -534,8 +545,8 @@ TEST_F(LiveCommands, ClicksWhileLockedShowTheLockAlert)
     makeController();
     app.locked = true;
     QWidget* target = controller->outlineView()->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     EXPECT_EQ(app.alert().messageText(), QStringLiteral("应用程序已经上锁"));
     EXPECT_EQ(app.alert().informativeText(), QStringLiteral("请先解锁"));

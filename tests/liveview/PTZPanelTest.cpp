@@ -103,7 +103,8 @@ TEST(PTZCommandTables, TagsGiveTheirCodesAndResultsTheirTexts)
         { 2, "DispatchCenter_parametererror" }, { 3, "VideoMonitoring_Set_boot_presetpoint" },
         { 4, "VideoMonitoring_exists_presetpoint" }, { -1, "Failed" }, { 7, "KOV_Unknowerror" } };
     for (const auto& [result, key] : texts)
-        EXPECT_EQ(VideoMonitoringController::errMsg(result), KOVLocalizedString(QString::fromLatin1(key))) << result;
+        EXPECT_EQ(VideoMonitoringController::errMsg(result), KOVLocalizedString(QString::fromLatin1(key)))
+            << result;
 }
 
 // Device records are outside input: counts below 0 give nothing, counts are capped at the
@@ -114,7 +115,8 @@ TEST(PTZListRecords, NamesAreReadWithinTheRecords)
     std::strcpy(presets.pointName[0], "a");
     std::memset(presets.pointName[1], 'x', sizeof presets.pointName[1]); // no terminator
     presets.pointName[2][0] = char(0xE9);
-    for (const auto& [count, expected] : std::vector<std::pair<int, int>> { { -3, 0 }, { 3, 3 }, { 40, 16 } }) {
+    for (const auto& [count, expected] :
+        std::vector<std::pair<int, int>> { { -3, 0 }, { 3, 3 }, { 40, 16 } }) {
         presets.pointCnt = count;
         EXPECT_EQ(PTZListReaderPane::presetNames(presets).size(), expected) << count;
     }
@@ -162,7 +164,8 @@ TEST_F(PTZPanel, PartsFollowTheSelectedChannelsCapabilities)
         EXPECT_EQ(panel().ptzZone()->isVisibleTo(&panel()), row.directions);
         if (row.viewId != 3)
             EXPECT_EQ(panel().foscusAdd()->isVisibleTo(&panel()), row.focus);
-        EXPECT_EQ(panel().ptzBkView()->pixmap().isNull(), !row.directions || panel().ptzBkView()->pixmap().isNull());
+        EXPECT_EQ(panel().ptzBkView()->pixmap().isNull(),
+            !row.directions || panel().ptzBkView()->pixmap().isNull());
         savePicture(QStringLiteral("ptz-panel-%1").arg(row.viewId));
     }
     // The empty cell left the recorder channel's lists in place.
@@ -214,7 +217,8 @@ TEST_F(PTZPanel, PresetsAreAddedDeletedAndGoneTo)
     dialogs->dialogAnswers.push_back([this](QDialog& dialog) {
         auto& sheet = static_cast<AddPresetWindowController&>(dialog);
         sheet.doneButton()->click();
-        EXPECT_TRUE(dialogs->messages().contains(KOVLocalizedString(QStringLiteral("AddPreset_Cannot_Empty"))));
+        EXPECT_TRUE(
+            dialogs->messages().contains(KOVLocalizedString(QStringLiteral("AddPreset_Cannot_Empty"))));
         EXPECT_FALSE(sheet.exitable());
         widgettest::saveArtifact(sheet.grab().toImage(), QStringLiteral("ptz-add-preset"));
         sheet.cancelButton()->click();
@@ -228,7 +232,8 @@ TEST_F(PTZPanel, PresetsAreAddedDeletedAndGoneTo)
              { "two words", false }, { QString(20, 'a'), true }, { QString(21, 'a'), false } }) {
         QString input = text;
         int pos = 0;
-        EXPECT_EQ(sheet.tf()->validator()->validate(input, pos) == QValidator::Acceptable, accepted) << text.toStdString();
+        EXPECT_EQ(sheet.tf()->validator()->validate(input, pos) == QValidator::Acceptable, accepted)
+            << text.toStdString();
     }
 
     // Add at index 1: sent as 2 with the name, the item added; a name that exists shows answer 4.
@@ -246,7 +251,8 @@ TEST_F(PTZPanel, PresetsAreAddedDeletedAndGoneTo)
     for (int index = 0; index < 4; ++index) {
         list->setCurrentIndex(index);
         presetAction(panel().presetDelete());
-        EXPECT_EQ(dialogs->messages().last(), KOVLocalizedString(QStringLiteral("the default presets cannot be deleted")));
+        EXPECT_EQ(dialogs->messages().last(),
+            KOVLocalizedString(QStringLiteral("the default presets cannot be deleted")));
     }
     list->setCurrentIndex(2);
     presetAction(panel().presetRun());
@@ -256,12 +262,14 @@ TEST_F(PTZPanel, PresetsAreAddedDeletedAndGoneTo)
     EXPECT_EQ(sent(kDoor),
         (std::vector<Sent> { { PTZ_CMD_ADD_PRESET, 2, 0, "gate" }, { PTZ_CMD_ADD_PRESET, 2, 0, "preset1" },
             { PTZ_CMD_GOTO_PRESET, 3, 0, "preset3" }, { PTZ_CMD_DEL_PRESET, 5, 0, "gate" } }));
-    EXPECT_EQ(sim(kDoor).withState([](auto&, auto&, auto& ptz) { return ptz[0].currentPreset(); }), "preset3");
+    EXPECT_EQ(
+        sim(kDoor).withState([](auto&, auto&, auto& ptz) { return ptz[0].currentPreset(); }), "preset3");
 
     // Cruises start and stop with the selected map's name.
     panel().cruiseMapListBtn()->setCurrentIndex(1);
     presetAction(panel().cruiseStartBT());
-    EXPECT_EQ(sim(kDoor).withState([](auto&, auto&, auto& ptz) { return ptz[0].runningCruise(); }), "cruise2");
+    EXPECT_EQ(
+        sim(kDoor).withState([](auto&, auto&, auto& ptz) { return ptz[0].runningCruise(); }), "cruise2");
     presetAction(panel().cruiseStopBT());
     EXPECT_EQ(sent(kDoor).back(), (Sent { PTZ_CMD_STOP_CRUISE, 0, 0, "cruise2" }));
 }
