@@ -1,6 +1,7 @@
 #include "liveview/CameraPTZListReader.h"
 
 #include "gateway/DispatchCenter.h"
+#include "platform/foundation/Localization.h"
 
 namespace {
 
@@ -26,3 +27,8 @@ CameraPTZListReader::CameraPTZListReader(const QString& nibName, QWidget* parent
 }
 
 PTZListReaderPane::ListRead CameraPTZListReader::listRead() const { return &readCameraLists; }
+
+QString CameraPTZListReader::description() const
+{
+    return KOVLocalizedString(QStringLiteral("PTZCruise_Title"));
+}

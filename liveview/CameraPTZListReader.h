@@ -12,6 +12,8 @@ class CameraPTZListReader : public PTZListReaderPane {
 public:
     explicit CameraPTZListReader(const QString& nibName = QString(), QWidget* parent = nullptr);
 
+    QString description() const override;
+
 protected:
     ListRead listRead() const override;
 };

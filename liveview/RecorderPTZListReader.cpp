@@ -85,3 +85,5 @@ bool RecorderPTZListReader::fillCruiseMaps(CruiseMapList& list, const QHash<QStr
     fillNames(list.cruiseMapName, reply);
     return true;
 }
+
+QString RecorderPTZListReader::description() const { return QStringLiteral("巡航轨迹设置"); }

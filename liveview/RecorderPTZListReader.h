@@ -23,6 +23,8 @@ public:
     static bool fillPresets(PresetPointList& list, const QHash<QString, QString>& reply);
     static bool fillCruiseMaps(CruiseMapList& list, const QHash<QString, QString>& reply);
 
+    QString description() const override;
+
 protected:
     ListRead listRead() const override;
 };

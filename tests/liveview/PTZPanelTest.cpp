@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -162,8 +163,9 @@ TEST_F(PTZPanel, PartsFollowTheSelectedChannelsCapabilities)
         ASSERT_TRUE(listsRead());
         EXPECT_EQ(panel().zoomZone()->isVisibleTo(&panel()), row.zoom);
         EXPECT_EQ(panel().ptzZone()->isVisibleTo(&panel()), row.directions);
-        if (row.viewId != 3)
+        if (row.viewId != 3) {
             EXPECT_EQ(panel().foscusAdd()->isVisibleTo(&panel()), row.focus);
+        }
         EXPECT_EQ(panel().ptzBkView()->pixmap().isNull(),
             !row.directions || panel().ptzBkView()->pixmap().isNull());
         savePicture(QStringLiteral("ptz-panel-%1").arg(row.viewId));
@@ -327,5 +329,26 @@ TEST_F(PTZPanel, FocusFollowsTheProductRecordWithoutCapabilities)
         ASSERT_TRUE(ptzIdle());
         EXPECT_EQ(panel().foscusAdd()->isVisibleTo(&panel()), focus);
         EXPECT_EQ(panel().foscusTip()->isVisibleTo(&panel()), focus);
+    }
+}
+
+// In the settings sheet the readers show the two lists of the channel chosen there.
+TEST_F(PTZPanel, ReadersShowTheirListsAsSheetPanes)
+{
+    SetUpPanel();
+    for (const auto& [name, device] : std::vector<std::pair<QString, std::shared_ptr<CDevice>>> {
+             { QStringLiteral("PTZCruiseViewController"), door },
+             { QStringLiteral("NVRPTZCruiseViewController"), nvr } }) {
+        SCOPED_TRACE(name.toStdString());
+        auto made = SettingPaneRegistry::shared().make(name, name);
+        auto* pane = dynamic_cast<PTZListReaderPane*>(made.get());
+        ASSERT_TRUE(pane);
+        pane->setDispatchCenter(gateway.get());
+        pane->setDevice(device);
+        pane->view();
+        EXPECT_FALSE(pane->description().isEmpty());
+        pane->fetch();
+        ASSERT_TRUE(kovtest::waitUntil([&] { return pane->presetList()->count() == 4; }, 15s));
+        EXPECT_EQ(pane->cruiseMapList()->count(), 2);
     }
 }
