@@ -91,6 +91,7 @@ VideoMonitoringController::~VideoMonitoringController()
     // The PTZ commands still queued reach their devices; their answers are dropped.
     m_ptzQueue.reset();
     m_cruiseVC.reset();
+    m_finishedCruiseVC.reset();
     m_groupSheet.reset();
     m_endedGroupSheet.reset();
     qApp->removeEventFilter(this);

@@ -369,6 +369,7 @@ private:
     // The PTZ panel: the list reader at work, the channel of each pressed button, the
     // selection the last product record was read for.
     std::unique_ptr<PTZListReader> m_cruiseVC;
+    std::unique_ptr<PTZListReader> m_finishedCruiseVC;
     QHash<int, std::shared_ptr<Channel>> m_pressedChannels;
     unsigned long long m_ptzSelection = 0;
     std::shared_ptr<int> m_ptzInFlight = std::make_shared<int>(0);

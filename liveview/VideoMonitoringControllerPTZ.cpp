@@ -191,8 +191,8 @@ void VideoMonitoringController::updateCruiseListUIWithChannel(const std::shared_
                 m_ptzPanel->cruiseMapListBtn()->addItems(PTZListReaderPane::cruiseMapNames(maps));
                 m_ptzPanel->presetPointListBtn()->addItems(PTZListReaderPane::presetNames(presets));
             }
-            // The reader is released once its completion has returned.
-            DispatchQueue::main().async([reader = std::shared_ptr<PTZListReader>(m_cruiseVC.release())] {});
+            // The reader is in its own call: it is kept until the next reading is done with it.
+            m_finishedCruiseVC = std::move(m_cruiseVC);
         });
     reader->fetchPresetPointAndCruiseMapList();
 }

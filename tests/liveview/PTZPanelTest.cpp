@@ -345,10 +345,16 @@ TEST_F(PTZPanel, ReadersShowTheirListsAsSheetPanes)
         ASSERT_TRUE(pane);
         pane->setDispatchCenter(gateway.get());
         pane->setDevice(device);
+        // The sheet's opener holds a session of the device while the sheet is open.
+        bool held = false;
+        gateway->beginConfigDevice(device.get(), DispatchQueue::main(), [&](bool ok) { held = ok; });
+        ASSERT_TRUE(kovtest::waitUntil([&] { return held; }, 15s));
         pane->view();
         EXPECT_FALSE(pane->description().isEmpty());
         pane->fetch();
-        ASSERT_TRUE(kovtest::waitUntil([&] { return pane->presetList()->count() == 4; }, 15s));
+        ASSERT_TRUE(kovtest::waitUntil([&] { return pane->presetList()->count() == 4; }, 15s))
+            << dialogs->messages().join(QStringLiteral("; ")).toStdString();
         EXPECT_EQ(pane->cruiseMapList()->count(), 2);
+        gateway->endConfigDevice(device.get());
     }
 }
