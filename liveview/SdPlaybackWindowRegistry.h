@@ -2,8 +2,8 @@
 
 // The SD-card playback window, made by class name ("SdPlaybackController") with the
 // camera and the handle of a login of its own. The window the factory makes owns that
-// handle: it logs it out when it closes. The live view shows the window and lets it
-// keep itself alive until it closes. Main thread.
+// handle: it logs it out when it closes and then deletes itself. The live view
+// releases the window, shows it and keeps no reference. Main thread.
 
 #include "core/app/ClassRegistry.h"
 

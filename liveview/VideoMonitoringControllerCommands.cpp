@@ -604,9 +604,8 @@ void VideoMonitoringController::finishSdLogin(
             [copy, handle] { DispatchCenter::logoutDeviceSync(copy.get(), handle); });
         return;
     }
-    // The window keeps itself until it closes, and then logs its handle out.
+    // The window keeps itself until it closes, then logs its handle out and deletes itself.
     QWidget* shown = window.release();
-    shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->show();
     shown->raise();
     shown->activateWindow();

@@ -419,11 +419,16 @@ TEST_F(LiveCommands, SdPlaybackHandsItsOwnLoginToTheWindow)
     int connections = sim(kDoor).connectionCount();
     std::shared_ptr<CDevice> given;
     int64_t handle = -1;
+    QPointer<QWidget> window;
     SdPlaybackWindowRegistry::shared().registerClass(QStringLiteral("SdPlaybackController"),
         [&](std::shared_ptr<CDevice> device, int64_t login) -> std::unique_ptr<QWidget> {
             given = device;
             handle = login;
-            return std::make_unique<QWidget>();
+            // A window that deletes itself after its close, as the SD-card window does.
+            auto made = std::make_unique<QWidget>();
+            made->setAttribute(Qt::WA_DeleteOnClose);
+            window = made.get();
+            return made;
         });
     triggerTree(VideoMonitoringController::findDevice(door->uniqueId, root()), 15);
     ASSERT_TRUE(sdLoginsDone());
@@ -433,10 +438,10 @@ TEST_F(LiveCommands, SdPlaybackHandsItsOwnLoginToTheWindow)
     EXPECT_TRUE(kovtest::waitUntil([&] { return sim(kDoor).connectionCount() == connections + 1; }));
     DispatchCenter::logoutDeviceSync(door.get(), handle);
     EXPECT_TRUE(kovtest::waitUntil([&] { return sim(kDoor).connectionCount() == connections; }, 15s));
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (!window->inherits("QDialog") && window != controller->view()->window() && window->isVisible()
-            && window->objectName().isEmpty() && window->children().isEmpty())
-            window->close();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_TRUE(kovtest::waitUntil([&] { return window.isNull(); }));
 
     SdPlaybackWindowRegistry::shared().unregisterClass(QStringLiteral("SdPlaybackController"));
     playIn(channelIdOf(door), 0);
