@@ -8,11 +8,14 @@
 #include "liveview/LiveViewNotifications.h"
 #include "liveview/LiveViewTimer.h"
 #include "liveview/MultyVideoViewsManager.h"
+#include "liveview/PTZListReader.h"
+#include "liveview/PTZPanelView.h"
 #include "liveview/PollingState.h"
 #include "liveview/VideoViewController.h"
 #include "liveview/VideoViewType.h"
 #include "liveview/YRSplitView.h"
 
+#include "admin/GroupEditorSheet.h"
 #include "core/app/AppDelegate.h"
 #include "core/db/KOVDatabase.h"
 #include "core/model/BasicSettingOptions.h"
@@ -29,6 +32,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -74,6 +78,7 @@ VideoMonitoringController::VideoMonitoringController(QObject* parent)
 {
     buildView();
     awakeFromNib();
+    qApp->installEventFilter(this);
     // viewDidLoad
     onViewLoad();
     hidePartOfChannles();
@@ -83,6 +88,13 @@ VideoMonitoringController::~VideoMonitoringController()
 {
     std::fprintf(stderr, "Running in %s,'%s'\n", "VideoMonitoringController", "dealloc");
     m_observers.clear();
+    // The PTZ commands still queued reach their devices; their answers are dropped.
+    m_ptzQueue.reset();
+    m_cruiseVC.reset();
+    m_finishedCruiseVC.reset();
+    m_groupSheet.reset();
+    m_endedGroupSheet.reset();
+    qApp->removeEventFilter(this);
     m_env.gateway().removeObserver(this);
     if (m_multyVideoViewsManager)
         m_env.gateway().removeObserver(m_multyVideoViewsManager.get());
@@ -125,25 +137,25 @@ void VideoMonitoringController::buildView()
     m_outlineView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_outlineView->setModel(m_treeModel);
 
-    // The PTZ side of the split view; its controls come with the PTZ panel.
-    m_ptzPanel = new QWidget(m_splitview);
-    m_ptzPanel->setObjectName(QStringLiteral("ptzPanel"));
-    auto* ptzLayout = new QVBoxLayout(m_ptzPanel);
-    ptzLayout->setContentsMargins(6, 6, 6, 6);
-    ptzLayout->addWidget(
-        new QLabel(KOVLocalizedString(QStringLiteral("VideoMonitoring_Cruise_List")), m_ptzPanel));
-    m_cruiseMapListBtn = new QComboBox(m_ptzPanel);
-    m_cruiseMapListBtn->setObjectName(QStringLiteral("cruiseMapListBtn"));
-    ptzLayout->addWidget(m_cruiseMapListBtn);
-    ptzLayout->addStretch(1);
+    // The PTZ side of the split view, kept at its height below the device list.
+    m_ptzPanel = new PTZPanelView(m_splitview);
     m_splitview->addWidget(m_outlineView);
     m_splitview->addWidget(m_ptzPanel);
     m_splitview->setStretchFactor(0, 1);
+    m_splitview->installEventFilter(this);
+    connect(m_splitview, &QSplitter::splitterMoved, this, [this] { layoutSplitView(); });
 
-    m_placeHolder1 = new QWidget(split);
+    // The grid's place with the grid controls below it.
+    auto* gridSide = new QWidget(split);
+    auto* gridLayout = new QVBoxLayout(gridSide);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    m_placeHolder1 = new QWidget(gridSide);
     m_placeHolder1->setObjectName(QStringLiteral("placeHolder1"));
+    gridLayout->addWidget(m_placeHolder1, 1);
+    buildGridControls(gridSide);
     split->addWidget(m_splitview);
-    split->addWidget(m_placeHolder1);
+    split->addWidget(gridSide);
     split->setStretchFactor(1, 1);
     split->setSizes({ kTreeWidth, 4 * kTreeWidth });
 
@@ -188,6 +200,8 @@ void VideoMonitoringController::onViewLoad()
 {
     setupSplitView();
     setupMultyVideoViewsManager();
+    buildMenus();
+    setupPTZ();
     // The first expansion builds the tree and the state maps.
     m_outlineView->expandAll();
     setupLayout();
@@ -208,8 +222,11 @@ void VideoMonitoringController::setupMultyVideoViewsManager()
         auto* layout = new QVBoxLayout(m_placeHolder1);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    gridView->setParent(m_placeHolder1);
-    m_placeHolder1->layout()->addWidget(gridView);
+    // Back from full screen the view comes home; one already in place stays as it is.
+    if (m_placeHolder1->layout()->indexOf(gridView) < 0) {
+        gridView->setParent(m_placeHolder1);
+        m_placeHolder1->layout()->addWidget(gridView);
+    }
     gridView->show();
 }
 
@@ -227,11 +244,6 @@ void VideoMonitoringController::hidePartOfChannles()
         m_channel49->hide();
     if (m_channel64)
         m_channel64->hide();
-}
-
-void VideoMonitoringController::updatePtzUI()
-{
-    // The PTZ panel reads the selected cell's camera here; it comes with the panel's controls.
 }
 
 QWidget* VideoMonitoringController::view() { return m_view.data(); }

@@ -25,11 +25,15 @@
 #include "liveview/DragViewDelegate.h"
 #include "liveview/MVVMDelegate.h"
 #include "liveview/NodeType.h"
+#include "liveview/PTZButtonDelegate.h"
 
 #include "core/app/TabMVCProtocol.h"
 #include "core/widgets/KOVTabViewDelegate.h"
 #include "gateway/DispatchProtocal.h"
 #include "platform/foundation/NotificationCenter.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "sdk/include/TarvexNetSDK.h"
 
 #include <QHash>
 #include <QMimeData>
@@ -37,11 +41,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class AddPresetWindowController;
 class AudioGrabber;
+class GroupEditorSheet;
+class PTZListReader;
+class PTZPanelView;
+class QAction;
+class QDialog;
+class QMenu;
+class QPushButton;
 class CDevice;
 class Channel;
 class ChannelState;
@@ -67,7 +80,8 @@ class VideoMonitoringController : public QObject,
                                   public MVVMDelegate,
                                   public DragViewDelegate,
                                   public DispatchProtocal,
-                                  public DeviceTreeDataSource {
+                                  public DeviceTreeDataSource,
+                                  public PTZButtonDelegate {
     Q_OBJECT
 public:
     // The number of live cells.
@@ -112,7 +126,9 @@ public:
     int pagePollingInterval() const;
     DeviceOutlineView* outlineView() const { return m_outlineView; }
     DeviceTreeModel* treeModel() const { return m_treeModel; }
-    QComboBox* cruiseMapListBtn() const { return m_cruiseMapListBtn; }
+    QComboBox* cruiseMapListBtn() const;
+    PTZPanelView* ptzPanel() const { return m_ptzPanel; }
+    QSplitter* splitview() const { return m_splitview; }
     QWidget* placeHolder1() const { return m_placeHolder1; }
 
     // ---- The state maps' keys
@@ -191,10 +207,89 @@ public:
     // streams in the new type.
     void wndStreamTypeDidChange(const Notification& notification) override;
 
+    // ---- Menus (the tree's and the grid's; each refreshed as it is about to show)
+    QMenu* outlineMenu() const { return m_outlineMenu; }
+    QMenu* contextMenu() const { return m_contextMenu; }
+    // The item the tree menu acts on: the clicked row's, else the selected row's.
+    std::shared_ptr<TreeNode> clickedItem() const;
+    void setClickedItem(std::shared_ptr<TreeNode> item) { m_clickedItem = std::move(item); }
+    void menuNeedsUpdate(QMenu* menu);
+    void outlineViewContextMenuAction(QAction* item);
+    void videoViewContextMenuAction(QAction* item);
+    // The current user is an administrator (its user group read afresh; unreadable: not).
+    bool isAdministrator() const;
+
+    // ---- Sheets and windows (each does nothing for a null argument)
+    void performSetGroup(const std::shared_ptr<Group>& group);
+    void performSetPollingGroup(const std::shared_ptr<Group>& group);
+    void performCancelGroup(const std::shared_ptr<Group>& group);
+    void performConnectionSetting(const std::shared_ptr<CDevice>& device);
+    void performConfigSetting(const std::shared_ptr<CDevice>& device);
+    void performSdPlayback(const std::shared_ptr<CDevice>& device);
+    // The one editor sheet that is open; null when none.
+    QDialog* settingController() const;
+    bool isOpeningConfigSetting() const { return m_openingConfig; }
+    // SD-card logins running now (tests wait for none).
+    static int sdLoginsInFlight();
+
+    // ---- Grid controls
+    void turnPage(int tag);
+    void toggleFullScreenMode();
+    void closeAll();
+    void togglePageSize(int tag);
+    // 1 starts page polling, 0 stops it, any other state does nothing.
+    void pagePolling(int state);
+    void togglePTZ();
+    bool collapsed() const { return m_collapsed; }
+    QPushButton* pagePollingButton() const { return m_pagePollingButton; }
+
+    // ---- Split view: the divider stays kPTZPanelHeight points above the bottom (never below 0).
+    int positionOfDividerAtIndex(int index) const;
+
+    // ---- Lock check: true (with the lock alert) when the click must go no further.
+    bool refuseClickWhileLocked();
+
+    // ---- PTZ panel
+    void setupPTZ();
+    void updatePtzUI();
+    void hidePtz();
+    void ptzButtonDown(PTZButton* button) override;
+    void ptzButtonUp(PTZButton* button) override;
+    void onPtzButtonPressed(bool pressed, int tag);
+    static int cmdForTag(unsigned tag);
+    static QString errMsg(int result);
+    void presetAction(QPushButton* sender);
+    void cruiseAction(QPushButton* sender);
+    void updateCruiseListUIWithChannel(const std::shared_ptr<Channel>& channel);
+    PTZListReader* cruiseVC() const { return m_cruiseVC.get(); }
+    // PTZ commands queued or running now (tests wait for none).
+    int ptzCommandsInFlight() const { return *m_ptzInFlight; }
+    // PTZ commands the devices have answered, counted on the PTZ queue as each answer arrives
+    // (any thread may read it).
+    int ptzCommandsAnswered() const { return m_ptzAnswered->load(); }
+
+    // ---- MVVMDelegate and DragViewDelegate
+    void selectionDidChange(const Notification& notification) override;
+    void didExitFullScreenMode(QObject* object) override;
+    std::unique_ptr<QMimeData> dragViewDraggingItemsAtPoint(
+        DragView* view, const QPoint& screenPoint) override;
+    Qt::DropAction dragViewValidateDrop(DragView* view, QDragMoveEvent* event) override;
+    void dragViewDraggingSessionWillBeginAtPoint(
+        DragView* view, QDrag* drag, const QPoint& screenPoint) override;
+    void dragViewDraggingSessionEndedAtPointOperation(
+        DragView* view, QDrag* drag, const QPoint& screenPoint, Qt::DropAction operation) override;
+    int draggedViewId() const { return m_draggedViewId; }
+    // The mime format of a drag that started on a grid cell (its id as text).
+    static const QString kCellDragFormat;
+
     // ---- DeviceTreeDataSource
     std::shared_ptr<Group> treeRoot() override { return outlineViewContents(); }
     bool isDeviceOnline(int deviceId) const override;
     bool isChannelOnline(int channelId) const override;
+
+protected:
+    // Keeps the divider in place as the split view resizes; refuses clicks while locked.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildView();
@@ -203,7 +298,25 @@ private:
     void setupMultyVideoViewsManager();
     void setupLayout();
     void hidePartOfChannles();
-    void updatePtzUI();
+    void buildMenus();
+    void buildGridControls(QWidget* parent);
+    void layoutSplitView();
+    void didEndSheet(QDialog* sheet, int returnCode);
+    void endGroupSheet(int returnCode);
+    void endPollingGroupSheet(int returnCode);
+    void endConnectionSheet(int returnCode, const std::shared_ptr<CDevice>& device);
+    void openGroupSheet(const QString& className, const std::shared_ptr<Group>& group);
+    void finishSdLogin(const std::shared_ptr<CDevice>& device, int64_t handle, int result);
+    // The channel the selected cell shows now (a polling group's current member), from the tree.
+    std::shared_ptr<Channel> selectedPtzChannel();
+    // Runs `work` on the PTZ queue; `done` later on the main thread while this lives.
+    void onPtzQueue(std::function<int()> work, std::function<void(int)> done);
+    void sendPTZCmd(int code, int speed, int state, const std::shared_ptr<Channel>& channel);
+    // A preset or cruise command with its name buffer; `done` gets the device's answer.
+    void sendNamedPTZCmd(PTZCommand command, std::shared_ptr<QByteArray> name,
+        const std::shared_ptr<Channel>& channel, QPushButton* sender, std::function<void(int)> done);
+    void postPresetActionWithTag(int tag, int index, const QString& name, int result);
+    void applyProductInfo(const std::shared_ptr<CDevice>& device, int channelId);
     std::shared_ptr<Group> buildTree();
     void addDeviceStates(const std::shared_ptr<CDevice>& device);
     // Stops the state under `key`: cancels its pending starts and gives its streams back.
@@ -239,8 +352,28 @@ private:
     QSplitter* m_splitview = nullptr;
     DeviceOutlineView* m_outlineView = nullptr;
     DeviceTreeModel* m_treeModel = nullptr;
-    QWidget* m_ptzPanel = nullptr;
-    QComboBox* m_cruiseMapListBtn = nullptr;
+    PTZPanelView* m_ptzPanel = nullptr;
+    QMenu* m_outlineMenu = nullptr;
+    QMenu* m_contextMenu = nullptr;
+    std::shared_ptr<TreeNode> m_clickedItem;
+    QPushButton* m_pagePollingButton = nullptr;
+    bool m_collapsed = false;
+
+    // The open editor sheet, and the group sheet behind it when it is one.
+    QPointer<QDialog> m_settingController;
+    std::unique_ptr<GroupEditorSheet> m_groupSheet;
+    std::unique_ptr<GroupEditorSheet> m_endedGroupSheet;
+    std::shared_ptr<Group> m_sheetGroup;
+    bool m_openingConfig = false;
+
+    // The PTZ panel: the list reader at work, the channel of each pressed button, the
+    // selection the last product record was read for.
+    std::unique_ptr<PTZListReader> m_cruiseVC;
+    std::unique_ptr<PTZListReader> m_finishedCruiseVC;
+    QHash<int, std::shared_ptr<Channel>> m_pressedChannels;
+    unsigned long long m_ptzSelection = 0;
+    std::shared_ptr<int> m_ptzInFlight = std::make_shared<int>(0);
+    std::shared_ptr<std::atomic<int>> m_ptzAnswered = std::make_shared<std::atomic<int>>(0);
     // The grid-size buttons of 49 and 64 cells, hidden; none until the grid controls come.
     QPointer<QAbstractButton> m_channel49;
     QPointer<QAbstractButton> m_channel64;
@@ -257,4 +390,6 @@ private:
     std::unique_ptr<AudioGrabber> m_audioGrabber;
 
     std::vector<NotificationObserver> m_observers;
+    // Every command to a device's PTZ in order; goes first, so that no answer comes back late.
+    std::unique_ptr<DispatchQueue> m_ptzQueue;
 };

@@ -168,9 +168,10 @@ void VideoMonitoringController::onCruiseMapChanged(long long deviceId, const QBy
     CruiseMapChange change {};
     std::memcpy(&change, record.constData(), sizeof change);
     const int count = std::clamp(int(qFromLittleEndian<qint32>(&change.count)), 0, TVX_CRUISE_MAP_MAX);
-    m_cruiseMapListBtn->clear();
+    QComboBox* list = cruiseMapListBtn();
+    list->clear();
     for (int i = 0; i < count; ++i)
-        m_cruiseMapListBtn->addItem(fieldText(change.mapName[i], sizeof change.mapName[i]));
+        list->addItem(fieldText(change.mapName[i], sizeof change.mapName[i]));
 }
 
 void VideoMonitoringController::onDeviceReload(int deviceId, bool reset)

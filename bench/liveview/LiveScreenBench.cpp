@@ -9,14 +9,23 @@
 //   events_main_thread_max_stall_ms: the longest gap of a 5 ms heartbeat on the
 //     main thread while 32 cameras and the 32 channels of a recorder play and the
 //     recorder goes offline and back twice (goal 40);
-//   events_main_thread_baseline_stall_ms: the same heartbeat while they only play.
+//   events_main_thread_baseline_stall_ms: the same heartbeat while they only play;
+//   ptz_press_to_device_ms: a PTZ button press until the camera has answered it
+//     (median), against ptz_direct_ms, sendPTZControlCommand called straight in the
+//     same run; ptz_press_ratio: the first over the second (goal 1.2);
+//   ptz_main_thread_max_stall_ms: the longest 5 ms heartbeat gap while 64 cells play
+//     and the operator presses and releases PTZ buttons, goes to presets, starts a
+//     cruise and opens the device settings, every reply of the camera slowed by 1 s
+//     (goal 40).
 // Runs on the X display in DISPLAY (make bench provides one), in a home of its own.
 
 #include "bench/support/BenchTiming.h"
 
 #include "liveview/ChannelState.h"
+#include "liveview/LiveViewClasses.h"
 #include "liveview/LiveViewTimer.h"
 #include "liveview/MultyVideoViewsManager.h"
+#include "liveview/PTZPanelView.h"
 #include "liveview/VideoMonitoringController.h"
 #include "liveview/VideoViewController.h"
 
@@ -30,10 +39,13 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,6 +69,8 @@ constexpr int kGroups = 8;
 constexpr int kPreviewRounds = 5;
 constexpr int kRefetchRounds = 21;
 constexpr int kOfflineCycles = 2;
+constexpr int kPtzRounds = 21;
+constexpr int kPtzStallPresses = 10;
 constexpr auto kHeartbeat = std::chrono::milliseconds(5);
 constexpr auto kBaselinePeriod = std::chrono::seconds(3);
 constexpr auto kLimit = std::chrono::seconds(120);
@@ -93,8 +107,10 @@ public:
         QString set = QStringLiteral("{ \"discovery\": \"127.0.0.1:%1\", \"devices\": [").arg(discovery);
         for (int i = 0; i < kCameras; ++i)
             set += QStringLiteral(
-                "{\"kind\":\"camera\",\"name\":\"cam %1\",\"address\":\"127.0.0.1\",\"port\":0},")
-                       .arg(i);
+                "{\"kind\":\"camera\",\"name\":\"cam %1\",\"address\":\"127.0.0.1\",\"port\":0%2},")
+                       .arg(i)
+                       .arg(i == 0 ? QStringLiteral(",\"capabilities\":{\"ptz\":true,\"zoom\":true}")
+                                   : QString());
         set += QStringLiteral("{\"kind\":\"recorder\",\"name\":\"nvr\",\"address\":\"127.0.0.1\",\"port\":0,"
                               "\"channels\":%1,\"cameras\":[")
                    .arg(kRecorderChannels);
@@ -337,6 +353,81 @@ void eventsStall(Devsim& devsim)
     emptyDatabase();
 }
 
+void ptzCommands(Devsim& devsim)
+{
+    std::vector<std::shared_ptr<CDevice>> cameras;
+    for (int i = 0; i < kCameras; ++i)
+        cameras.push_back(storeDevice(QStringLiteral("cam %1").arg(i), DeviceTypeIPC, devsim.port(i), 1));
+    auto tab = makeTab();
+    MultyVideoViewsManager& grid = tab->multyVideoViewsManager();
+    tab->previewAll();
+    waitFor([&] { return everyCellDrew(grid, kCameras); }, "the cells do not draw");
+    const int camera0 = cameras.front()->children.first()->uniqueId;
+    const int viewId = tab->channelState(VideoMonitoringController::ownKey(camera0))->viewId;
+    grid.setSelectedViewId(viewId);
+    tab->selectionDidChange(Notification {});
+    waitFor([&] { return tab->cruiseVC() == nullptr; }, "the PTZ lists are not read");
+    const auto idle = [&] { return tab->ptzCommandsInFlight() == 0; };
+
+    DispatchCenter& gateway = DispatchCenter::sharedDispatchCenter();
+    std::vector<double> pressed;
+    std::vector<double> direct;
+    for (int round = 0; round < kPtzRounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<bool> answered { false };
+        DispatchQueue::global().async([&] {
+            PTZCommand command {};
+            command.cmd = VideoMonitoringController::cmdForTag(0);
+            command.param1 = round % 2 ? 0 : 1;
+            command.param2 = 5;
+            gateway.sendPTZControlCommand(command, cameras.front().get(), 0);
+            answered = true;
+        });
+        waitFor([&] { return answered.load(); }, "the direct command is not answered");
+        direct.push_back(double(clock.nsecsElapsed()) / 1e6);
+
+        const int before = tab->ptzCommandsAnswered();
+        clock.restart();
+        tab->onPtzButtonPressed(round % 2 == 0, 0);
+        waitFor([&] { return tab->ptzCommandsAnswered() > before; }, "the pressed command is not answered");
+        pressed.push_back(double(clock.nsecsElapsed()) / 1e6);
+        waitFor(idle, "the pressed command's answer does not come back");
+    }
+    tab->onPtzButtonPressed(false, 0);
+    waitFor(idle, "the last release is not answered");
+    const double pressMs = median(pressed);
+    const double directMs = median(direct);
+    std::printf("ptz_press_to_device_ms: %.2f\n", pressMs);
+    std::printf("ptz_direct_ms: %.2f\n", directMs);
+    std::printf("ptz_press_ratio: %.2f\n", pressMs / directMs);
+
+    for (const char* operation : { "ptz", "get", "set" })
+        devsim.command(QByteArray("delay 0 ") + operation + " 1000");
+    PTZPanelView& panel = *tab->ptzPanel();
+    const double stallMs = longestHeartbeatGap([&] {
+        for (int i = 0; i < kPtzStallPresses; ++i) {
+            tab->onPtzButtonPressed(true, i % 8);
+            tab->onPtzButtonPressed(false, i % 8);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        panel.presetPointListBtn()->setCurrentIndex(1);
+        panel.presetRun()->click();
+        panel.cruiseStartBT()->click();
+        tab->performConfigSetting(cameras.front());
+        waitFor(
+            [&] { return idle() && tab->settingController() != nullptr; }, "the slowed commands do not end");
+    });
+    std::printf("ptz_main_thread_max_stall_ms: %.1f\n", stallMs);
+    for (const char* operation : { "ptz", "get", "set" })
+        devsim.command(QByteArray("delay 0 ") + operation + " 0");
+    tab->settingController()->done(1);
+    tab->stopPreviewAll();
+    drainDevices(cameras);
+    tab.reset();
+    emptyDatabase();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -353,6 +444,7 @@ int main(int argc, char** argv)
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     QApplication app(argc, argv);
+    registerLiveViewClasses();
     if (!AVPLAY_Init())
         fail("the media engine does not start");
     Devsim devsim(home.path());
@@ -360,6 +452,7 @@ int main(int argc, char** argv)
     previewAll64(devsim);
     refetch64();
     eventsStall(devsim);
+    ptzCommands(devsim);
     AVPLAY_Cleanup();
     return 0;
 }

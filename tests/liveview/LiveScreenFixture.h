@@ -49,9 +49,10 @@ public:
     bool isAppLocked() const override { return locked; }
     SharedAlert& alert() override { return m_alert; }
     QWidget* window() const override { return nullptr; }
-    void addDevice(QObject*) override { }
+    void addDevice(QObject*) override { ++addDeviceCalls; }
 
     std::optional<KOVUser> user;
+    int addDeviceCalls = 0;
     bool locked = false;
 
 private:
