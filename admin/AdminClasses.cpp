@@ -1,5 +1,6 @@
 #include "admin/AdminClasses.h"
 
+#include "admin/GroupEditorSheets.h"
 #include "admin/LogQuerySheetController.h"
 #include "admin/SystemSetting/PreferencePanel/YRPreferencePanelController.h"
 
@@ -7,4 +8,5 @@ void AdminClasses::registerClasses()
 {
     YRPreferencePanelController::registerClasses();
     LogQuerySheetController::registerClass();
+    GroupEditorSheets::registerClasses();
 }

@@ -4,6 +4,8 @@
 
 #include "admin/AddDeviceGroupSheetController.h"
 #include "admin/AddPollingGroupSheetController.h"
+#include "admin/GroupEditorSheets.h"
+#include "admin/GroupEditorSheet.h"
 #include "core/db/KOVDatabase.h"
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
@@ -412,3 +414,40 @@ TEST_F(PollingSheetTest, CancelEndsWithZero)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The sheets as the live view makes them, by class name
+
+TEST_F(GroupSheetTest, TheLiveViewMakesBothSheetsByClassName)
+{
+    GroupEditorSheets::registerClasses();
+    const auto hall = addGroup(QStringLiteral("Hall"), GroupTypeDevice);
+    const auto door = addDevice(QStringLiteral("Door"), 1, hall);
+    addDevice(QStringLiteral("Porch"), 1);
+    QWidget window;
+
+    auto devices = GroupEditorSheetRegistry::shared().make(QStringLiteral("AddDeviceGroupSheetController"), &window);
+    ASSERT_TRUE(devices);
+    auto* deviceSheet = qobject_cast<AddDeviceGroupSheetController*>(&devices->dialog());
+    ASSERT_NE(deviceSheet, nullptr);
+    EXPECT_EQ(deviceSheet->parentWidget(), &window);
+    devices->setGroup(storedGroup(hall->uniqueId));
+    EXPECT_EQ(devices->group()->uniqueId, hall->uniqueId);
+    ASSERT_EQ(devices->groupInDevices().size(), 1);
+    EXPECT_EQ(devices->groupInDevices().first()->uniqueId, door->uniqueId);
+    ASSERT_EQ(devices->groupOutDevices().size(), 1);
+    EXPECT_EQ(devices->groupOutDevices().first()->name, QStringLiteral("Porch"));
+
+    auto polling = GroupEditorSheetRegistry::shared().make(QStringLiteral("AddPollingGroupSheetController"), &window);
+    ASSERT_TRUE(polling);
+    ASSERT_NE(qobject_cast<AddPollingGroupSheetController*>(&polling->dialog()), nullptr);
+    const auto tour = std::make_shared<Group>(-1, QStringLiteral("Tour"), GroupTypePolling, QString());
+    polling->setGroup(tour);
+    EXPECT_EQ(polling->group(), tour);
+    EXPECT_TRUE(polling->polls().isEmpty());
+
+    // A sheet released before its window leaves the window whole.
+    devices.reset();
+    polling.reset();
+    EXPECT_TRUE(window.findChildren<QDialog*>().isEmpty());
+}
