@@ -43,7 +43,6 @@ namespace {
 
     bool inRange(int value, int low, int high) { return value >= low && value <= high; }
     constexpr int32_t kIrCutModes = 3;
-    constexpr int32_t kIrCutModes = 3;
 
     bool isXmlCode(int code)
     {
