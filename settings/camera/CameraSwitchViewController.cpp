@@ -10,6 +10,20 @@ CameraSwitchViewController::CameraSwitchViewController(const QString& nibName, Q
 
 std::uint64_t CameraSwitchViewController::option() const { return SVCOptionRefresh | SVCOptionSave; }
 
+void CameraSwitchViewController::showNotSupported(
+    std::initializer_list<QWidget*> switchControls, QWidget* notSupportedText)
+{
+    setActivity(true);
+    for (QWidget* control : switchControls) {
+        if (control)
+            control->hide();
+    }
+    if (notSupportedText)
+        notSupportedText->show();
+    m_switchState = SwitchState::NotSupported;
+    setActivity(false);
+}
+
 void CameraSwitchViewController::pushSwitch(int code, int32_t value)
 {
     switch (m_switchState) {
@@ -22,5 +36,5 @@ void CameraSwitchViewController::pushSwitch(int code, int32_t value)
     case SwitchState::Shown:
         break;
     }
-    pushWith<int32_t>(CameraConfig::writing(code, value), [](int32_t&) { });
+    pushWith<int32_t>(CameraConfig::writing(code, value), [](int32_t&) {});
 }

@@ -8,6 +8,8 @@
 
 #include "admin/SettingViewController.h"
 
+#include <initializer_list>
+
 class CameraSwitchViewController : public SettingViewController {
     Q_OBJECT
 public:
@@ -21,6 +23,9 @@ public:
 
 protected:
     void setSwitchState(SwitchState state) { m_switchState = state; }
+    // A read that the camera's capabilities rule out: busy on and off at once, no
+    // request, the switch's controls hidden and the not-supported text shown.
+    void showNotSupported(std::initializer_list<QWidget*> switchControls, QWidget* notSupportedText);
     // Save's write of `value` with `code` (a block whose slot 0 points at one int32),
     // gated as above; a failed write shows the set alert.
     void pushSwitch(int code, int32_t value);

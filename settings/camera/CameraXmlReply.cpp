@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-std::function<std::optional<QByteArray>(const SettingViewController::RequestContext&)> CameraXmlReply::reading(
-    int code)
+std::function<std::optional<QByteArray>(const SettingViewController::RequestContext&)>
+CameraXmlReply::reading(int code)
 {
     return [code](const SettingViewController::RequestContext& context) -> std::optional<QByteArray> {
         std::array<char, kBufferSize> cgiBuffer {};

@@ -131,8 +131,9 @@ void ColorAdjustmentViewController::viewDidLoad()
     m_observers.push_back(CameraNotice::observe<MirrorFlipConfig>(GatewayNotifications::kMirrorFlipDidChange,
         GatewayNotifications::kMirrorFlip, id, this,
         [this](const MirrorFlipConfig& m) { setMirrorAndFlipCfg(m); }));
-    m_observers.push_back(CameraNotice::observe<PowerFrequency>(GatewayNotifications::kPowerFrequencyDidChange,
-        GatewayNotifications::kPwrFreq, id, this, [this](const PowerFrequency& f) { setPowerFrequency(f); }));
+    m_observers.push_back(CameraNotice::observe<PowerFrequency>(
+        GatewayNotifications::kPowerFrequencyDidChange, GatewayNotifications::kPwrFreq, id, this,
+        [this](const PowerFrequency& f) { setPowerFrequency(f); }));
 }
 
 void ColorAdjustmentViewController::fetch()
@@ -171,7 +172,10 @@ void ColorAdjustmentViewController::mirrorFlip(int tag, bool on)
         writeLive(tag == kMirror ? NET_CFG_MIRROR : NET_CFG_FLIP, on ? 1 : 0);
 }
 
-void ColorAdjustmentViewController::powerFrequencySelected(int freq) { writeLive(NET_CFG_POWER_FREQUENCY, freq); }
+void ColorAdjustmentViewController::powerFrequencySelected(int freq)
+{
+    writeLive(NET_CFG_POWER_FREQUENCY, freq);
+}
 
 void ColorAdjustmentViewController::writeLive(int code, int32_t value) { m_writer->write(code, value); }
 

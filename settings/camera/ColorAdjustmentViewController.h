@@ -31,7 +31,14 @@ class ColorAdjustmentViewController : public SettingViewController {
     Q_OBJECT
 public:
     // The tags of the sliders and the defaults button, and of the mirror and flip buttons.
-    enum ColorTag { kHue = 0, kBrightness = 1, kContrast = 2, kSaturation = 3, kSharpness = 4, kDefaults = 5 };
+    enum ColorTag {
+        kHue = 0,
+        kBrightness = 1,
+        kContrast = 2,
+        kSaturation = 3,
+        kSharpness = 4,
+        kDefaults = 5
+    };
     enum MirrorFlipTag { kMirror = 0, kFlip = 1 };
     static constexpr int kSliderMin = 0;
     static constexpr int kSliderMax = 100;

@@ -29,7 +29,8 @@ void LEDViewController::loadView()
     grid->addWidget(new QLabel(KOVLocalizedString(QStringLiteral("LED_End")), this), 0, 3, 1, 2);
     for (int i = 0; i < kPeriods; ++i) {
         Period& p = m_periods[i];
-        p.enable = new QCheckBox(QStringLiteral("%1%2").arg(KOVLocalizedString(QStringLiteral("LED_Period"))).arg(i + 1), this);
+        p.enable = new QCheckBox(
+            QStringLiteral("%1%2").arg(KOVLocalizedString(QStringLiteral("LED_Period"))).arg(i + 1), this);
         grid->addWidget(p.enable, i + 1, 0);
         for (int f = kBeginHour; f <= kEndMin; ++f) {
             auto* popup = new QComboBox(this);
@@ -51,7 +52,8 @@ void LEDViewController::loadView()
 
 void LEDViewController::fetch()
 {
-    fetchWith<ScheduleInfraLedConfig>(CameraConfig::reading<ScheduleInfraLedConfig>(NET_CFG_SCHEDULE_INFRA_LED),
+    fetchWith<ScheduleInfraLedConfig>(
+        CameraConfig::reading<ScheduleInfraLedConfig>(NET_CFG_SCHEDULE_INFRA_LED),
         [this](ScheduleInfraLedConfig& config) { setScheduleInfraLedConfig(config); });
 }
 
@@ -132,7 +134,8 @@ std::array<int32_t, 4> LEDViewController::periodOf(const ScheduleInfraLedConfig&
     return { config.startHour[index], config.startMin[index], config.endHour[index], config.endMin[index] };
 }
 
-void LEDViewController::putPeriod(ScheduleInfraLedConfig& config, int index, const std::array<int32_t, 4>& values)
+void LEDViewController::putPeriod(
+    ScheduleInfraLedConfig& config, int index, const std::array<int32_t, 4>& values)
 {
     config.startHour[index] = values[kBeginHour];
     config.startMin[index] = values[kBeginMin];

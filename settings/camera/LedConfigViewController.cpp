@@ -17,7 +17,8 @@
 namespace {
 
 // The IR-cut modes, by index.
-const char* const kModes[] = { KOV_KEY("LedConfig_Auto"), KOV_KEY("LedConfig_Manual"), KOV_KEY("LedConfig_Schedule") };
+const char* const kModes[]
+    = { KOV_KEY("LedConfig_Auto"), KOV_KEY("LedConfig_Manual"), KOV_KEY("LedConfig_Schedule") };
 // The radios of the manual zone, by tag.
 const char* const kStates[] = { KOV_KEY("LedConfig_LightOn"), KOV_KEY("LedConfig_LightOff") };
 const char* const kTagProperty = "tag";
@@ -114,7 +115,10 @@ void LedConfigViewController::writeLive(int code, int32_t value) { m_writer->wri
 
 int LedConfigViewController::liveWritesPending() const { return m_writer->pending(); }
 
-QAbstractButton* LedConfigViewController::radio(int tag) const { return m_radios ? m_radios->button(tag) : nullptr; }
+QAbstractButton* LedConfigViewController::radio(int tag) const
+{
+    return m_radios ? m_radios->button(tag) : nullptr;
+}
 
 int LedConfigViewController::selectionOfRadioGroupView(const QWidget* view)
 {

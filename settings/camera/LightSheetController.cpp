@@ -27,7 +27,10 @@ LightSheetController::LightSheetController(const QString& nibName, QWidget* pare
 {
 }
 
-QString LightSheetController::description() const { return KOVLocalizedString(QStringLiteral("Status light")); }
+QString LightSheetController::description() const
+{
+    return KOVLocalizedString(QStringLiteral("Status light"));
+}
 
 void LightSheetController::loadView()
 {
@@ -61,15 +64,7 @@ void LightSheetController::fetch()
     const int flag = ability ? ability->isEnableLedOnOff : 0;
     std::fprintf(stderr, "isEnableLedOnOff = %d\n", flag);
     if (flag != 1) {
-        setActivity(true);
-        if (m_statusBtn)
-            m_statusBtn->hide();
-        if (m_statusTitle)
-            m_statusTitle->hide();
-        if (m_noSupportLab)
-            m_noSupportLab->show();
-        setSwitchState(SwitchState::NotSupported);
-        setActivity(false);
+        showNotSupported({ m_statusBtn, m_statusTitle }, m_noSupportLab);
         return;
     }
     fetchWith<QByteArray>(
@@ -84,7 +79,8 @@ void LightSheetController::onGetConfig(const QByteArray& reply)
         return;
     }
     if (m_statusBtn) {
-        const int index = m_statusBtn->findData(IntegerText::intValue(values->value(QStringLiteral("isEnable"))));
+        const int index
+            = m_statusBtn->findData(IntegerText::intValue(values->value(QStringLiteral("isEnable"))));
         if (index >= 0)
             m_statusBtn->setCurrentIndex(index);
     }

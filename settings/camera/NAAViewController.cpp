@@ -50,7 +50,8 @@ void NAAViewController::setSubView()
 
 void NAAViewController::fetch()
 {
-    fetchWith<QByteArray>(CameraXmlReply::reading(NET_CFG_NAA), [this](QByteArray& reply) { onGetConfig(reply); });
+    fetchWith<QByteArray>(
+        CameraXmlReply::reading(NET_CFG_NAA), [this](QByteArray& reply) { onGetConfig(reply); });
 }
 
 void NAAViewController::onGetConfig(const QByteArray& reply)
@@ -71,10 +72,11 @@ void NAAViewController::onGetConfig(const QByteArray& reply)
     if (m_naaButton)
         m_naaButton->setVisible(supported);
     if (m_noSupportNAALab)
-        m_noSupportNAALab->setText(
-            KOVLocalizedString(supported ? QStringLiteral("NAA_Support_Tip") : QStringLiteral("NAA_NoSupport")));
+        m_noSupportNAALab->setText(KOVLocalizedString(
+            supported ? QStringLiteral("NAA_Support_Tip") : QStringLiteral("NAA_NoSupport")));
     if (supported && m_naaButton)
-        m_naaButton->setCurrentIndex(IntegerText::intValue(values->value(QStringLiteral("enable"))) != 0 ? 1 : 0);
+        m_naaButton->setCurrentIndex(
+            IntegerText::intValue(values->value(QStringLiteral("enable"))) != 0 ? 1 : 0);
     setSwitchState(supported ? SwitchState::Shown : SwitchState::NotSupported);
 }
 

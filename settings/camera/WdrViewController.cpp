@@ -10,7 +10,6 @@
 
 #include <QFormLayout>
 
-
 WdrViewController::WdrViewController(const QString& nibName, QWidget* parent)
     : CameraSwitchViewController(nibName, parent)
 {
@@ -62,14 +61,7 @@ void WdrViewController::fetch()
     const std::optional<TvxAbility> ability = dispatchCenter().abilityOfDevice(device().get(), 0);
     const int platform = CommonModel::getPlatform(ability ? ability->model : 0);
     if (platform != 3 && platform != 4) {
-        setActivity(true);
-        for (QWidget* w : { static_cast<QWidget*>(m_wdrLab), static_cast<QWidget*>(m_wdrButton) })
-            if (w)
-                w->hide();
-        if (m_noSupportWdrLab)
-            m_noSupportWdrLab->show();
-        setSwitchState(SwitchState::NotSupported);
-        setActivity(false);
+        showNotSupported({ m_wdrLab, m_wdrButton }, m_noSupportWdrLab);
         return;
     }
     fetchWith<tagWdrValue>(CameraConfig::reading<tagWdrValue>(NET_CFG_WDR), [this](tagWdrValue& value) {

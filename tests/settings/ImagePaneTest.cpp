@@ -21,7 +21,8 @@ namespace {
     protected:
         ColorAdjustmentViewController* openImagePane(size_t index = kModel4500)
         {
-            auto* pane = openPane<ColorAdjustmentViewController>(QStringLiteral("ColorAdjustmentViewController"), index);
+            auto* pane = openPane<ColorAdjustmentViewController>(
+                QStringLiteral("ColorAdjustmentViewController"), index);
             EXPECT_TRUE(widgettest::showActive(pane));
             simulated(index).clearConfigRequests(); // the login's reads
             return pane;
@@ -47,7 +48,9 @@ namespace {
             opt.sliderPosition = value;
             opt.sliderValue = value;
             opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-            return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider).center();
+            return slider->style()
+                ->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider)
+                .center();
         }
         static void key(QWidget* widget, int k)
         {
@@ -60,7 +63,9 @@ namespace {
         {
             QStringList values;
             for (int tag = 0; tag < 5; ++tag)
-                values << QStringLiteral("%1/%2").arg(pane->slider(tag)->value()).arg(pane->valueLabel(tag)->text());
+                values << QStringLiteral("%1/%2")
+                              .arg(pane->slider(tag)->value())
+                              .arg(pane->valueLabel(tag)->text());
             return values;
         }
     };
@@ -70,7 +75,8 @@ namespace {
         ColorAdjustmentViewController* pane = readPane();
         EXPECT_EQ(pane->description(), text("ColorAdjustment_Title"));
         EXPECT_EQ(pane->option(), 0u);
-        // Hue, brightness, contrast, saturation, sharpness from hue, saturation, contrast, sharpness, brightness.
+        // Hue, brightness, contrast, saturation, sharpness from hue, saturation, contrast, sharpness,
+        // brightness.
         EXPECT_EQ(shown(pane), (QStringList { "11/11", "40/40", "33/33", "22/22", "44/44" }));
         EXPECT_TRUE(pane->mirrorBtn()->isChecked());
         EXPECT_FALSE(pane->flipBtn()->isChecked());
@@ -142,8 +148,9 @@ namespace {
         // Notices of mirror and flip {0, 3} and of the power frequency change the controls and write nothing.
         sendEvent(NET_EVENT_MIRROR_FLIP, MirrorFlipConfig { 0, 3 });
         sendEvent(NET_EVENT_POWER_FREQUENCY, PowerFrequency { 0 });
-        ASSERT_TRUE(kovtest::waitUntil(
-            [&] { return pane->flipBtn()->isChecked() && pane->powerFrequencyBtn()->currentData().toInt() == 0; }));
+        ASSERT_TRUE(kovtest::waitUntil([&] {
+            return pane->flipBtn()->isChecked() && pane->powerFrequencyBtn()->currentData().toInt() == 0;
+        }));
         EXPECT_FALSE(pane->mirrorBtn()->isChecked());
         flushMainQueue();
         EXPECT_EQ(writtenCodes(kModel4500), (std::vector<int> { NET_CFG_IMAGE_DEFAULT }));
@@ -154,7 +161,8 @@ namespace {
         ColorAdjustmentViewController* pane = readPane();
         const int id = pane->device()->uniqueId;
         const ImageParam dark { 1, 2, 3, 4, 5 };
-        postNotice(GatewayNotifications::kImageParamDidChange, id + 1, GatewayNotifications::kImageParam, bytesOf(dark));
+        postNotice(GatewayNotifications::kImageParamDidChange, id + 1, GatewayNotifications::kImageParam,
+            bytesOf(dark));
         postNotice(GatewayNotifications::kImageParamDidChange, id, GatewayNotifications::kImageParam,
             bytesOf(dark).left(16));
         postNotice(GatewayNotifications::kMirrorFlipDidChange, id, GatewayNotifications::kMirrorFlip,
@@ -170,7 +178,8 @@ namespace {
         QSlider* slider = pane->brightnessSlider();
         widgettest::press(slider, handleAt(slider, 40));
         ASSERT_TRUE(slider->isSliderDown());
-        postNotice(GatewayNotifications::kImageParamDidChange, id, GatewayNotifications::kImageParam, bytesOf(dark));
+        postNotice(
+            GatewayNotifications::kImageParamDidChange, id, GatewayNotifications::kImageParam, bytesOf(dark));
         flushMainQueue();
         EXPECT_EQ(shown(pane), (QStringList { "1/1", "40/40", "3/3", "2/2", "4/4" }));
         EXPECT_EQ(pane->imgParam().brightness, 5);
@@ -199,7 +208,8 @@ namespace {
         QSlider* slider = pane->brightnessSlider();
 
         // A slow write: the main queue keeps running meanwhile.
-        simulated(kModel4500).delayConfig(NET_CFG_BRIGHTNESS, ConfigAccess::Write, std::chrono::milliseconds(1500));
+        simulated(kModel4500)
+            .delayConfig(NET_CFG_BRIGHTNESS, ConfigAccess::Write, std::chrono::milliseconds(1500));
         slider->setFocus();
         key(slider, Qt::Key_Right);
         ASSERT_EQ(pane->liveWritesPending(), 1);

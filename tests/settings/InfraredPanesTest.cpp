@@ -52,7 +52,8 @@ namespace {
             QStringList parts;
             for (int f = 0; f < 4; ++f)
                 parts << QString::number(pane->popup(period, LEDViewController::Field(f))->currentIndex());
-            return parts.join(':') + (pane->isEnableSchedule(period) ? QStringLiteral(" on") : QStringLiteral(" off"));
+            return parts.join(':')
+                + (pane->isEnableSchedule(period) ? QStringLiteral(" on") : QStringLiteral(" off"));
         }
         static ScheduleInfraLedConfig schedule(std::array<std::array<int32_t, 4>, 3> periods)
         {
@@ -103,7 +104,8 @@ namespace {
         ASSERT_TRUE(kovtest::waitUntil([&] { return pane->manualZone()->isHidden(); }));
         savePicture(pane, QStringLiteral("LedConfigViewController_auto"));
         // No notice was written back.
-        EXPECT_EQ(writtenCodes(kModel4500), (std::vector<int> { NET_CFG_IR_LED_ON, NET_CFG_IR_LED_OFF, NET_CFG_IRCUT_MODE }));
+        EXPECT_EQ(writtenCodes(kModel4500),
+            (std::vector<int> { NET_CFG_IR_LED_ON, NET_CFG_IR_LED_OFF, NET_CFG_IRCUT_MODE }));
     }
 
     TEST_F(InfraredPanesTest, OutOfRangeStatesAndModesAndOtherDevicesNotices)
@@ -151,7 +153,8 @@ namespace {
 
     TEST_F(InfraredPanesTest, TheScheduleReadShowsPeriodsInUse)
     {
-        LEDViewController* pane = readSchedulePane(schedule({ { { 22, 0, 6, 0 }, { 8, 30, 17, 45 }, { 24, 61, 3, -1 } } }));
+        LEDViewController* pane
+            = readSchedulePane(schedule({ { { 22, 0, 6, 0 }, { 8, 30, 17, 45 }, { 24, 61, 3, -1 } } }));
         EXPECT_EQ(pane->description(), text("LED_Title"));
         EXPECT_EQ(pane->option(), uint64_t(SVCOptionRefresh | SVCOptionSave));
         EXPECT_EQ(pane->popup(1, LEDViewController::kBeginHour)->count(), 24);
@@ -176,9 +179,10 @@ namespace {
         };
         const Case cases[] = {
             { "equal start and end refused", P {}, 2, { 8, 30, 8, 30 }, true, P {} },
-            { "a minute later accepted", P {}, 2, { 8, 30, 8, 31 }, false, P { { {}, { 8, 30, 8, 31 }, {} } } },
-            { "unused periods sent as zeros", P { { { 1, 0, 2, 0 }, { 3, 0, 4, 0 }, {} } }, 3, { 5, 0, 6, 0 }, false,
-                P { { { 1, 0, 2, 0 }, { 3, 0, 4, 0 }, { 5, 0, 6, 0 } } } },
+            { "a minute later accepted", P {}, 2, { 8, 30, 8, 31 }, false,
+                P { { {}, { 8, 30, 8, 31 }, {} } } },
+            { "unused periods sent as zeros", P { { { 1, 0, 2, 0 }, { 3, 0, 4, 0 }, {} } }, 3, { 5, 0, 6, 0 },
+                false, P { { { 1, 0, 2, 0 }, { 3, 0, 4, 0 }, { 5, 0, 6, 0 } } } },
             { "22:00 to 06:00 kept untouched", P { { { 22, 0, 6, 0 }, {}, {} } }, 0, {}, false,
                 P { { { 22, 0, 6, 0 }, {}, {} } } },
             { "22:00 to 06:00 edited is checked", P { { { 22, 0, 6, 0 }, {}, {} } }, 1, { 22, 0, 6, 0 }, true,

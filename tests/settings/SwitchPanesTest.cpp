@@ -33,8 +33,8 @@ namespace {
             size_t camera;
             bool reads;
         };
-        for (const Case& c : { Case { kModel4500, true }, Case { kModel2500, false }, Case { kModel20000, true },
-                 Case { kModel30000, false } }) {
+        for (const Case& c : { Case { kModel4500, true }, Case { kModel2500, false },
+                 Case { kModel20000, true }, Case { kModel30000, false } }) {
             SCOPED_TRACE(simulated(c.camera).profile().name);
             setRecord(NET_CFG_WDR, tagWdrValue { 2 }, c.camera);
             auto* pane = open<WdrViewController>("WdrViewController", c.camera);
@@ -54,7 +54,8 @@ namespace {
                 EXPECT_EQ(pane->noSupportWdrLab()->text(), text("WDR_NoSupport"));
             // Save writes the switch shown, and nothing, silently, under the not-supported text.
             ASSERT_TRUE(saved(pane));
-            EXPECT_EQ(writtenValues(NET_CFG_WDR, c.camera), c.reads ? std::vector<int32_t> { 1 } : std::vector<int32_t> {});
+            EXPECT_EQ(writtenValues(NET_CFG_WDR, c.camera),
+                c.reads ? std::vector<int32_t> { 1 } : std::vector<int32_t> {});
             EXPECT_TRUE(dialogs->shown.empty());
             savePicture(pane, QStringLiteral("WdrViewController_%1").arg(c.reads ? "read" : "nosupport"));
         }
@@ -67,8 +68,10 @@ namespace {
         ASSERT_TRUE(fetched(pane));
         ASSERT_EQ(pane->wdrButton()->currentIndex(), 1);
         const int id = pane->device()->uniqueId;
-        postNotice(GatewayNotifications::kWdrChange, id + 1, GatewayNotifications::kWdrChangeKey, bytesOf(tagWdrValue { 0 }));
-        postNotice(GatewayNotifications::kWdrChange, id, GatewayNotifications::kWdrChangeKey, QByteArray(2, '\0'));
+        postNotice(GatewayNotifications::kWdrChange, id + 1, GatewayNotifications::kWdrChangeKey,
+            bytesOf(tagWdrValue { 0 }));
+        postNotice(
+            GatewayNotifications::kWdrChange, id, GatewayNotifications::kWdrChangeKey, QByteArray(2, '\0'));
         flushMainQueue();
         EXPECT_EQ(pane->wdrButton()->currentIndex(), 1);
         sendEvent(NET_EVENT_WDR, tagWdrValue { 0 });
