@@ -237,5 +237,27 @@ namespace {
         EXPECT_EQ(record<ImageParam>(NET_CFG_IMAGE_PARAM).brightness, 41);
     }
 
+    TEST_F(ImagePaneTest, APaneClosedWithWritesQueuedLetsThemRunAndHearsNoMore)
+    {
+        ColorAdjustmentViewController* pane = readPane();
+        simulated(kModel4500)
+            .delayConfig(NET_CFG_BRIGHTNESS, ConfigAccess::Write, std::chrono::milliseconds(300));
+        simulated(kModel4500).failConfig(NET_CFG_HUE, ConfigAccess::Write, -1);
+        QSlider* brightness = pane->brightnessSlider();
+        brightness->setFocus();
+        key(brightness, Qt::Key_Right);
+        pane->slider(ColorAdjustmentViewController::kHue)->setFocus();
+        key(pane->slider(ColorAdjustmentViewController::kHue), Qt::Key_Right);
+        // The sheet goes while both writes wait on the pane's queue.
+        panes.clear();
+        flushDeletes();
+        ASSERT_TRUE(liveWritesDone());
+        flushMainQueue();
+        EXPECT_EQ(writtenValues(NET_CFG_BRIGHTNESS), (std::vector<int32_t> { 41 }));
+        EXPECT_EQ(record<ImageParam>(NET_CFG_IMAGE_PARAM).brightness, 41);
+        // The failed write of a pane that went shows nothing.
+        EXPECT_TRUE(dialogs->shown.empty());
+    }
+
 } // namespace
 } // namespace settingstest

@@ -41,17 +41,19 @@ namespace {
             host.calls.clear();
             pane->fetch();
             // Without a request the busy state has ended already.
-            if (!c.reads)
+            if (!c.reads) {
                 EXPECT_EQ(host.calls, (std::vector<QString> { "willFetch", "didFetch" }));
+            }
             ASSERT_TRUE(waitIdle());
             EXPECT_EQ(requests(c.camera), c.reads ? QStringList { "read 102" } : QStringList {});
             EXPECT_EQ(pane->wdrButton()->isVisibleTo(pane), c.reads);
             EXPECT_EQ(pane->wdrLab()->isVisibleTo(pane), c.reads);
             EXPECT_EQ(pane->noSupportWdrLab()->isVisibleTo(pane), !c.reads);
-            if (c.reads)
+            if (c.reads) {
                 EXPECT_EQ(pane->wdrButton()->currentText(), text("KOV_Yes"));
-            else
+            } else {
                 EXPECT_EQ(pane->noSupportWdrLab()->text(), text("WDR_NoSupport"));
+            }
             // Save writes the switch shown, and nothing, silently, under the not-supported text.
             ASSERT_TRUE(saved(pane));
             EXPECT_EQ(writtenValues(NET_CFG_WDR, c.camera),
