@@ -42,6 +42,7 @@ namespace {
         = { { 3, 524288, 15 }, { 3, 262144, 15 }, { 1, 262144, 10 }, { 2, 131072, 10 } };
 
     bool inRange(int value, int low, int high) { return value >= low && value <= high; }
+    constexpr int32_t kIrCutModes = 3;
 
     bool isXmlCode(int code)
     {
@@ -420,6 +421,9 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
         mirrorChanged(false);
         return true;
     case NET_CFG_IRCUT_MODE: {
+        // The camera's modes: automatic, manual and scheduled.
+        if (value < 0 || value >= kIrCutModes)
+            return false;
         IRCutState s = recordAs<IRCutState>(NET_CFG_IRCUT_STATE);
         s.mode = value;
         storeAs(NET_CFG_IRCUT_STATE, s);
@@ -429,7 +433,8 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
     case NET_CFG_IR_LED_ON:
     case NET_CFG_IR_LED_OFF: {
         IRCutState s = recordAs<IRCutState>(NET_CFG_IRCUT_STATE);
-        s.state = code == NET_CFG_IR_LED_ON ? 1 : 0;
+        // The manual choice as the IR-cut state reports it: 0 lights on, 1 lights off.
+        s.state = code == NET_CFG_IR_LED_ON ? 0 : 1;
         storeAs(NET_CFG_IRCUT_STATE, s);
         events.push_back(eventOf(NET_EVENT_IRCUT_STATE, s));
         return true;

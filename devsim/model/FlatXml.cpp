@@ -96,8 +96,9 @@ std::string FlatXml::text(const XmlMap& values)
 
 std::string FlatXml::reply(int result, const XmlMap& values)
 {
+    // A "result" the values hold (steered) stands.
     XmlMap all = values;
-    all["result"] = std::to_string(result);
+    all.emplace("result", std::to_string(result));
     return text(all);
 }
 

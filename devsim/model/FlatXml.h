@@ -13,6 +13,7 @@ using XmlMap = std::map<std::string, std::string>;
 
 class FlatXml {
 public:
+    // The reply with `result`, unless the values hold a "result" of their own.
     static std::string reply(int result, const XmlMap& values);
     // The reply of a map that holds its own "result" (none when it holds none).
     static std::string text(const XmlMap& values);

@@ -1,6 +1,7 @@
 #include "settings/camera/CameraSettingPanes.h"
 
 #include "admin/SettingViewController.h"
+#include "settings/camera/ColorAdjustmentViewController.h"
 #include "settings/camera/DDNSViewController.h"
 #include "settings/camera/DeviceInfoViewController.h"
 #include "settings/camera/DeviceNameViewController.h"
@@ -11,7 +12,11 @@
 #include "settings/camera/EncodingParamViewController.h"
 #include "settings/camera/FtpViewController.h"
 #include "settings/camera/IPViewController.h"
+#include "settings/camera/LEDViewController.h"
+#include "settings/camera/LedConfigViewController.h"
+#include "settings/camera/LightSheetController.h"
 #include "settings/camera/LogStateViewController.h"
+#include "settings/camera/NAAViewController.h"
 #include "settings/camera/OnvifSheetController.h"
 #include "settings/camera/P2PViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
@@ -22,6 +27,7 @@
 #include "settings/camera/SystemTimeViewController.h"
 #include "settings/camera/UPnPViewController.h"
 #include "settings/camera/VoiceSheetController.h"
+#include "settings/camera/WdrViewController.h"
 #include "settings/camera/WifiConfigViewController.h"
 
 void CameraSettingPanes::registerClasses()
@@ -51,4 +57,11 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<SessionStateViewController>(QStringLiteral("SessionStateViewController"));
     registry.registerClass<DeviceUpgrateViewController>(QStringLiteral("DeviceUpgrateViewController"));
     registry.registerClass<DevicePatchViewController>(QStringLiteral("DevicePatchViewController"));
+    // Image and light panes.
+    registry.registerClass<ColorAdjustmentViewController>(QStringLiteral("ColorAdjustmentViewController"));
+    registry.registerClass<WdrViewController>(QStringLiteral("WdrViewController"));
+    registry.registerClass<NAAViewController>(QStringLiteral("NAAViewController"));
+    registry.registerClass<LedConfigViewController>(QStringLiteral("LedConfigViewController"));
+    registry.registerClass<LEDViewController>(QStringLiteral("LEDViewController"));
+    registry.registerClass<LightSheetController>(QStringLiteral("LightSheetController"));
 }

@@ -27,6 +27,8 @@ TEST(FlatXmlTest, RepliesReadBackWithTheirResultAndEscapes)
     std::string slot = xml;
     slot.resize(xml.size() + 32, '\0');
     EXPECT_EQ(FlatXml::parse(slot), back);
+    // A "result" the values hold stands (a steered reply).
+    EXPECT_EQ(FlatXml::parse(FlatXml::reply(0, { { "result", "-3" } }))->at("result"), "-3");
     // A map without a "result" writes none.
     EXPECT_EQ(FlatXml::text({ { "a", "1" } }).find("<result>"), std::string::npos);
 }
