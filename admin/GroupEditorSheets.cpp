@@ -41,8 +41,8 @@ public:
 void GroupEditorSheets::registerClasses()
 {
     auto& registry = GroupEditorSheetRegistry::shared();
-    registry.registerClass(
-        QStringLiteral("AddDeviceGroupSheetController"), [](QWidget* parent) -> std::unique_ptr<GroupEditorSheet> {
+    registry.registerClass(QStringLiteral("AddDeviceGroupSheetController"),
+        [](QWidget* parent) -> std::unique_ptr<GroupEditorSheet> {
             return std::make_unique<DeviceGroupEditor>(parent);
         });
     registry.registerClass(QStringLiteral("AddPollingGroupSheetController"),

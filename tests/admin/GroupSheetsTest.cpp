@@ -4,8 +4,8 @@
 
 #include "admin/AddDeviceGroupSheetController.h"
 #include "admin/AddPollingGroupSheetController.h"
-#include "admin/GroupEditorSheets.h"
 #include "admin/GroupEditorSheet.h"
+#include "admin/GroupEditorSheets.h"
 #include "core/db/KOVDatabase.h"
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
@@ -426,7 +426,8 @@ TEST_F(GroupSheetTest, TheLiveViewMakesBothSheetsByClassName)
     addDevice(QStringLiteral("Porch"), 1);
     QWidget window;
 
-    auto devices = GroupEditorSheetRegistry::shared().make(QStringLiteral("AddDeviceGroupSheetController"), &window);
+    auto devices
+        = GroupEditorSheetRegistry::shared().make(QStringLiteral("AddDeviceGroupSheetController"), &window);
     ASSERT_TRUE(devices);
     auto* deviceSheet = qobject_cast<AddDeviceGroupSheetController*>(&devices->dialog());
     ASSERT_NE(deviceSheet, nullptr);
@@ -438,7 +439,8 @@ TEST_F(GroupSheetTest, TheLiveViewMakesBothSheetsByClassName)
     ASSERT_EQ(devices->groupOutDevices().size(), 1);
     EXPECT_EQ(devices->groupOutDevices().first()->name, QStringLiteral("Porch"));
 
-    auto polling = GroupEditorSheetRegistry::shared().make(QStringLiteral("AddPollingGroupSheetController"), &window);
+    auto polling
+        = GroupEditorSheetRegistry::shared().make(QStringLiteral("AddPollingGroupSheetController"), &window);
     ASSERT_TRUE(polling);
     ASSERT_NE(qobject_cast<AddPollingGroupSheetController*>(&polling->dialog()), nullptr);
     const auto tour = std::make_shared<Group>(-1, QStringLiteral("Tour"), GroupTypePolling, QString());
