@@ -30,8 +30,10 @@ struct Reply {
     std::string body;
 };
 
-// One raw request; reads until the server closes.
-Reply get(const std::string& address, uint16_t port, const std::string& requestLine)
+// One raw request; reads until the server closes. `headArrived`, when given, is set once the
+// whole head has come.
+Reply get(const std::string& address, uint16_t port, const std::string& requestLine,
+    std::atomic<bool>* headArrived = nullptr)
 {
     Reply reply;
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -48,8 +50,11 @@ Reply get(const std::string& address, uint16_t port, const std::string& requestL
     std::string all;
     char buffer[65536];
     ssize_t n = 0;
-    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
         all.append(buffer, size_t(n));
+        if (headArrived && all.find("\r\n\r\n") != std::string::npos)
+            *headArrived = true;
+    }
     ::close(fd);
     const size_t split = all.find("\r\n\r\n");
     if (split == std::string::npos)
@@ -86,7 +91,10 @@ protected:
         });
     }
     SimDevice& device() { return sim.device(0); }
-    Reply ask(const std::string& line) { return get(device().address(), device().port(), line); }
+    Reply ask(const std::string& line, std::atomic<bool>* headArrived = nullptr)
+    {
+        return get(device().address(), device().port(), line, headArrived);
+    }
 
     Simulator sim { oneCamera() };
 };
@@ -137,12 +145,14 @@ TEST_F(SimHttpTest, AStalledBodyEndsWhenTheDeviceStops)
 {
     device().http().steer("", HttpSteering { 0, std::nullopt, std::chrono::hours(1) });
     std::atomic<bool> done { false };
+    std::atomic<bool> headArrived { false };
     Reply stalled;
     std::thread client([&] {
-        stalled = ask("GET /cfg/backup.bin HTTP/1.1");
+        stalled = ask("GET /cfg/backup.bin HTTP/1.1", &headArrived);
         done = true;
     });
-    while (device().http().paths().empty())
+    // The head is sent before the stall; the device stops while the body is held back.
+    while (!headArrived.load() && !done.load())
         std::this_thread::yield();
     EXPECT_FALSE(done.load());
     sim.stop();
