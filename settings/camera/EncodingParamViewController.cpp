@@ -93,9 +93,10 @@ void EncodingParamViewController::loadView()
             return p;
         };
         m_videoStreamTypeBtn[i] = popup("videoStreamType%1Btn");
+        QVector<PopUpTags::Item> configurations;
         for (int c = 0; c < kConfigurations; ++c)
-            PopUpTags::addItem(m_videoStreamTypeBtn[i],
-                KOVLocalizedString(QStringLiteral("EncodeParam_Config")).arg(c + 1), c);
+            configurations.append({ KOVLocalizedString(QStringLiteral("EncodeParam_Config")).arg(c + 1), c });
+        PopUpTags::fill(m_videoStreamTypeBtn[i], configurations);
         m_resolutionBtn[i] = popup("resolution%1Btn");
         m_bitRateBtn[i] = popup("bitRate%1Btn");
         m_frameRateBtn[i] = popup("frameRate%1Btn");
@@ -272,33 +273,32 @@ void EncodingParamViewController::initResolution(int stream)
     QComboBox* popup = resolutionBtn(stream);
     if (!offered || !popup)
         return;
-    popup->clear();
+    QVector<PopUpTags::Item> items;
     for (int code : EncodingOptionLists::resolutions(stream, m_streamInfo, *offered))
-        PopUpTags::addItem(popup, EncodingOptionLists::nameOfResolution(code), code);
+        items.append({ EncodingOptionLists::nameOfResolution(code), code });
+    PopUpTags::fill(popup, items);
 }
 
 void EncodingParamViewController::initBitRate()
 {
     for (int s = 0; s < kStreams; ++s) {
-        QComboBox* popup = bitRateBtn(s);
-        if (!popup)
-            continue;
-        popup->clear();
+        QVector<PopUpTags::Item> items;
         for (const QString& title : EncodingOptionLists::bitRateTitles(s, m_streamInfo))
-            PopUpTags::addItem(popup, title, EncodingOptionLists::bitRateWithByteFromString(title));
+            items.append({ title, EncodingOptionLists::bitRateWithByteFromString(title) });
+        PopUpTags::fill(bitRateBtn(s), items);
     }
 }
 
 void EncodingParamViewController::initFrameRate(int stream)
 {
-    const int resolution = PopUpTags::selectedTag(resolutionBtn(stream));
+    const int resolution = encoderArgsFromUI(stream).resolution;
     PopUpTags::setNumbers(
         frameRateBtn(stream), EncodingOptionLists::frameRateCount(stream, m_streamInfo.model, resolution));
 }
 
 void EncodingParamViewController::initSubFrameRateBtnWithStreamInfo(const StreamInfo& info)
 {
-    const int resolution = PopUpTags::selectedTag(resolutionBtn(1));
+    const int resolution = encoderArgsFromUI(1).resolution;
     PopUpTags::setNumbers(
         frameRateBtn(1), EncodingOptionLists::firstSubFrameRateCount(info.model, resolution));
 }
@@ -314,12 +314,18 @@ void EncodingParamViewController::initVBR()
             caption->setVisible(s == 0 || control.subStreamShown);
         }
         if (QComboBox* popup = isVBRBtn(s)) {
-            popup->clear();
+            QVector<PopUpTags::Item> items;
             for (const auto& item : control.items)
-                PopUpTags::addItem(popup, item.title, item.tag);
+                items.append({ item.title, item.tag });
+            PopUpTags::fill(popup, items);
             popup->setVisible(s == 0 || control.subStreamShown);
         }
     }
+}
+
+int EncodingParamViewController::activeConfiguration(int stream) const
+{
+    return PopUpTags::selectedTag(videoStreamTypeBtn(stream), PopUpTags::kNoTag);
 }
 
 int EncodingParamViewController::bitRate(int stream, int value) const
@@ -338,11 +344,10 @@ void EncodingParamViewController::setControlWithFrameRate(QComboBox* popup, int 
 
 void EncodingParamViewController::setControlWithTaggedRange(QComboBox* popup, int location, int length)
 {
-    if (!popup)
-        return;
-    popup->clear();
+    QVector<PopUpTags::Item> items;
     for (int value = location; value < location + length; ++value)
-        PopUpTags::addItem(popup, QStringLiteral("%1").arg(value, 2), value);
+        items.append({ QStringLiteral("%1").arg(value, 2), value });
+    PopUpTags::fill(popup, items);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -350,7 +355,9 @@ void EncodingParamViewController::setControlWithTaggedRange(QComboBox* popup, in
 
 void EncodingParamViewController::updateStreamEncoderArgsUI(int stream)
 {
-    const int idx = PopUpTags::selectedTag(videoStreamTypeBtn(stream));
+    // A value the camera holds that a pop-up has no item for selects nothing there; Save
+    // sends it back as read (encoderArgsFromUI).
+    const int idx = activeConfiguration(stream);
     if (!isConfiguration(idx))
         return;
     const VideoStreamListParam& list = m_lists[std::size_t(stream)];
@@ -365,11 +372,11 @@ void EncodingParamViewController::updateStreamEncoderArgsUI(int stream)
 
 void EncodingParamViewController::updateStreamEncoderExtArgsUI(int stream)
 {
-    const int idx = PopUpTags::selectedTag(videoStreamTypeBtn(stream));
+    const int idx = activeConfiguration(stream);
     if (!isConfiguration(idx))
         return;
     const bool lbr
-        = inRange(m_streamInfo.model, 5001, 5999) && PopUpTags::selectedTag(isVBRBtn(stream)) == kLowBitRate;
+        = inRange(m_streamInfo.model, 5001, 5999) && encoderArgsFromUI(stream).isVBR == kLowBitRate;
     m_lbr[std::size_t(stream)] = m_exts[std::size_t(stream)].lbrRatio[idx];
     setIsLBR(stream, lbr);
 }
@@ -377,19 +384,15 @@ void EncodingParamViewController::updateStreamEncoderExtArgsUI(int stream)
 void EncodingParamViewController::onResolutionChanged(int stream)
 {
     initFrameRate(stream);
-    QComboBox* popup = frameRateBtn(stream);
-    if (!popup || popup->count() == 0)
-        return;
-    const int idx = PopUpTags::selectedTag(videoStreamTypeBtn(stream));
-    const int wanted = isConfiguration(idx) ? m_lists[std::size_t(stream)].frameRate[idx] : 0;
-    if (!PopUpTags::selectItemWithTag(popup, wanted))
-        popup->setCurrentIndex(popup->count() - 1);
+    const int idx = activeConfiguration(stream);
+    if (isConfiguration(idx))
+        PopUpTags::selectItemWithTag(frameRateBtn(stream), m_lists[std::size_t(stream)].frameRate[idx]);
 }
 
 void EncodingParamViewController::onStreamTypeChanged(int stream)
 {
     updateStreamEncoderExtArgsUI(stream);
-    const int idx = PopUpTags::selectedTag(videoStreamTypeBtn(stream));
+    const int idx = activeConfiguration(stream);
     if (isConfiguration(idx) && inRange(m_streamInfo.model, 6000, 6999))
         enableStreamControls(stream, idx == kConfigurations - 1, stream == 0);
 }
@@ -398,9 +401,9 @@ void EncodingParamViewController::onVbrChange(int stream)
 {
     if (!m_isLBR[std::size_t(stream)])
         return;
-    const auto rate
-        = EncodingOptionLists::fixedLbrBitRate(stream, PopUpTags::selectedTag(resolutionBtn(stream)));
-    if (rate)
+    const auto rate = EncodingOptionLists::fixedLbrBitRate(stream, encoderArgsFromUI(stream).resolution);
+    // A fixed rate the pop-up does not offer leaves the rate shown as it is.
+    if (rate && PopUpTags::hasTag(bitRateBtn(stream), *rate))
         PopUpTags::selectItemWithTag(bitRateBtn(stream), *rate);
 }
 
@@ -447,22 +450,32 @@ void EncodingParamViewController::selectVideoStreamType(int stream)
 
 void EncodingParamViewController::vbrChanged(int stream) { updateStreamEncoderExtArgsUI(stream); }
 
-void EncodingParamViewController::resolutionChanged(int stream) { onResolutionChanged(stream); }
+void EncodingParamViewController::resolutionChanged(int stream)
+{
+    onResolutionChanged(stream);
+    // The operator's resolution rebuilt the frame rates: without the camera's rate among
+    // them the highest one offered is the new choice.
+    QComboBox* popup = frameRateBtn(stream);
+    if (popup && popup->currentIndex() < 0 && popup->count() > 0)
+        popup->setCurrentIndex(popup->count() - 1);
+}
 
 void EncodingParamViewController::nightVisionAction() { }
 
 VideoStreamParam EncodingParamViewController::encoderArgsFromUI(int stream) const
 {
     VideoStreamParam param {};
-    const int idx = PopUpTags::selectedTag(videoStreamTypeBtn(stream));
+    const int idx = activeConfiguration(stream);
     if (!isConfiguration(idx))
         return param;
+    // A pop-up that shows nothing gives the configuration's value as read.
+    const VideoStreamListParam& read = m_lists[std::size_t(stream)];
     param.streamType = idx;
-    param.resolution = PopUpTags::selectedTag(resolutionBtn(stream));
-    param.bitRate = PopUpTags::selectedTag(bitRateBtn(stream));
-    param.frameRate = PopUpTags::selectedTag(frameRateBtn(stream));
-    param.GOP = PopUpTags::selectedTag(gopBtn(stream));
-    param.isVBR = PopUpTags::selectedTag(isVBRBtn(stream));
+    param.resolution = PopUpTags::selectedTag(resolutionBtn(stream), read.resolution[idx]);
+    param.bitRate = PopUpTags::selectedTag(bitRateBtn(stream), read.bitRate[idx]);
+    param.frameRate = PopUpTags::selectedTag(frameRateBtn(stream), read.frameRate[idx]);
+    param.GOP = PopUpTags::selectedTag(gopBtn(stream), read.GOP[idx]);
+    param.isVBR = PopUpTags::selectedTag(isVBRBtn(stream), read.isVBR[idx]);
     return param;
 }
 
@@ -609,7 +622,7 @@ void EncodingParamViewController::push()
         const std::size_t i = std::size_t(s);
         save.params[i] = encoderArgsFromUI(s);
         save.lbr[i] = m_lbr[i];
-        save.streamType[i] = PopUpTags::selectedTag(videoStreamTypeBtn(s));
+        save.streamType[i] = activeConfiguration(s);
         save.listRead[i] = m_listRead[i];
     }
     save.writeNightVision = !hasNoNightVision(save.model) && m_nightVisionRead;

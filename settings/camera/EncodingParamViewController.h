@@ -46,7 +46,8 @@ public:
     void fetch() override;
     void push() override;
 
-    // The record of stream `stream` as its pop-ups show it; every field 0 when the
+    // The record of stream `stream` as its pop-ups show it, a pop-up that shows nothing
+    // giving the active configuration's value as read; every field 0 when the
     // configuration pop-up shows no index 0..3.
     VideoStreamParam encoderArgsFromUI(int stream) const;
     // Reads the XML reply of code 36/37 (at most `size` bytes, to the first NUL):
@@ -113,6 +114,8 @@ public:
     // ---- Showing
     void updateStreamEncoderArgsUI(int stream);
     void updateStreamEncoderExtArgsUI(int stream);
+    // Rebuilds the frame rates for the resolution shown and selects the configuration's
+    // rate; none when they lack it (resolutionChanged then takes the highest).
     void onResolutionChanged(int stream);
     void onStreamTypeChanged(int stream);
     void onVbrChange(int stream);
@@ -147,6 +150,8 @@ protected:
 
 private:
     struct Fetched;
+    // The configuration index the stream's pop-up shows; PopUpTags::kNoTag for none.
+    int activeConfiguration(int stream) const;
     void setIsLBR(int stream, bool lbr);
     void showFetched(const Fetched& fetched);
     void showNightVision(const Fetched& fetched);

@@ -7,7 +7,7 @@
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
 #include "settings/camera/NetViewController.h"
-#include "settings/camera/TaggedPopup.h"
+#include "settings/camera/PopUpTags.h"
 
 #include <QFormLayout>
 
@@ -85,7 +85,7 @@ void OnvifSheetController::loadView()
     m_authBtnLab = new QLabel(this);
     m_authBtn = new QComboBox(this);
     m_authBtn->setFixedWidth(NetViewController::kFieldWidth);
-    TaggedPopup::fill(m_authBtn,
+    PopUpTags::fill(m_authBtn,
         { { KOVLocalizedString(QStringLiteral("Onvif_Auth_Off")), 0 },
             { KOVLocalizedString(QStringLiteral("Onvif_Auth_On")), 1 } });
     form->addRow(m_authBtnLab, m_authBtn);
@@ -165,7 +165,7 @@ void OnvifSheetController::onGetConfig(const QByteArray& reply)
         return;
     m_authRead = true;
     m_reportedAuth = IntegerText::intValue(values->value(QStringLiteral("isEnable")));
-    TaggedPopup::select(m_authBtn, m_reportedAuth);
+    PopUpTags::selectItemWithTag(m_authBtn, m_reportedAuth);
 }
 
 void OnvifSheetController::fetch()
@@ -305,7 +305,7 @@ void OnvifSheetController::push()
     const bool sendAgent = kind == ModelClass::Agent && m_agentRead;
     const bool sendAuth = kind == ModelClass::Authentication && m_authRead;
     const bool agentOn = m_enableOnvifCheck->isChecked();
-    const std::int64_t authTag = TaggedPopup::tag(m_authBtn, m_reportedAuth);
+    const std::int64_t authTag = PopUpTags::selectedTag(m_authBtn, m_reportedAuth);
     const int steps = kRestartSteps;
     QPointer<OnvifSheetController> self(this);
     pushWith<bool>(

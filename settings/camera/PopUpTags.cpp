@@ -1,9 +1,12 @@
 #include "settings/camera/PopUpTags.h"
 
-void PopUpTags::addItem(QComboBox* popup, const QString& title, int tag)
+void PopUpTags::fill(QComboBox* popup, const QVector<Item>& items)
 {
-    if (popup)
-        popup->addItem(title, tag);
+    if (!popup)
+        return;
+    popup->clear();
+    for (const Item& item : items)
+        popup->addItem(item.first, item.second);
 }
 
 void PopUpTags::setNumbers(QComboBox* popup, int count)
@@ -20,17 +23,17 @@ bool PopUpTags::selectItemWithTag(QComboBox* popup, int tag)
     if (!popup)
         return false;
     const int index = popup->findData(tag);
-    if (index < 0)
-        return false;
     popup->setCurrentIndex(index);
-    return true;
+    return index >= 0;
 }
 
-int PopUpTags::selectedTag(const QComboBox* popup)
+bool PopUpTags::hasTag(const QComboBox* popup, int tag) { return popup && popup->findData(tag) >= 0; }
+
+int PopUpTags::selectedTag(const QComboBox* popup, int reported)
 {
     if (!popup || popup->currentIndex() < 0)
-        return kNoTag;
+        return reported;
     bool ok = false;
     const int tag = popup->currentData().toInt(&ok);
-    return ok ? tag : kNoTag;
+    return ok ? tag : reported;
 }

@@ -9,8 +9,8 @@
 #include "settings/camera/CameraConfig.h"
 #include "settings/camera/NetViewController.h"
 #include "settings/camera/PercentEscaping.h"
+#include "settings/camera/PopUpTags.h"
 #include "settings/camera/RecordText.h"
-#include "settings/camera/TaggedPopup.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -66,7 +66,7 @@ void SmtpViewController::loadView()
     m_smtpPort = field(new QLineEdit(this), KOV_KEY("Smtp_Port"));
     m_smtpTls = new QComboBox(this);
     m_smtpTls->setFixedWidth(NetViewController::kFieldWidth);
-    TaggedPopup::fill(m_smtpTls,
+    PopUpTags::fill(m_smtpTls,
         { { KOVLocalizedString(QStringLiteral("None")), 0 }, { QStringLiteral("SSL"), 1 },
             { QStringLiteral("TLS"), 2 } });
     form->addRow(new QLabel(KOVLocalizedString(QStringLiteral("Smtp_Security")), this), m_smtpTls);
@@ -221,7 +221,7 @@ void SmtpViewController::updateSmtpConfigUI()
     setIsNeedAuthen(c.isNeedAuth == 1);
     if (m_smtpPort)
         m_smtpPort->setText(QString::number(c.port));
-    TaggedPopup::select(m_smtpTls, c.tls);
+    PopUpTags::selectItemWithTag(m_smtpTls, c.tls);
     const QStringList receivers = shownText(c.reciever, sizeof c.reciever).split(QLatin1Char(','));
     for (int i = 0; i < kReceivers && i < receivers.size(); ++i)
         m_smtpReciever[i]->setText(receivers.at(i));
@@ -270,7 +270,7 @@ SMTPConfig SmtpViewController::smtpConfigFromUI() const
     c.isEnable = m_smtpEnable ? 1 : 0;
     c.isNeedAuth = m_smtpNeedAuth ? std::max(0, m_smtpNeedAuth->currentIndex()) : 0;
     c.port = IntegerText::intValue(m_smtpPort ? m_smtpPort->text() : QString());
-    c.tls = TaggedPopup::tag(m_smtpTls, m_smtpConfig.tls);
+    c.tls = PopUpTags::selectedTag(m_smtpTls, m_smtpConfig.tls);
     const struct {
         QString text;
         char* field;

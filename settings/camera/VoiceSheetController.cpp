@@ -5,7 +5,7 @@
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
 #include "settings/camera/NetViewController.h"
-#include "settings/camera/TaggedPopup.h"
+#include "settings/camera/PopUpTags.h"
 
 #include <QFormLayout>
 
@@ -27,7 +27,7 @@ void VoiceSheetController::loadView()
     m_tfPrompt = new QLabel(KOVLocalizedString(QStringLiteral("Voice_Prompt_Title")), this);
     m_statusBtn = new QComboBox(this);
     m_statusBtn->setFixedWidth(NetViewController::kFieldWidth);
-    TaggedPopup::fill(m_statusBtn,
+    PopUpTags::fill(m_statusBtn,
         { { KOVLocalizedString(QStringLiteral("Voice_Prompt_Off")), 0 },
             { KOVLocalizedString(QStringLiteral("Voice_Prompt_On")), 1 } });
     form->addRow(m_tfPrompt, m_statusBtn);
@@ -46,12 +46,12 @@ void VoiceSheetController::onGetConfig(const QByteArray& reply)
     if (!values || IntegerText::intValue(values->value(QStringLiteral("result"))) != 0)
         return;
     m_reported = IntegerText::intValue(values->value(QStringLiteral("isEnable")));
-    TaggedPopup::select(m_statusBtn, m_reported);
+    PopUpTags::selectItemWithTag(m_statusBtn, m_reported);
 }
 
 void VoiceSheetController::push()
 {
-    const std::int64_t value = TaggedPopup::tag(m_statusBtn, m_reported);
+    const std::int64_t value = PopUpTags::selectedTag(m_statusBtn, m_reported);
     pushWith<bool>(
         [value](const RequestContext& context) -> std::optional<bool> {
             if (!CameraConfig::setValue(context, NET_CFG_VOICE_PROMPT, value))

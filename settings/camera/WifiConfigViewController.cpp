@@ -5,7 +5,7 @@
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
 #include "settings/camera/NetViewController.h"
-#include "settings/camera/TaggedPopup.h"
+#include "settings/camera/PopUpTags.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -108,10 +108,10 @@ void WifiConfigViewController::loadView()
     form->addRow(new QLabel(KOVLocalizedString(QStringLiteral("WifiConfig_SSID")), formHost), m_ssidTF);
     m_encrypTypeBtn = new QComboBox(formHost);
     m_encrypTypeBtn->setFixedWidth(NetViewController::kFieldWidth);
-    QVector<TaggedPopup::Item> types;
+    QVector<PopUpTags::Item> types;
     for (int type = WIFI_ENCRYPT_NONE; type <= WIFI_ENCRYPT_WPA_WPA2; ++type)
         types.append({ stringFromEncrypType(type), type });
-    TaggedPopup::fill(m_encrypTypeBtn, types);
+    PopUpTags::fill(m_encrypTypeBtn, types);
     connect(m_encrypTypeBtn, &QComboBox::activated, this, [this] { encrypTypeSelect(); });
     form->addRow(
         new QLabel(KOVLocalizedString(QStringLiteral("WifiConfig_Encryption")), formHost), m_encrypTypeBtn);
@@ -123,10 +123,10 @@ void WifiConfigViewController::loadView()
     m_wepZone = new QWidget(m_pswView);
     auto* wep = NetViewController::paneForm(m_wepZone);
     const auto popup = [](QWidget* owner, QFormLayout* layout, const QString& caption,
-                           const QVector<TaggedPopup::Item>& items) {
+                           const QVector<PopUpTags::Item>& items) {
         auto* box = new QComboBox(owner);
         box->setFixedWidth(NetViewController::kFieldWidth);
-        TaggedPopup::fill(box, items);
+        PopUpTags::fill(box, items);
         layout->addRow(new QLabel(caption, owner), box);
         return box;
     };
@@ -136,7 +136,7 @@ void WifiConfigViewController::loadView()
             { KOVLocalizedString(QStringLiteral("WifiConfig_Auto")), 2 } });
     m_keyFormatBtn = popup(m_wepZone, wep, KOVLocalizedString(QStringLiteral("WifiConfig_KeyFormat")),
         { { KOVLocalizedString(QStringLiteral("WifiConfig_Hex")), 0 }, { QStringLiteral("ASCII"), 1 } });
-    QVector<TaggedPopup::Item> keys;
+    QVector<PopUpTags::Item> keys;
     for (int i = 0; i < kKeys; ++i)
         keys.append(
             { QStringLiteral("%1 %2").arg(KOVLocalizedString(QStringLiteral("WifiConfig_Key"))).arg(i + 1),
@@ -184,23 +184,23 @@ void WifiConfigViewController::updateWifiConfigUI()
 {
     const WifiConfig& c = m_wifiConfig;
     m_ssidTF->setText(safetyText(c.ssid));
-    TaggedPopup::select(m_encrypTypeBtn, c.encryptType);
+    PopUpTags::selectItemWithTag(m_encrypTypeBtn, c.encryptType);
     m_pskTF->setText(safetyText(c.psk));
-    TaggedPopup::select(m_authModeBtn, c.authMode);
-    TaggedPopup::select(m_keyFormatBtn, c.keyFormat);
-    TaggedPopup::select(m_defaultKeyBtn, c.defaultKey);
+    PopUpTags::selectItemWithTag(m_authModeBtn, c.authMode);
+    PopUpTags::selectItemWithTag(m_keyFormatBtn, c.keyFormat);
+    PopUpTags::selectItemWithTag(m_defaultKeyBtn, c.defaultKey);
     const char* keys[kKeys] = { c.key1, c.key2, c.key3, c.key4 };
     const int lengths[kKeys] = { c.key1Len, c.key2Len, c.key3Len, c.key4Len };
     for (int i = 0; i < kKeys; ++i) {
         m_keyTF[i]->setText(safetyText(keys[i], sizeof c.key1));
-        TaggedPopup::select(m_keyLenBtn[i], lengths[i]);
+        PopUpTags::selectItemWithTag(m_keyLenBtn[i], lengths[i]);
     }
     updatePswViewUI();
 }
 
 void WifiConfigViewController::updatePswViewUI()
 {
-    const int type = TaggedPopup::tag(m_encrypTypeBtn, m_wifiConfig.encryptType);
+    const int type = PopUpTags::selectedTag(m_encrypTypeBtn, m_wifiConfig.encryptType);
     // Both zones stay alive; the one the encryption has no use for is out of the area.
     m_wepZone->setHidden(type != WIFI_ENCRYPT_WEP);
     m_wpaZone->setHidden(!(type >= WIFI_ENCRYPT_WPA && type <= WIFI_ENCRYPT_WPA_WPA2));
@@ -212,14 +212,14 @@ std::optional<WifiSetting> WifiConfigViewController::wifiSettingFromUI() const
 {
     const WifiConfig& c = m_wifiConfig;
     WifiSetting s {};
-    s.encryptType = TaggedPopup::tag(m_encrypTypeBtn, c.encryptType);
-    s.authMode = TaggedPopup::tag(m_authModeBtn, c.authMode);
-    s.keyFormat = TaggedPopup::tag(m_keyFormatBtn, c.keyFormat);
-    s.defaultKey = TaggedPopup::tag(m_defaultKeyBtn, c.defaultKey);
-    s.key1Len = TaggedPopup::tag(m_keyLenBtn[0], c.key1Len);
-    s.key2Len = TaggedPopup::tag(m_keyLenBtn[1], c.key2Len);
-    s.key3Len = TaggedPopup::tag(m_keyLenBtn[2], c.key3Len);
-    s.key4Len = TaggedPopup::tag(m_keyLenBtn[3], c.key4Len);
+    s.encryptType = PopUpTags::selectedTag(m_encrypTypeBtn, c.encryptType);
+    s.authMode = PopUpTags::selectedTag(m_authModeBtn, c.authMode);
+    s.keyFormat = PopUpTags::selectedTag(m_keyFormatBtn, c.keyFormat);
+    s.defaultKey = PopUpTags::selectedTag(m_defaultKeyBtn, c.defaultKey);
+    s.key1Len = PopUpTags::selectedTag(m_keyLenBtn[0], c.key1Len);
+    s.key2Len = PopUpTags::selectedTag(m_keyLenBtn[1], c.key2Len);
+    s.key3Len = PopUpTags::selectedTag(m_keyLenBtn[2], c.key3Len);
+    s.key4Len = PopUpTags::selectedTag(m_keyLenBtn[3], c.key4Len);
     if (!putAscii(s.ssid, m_ssidTF->text()) || !putAscii(s.psk, m_pskTF->text())
         || !putAscii(s.key1, m_keyTF[0]->text()) || !putAscii(s.key2, m_keyTF[1]->text())
         || !putAscii(s.key3, m_keyTF[2]->text()) || !putAscii(s.key4, m_keyTF[3]->text()))

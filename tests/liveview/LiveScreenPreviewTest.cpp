@@ -186,30 +186,33 @@ TEST_F(LiveScreenPreview, AFailedStartIsRetriedOnTheNextOnlineReport)
         EXPECT_TRUE(streamsBecome(index, 0));
 }
 
-// Entries of 5, 10 and 15 s follow each other on one cell, each for its own dwell, while every
-// member streams; an entry whose channel left the tree is passed over without dwell; with every
-// entry's channel gone the group keeps its cell without stepping. Stopping it gives back every
-// member stream and leaves a member's own preview playing.
+// Entries of 10, 20 and 30 minutes follow each other on one cell, each for its own dwell, while
+// every member streams; an entry whose channel left the tree is passed over without dwell; with
+// every entry's channel gone the group keeps its cell without stepping. Stopping it gives back
+// every member stream and leaves a member's own preview playing. The dwells outlast any run of the
+// test, so only fire() steps the group, never the waits for the streams.
 TEST_F(LiveScreenPreview, APollingGroupStepsThroughItsEntriesEachForItsDwell)
 {
     storeAll();
     const auto tour = storePolling(QStringLiteral("Tour"),
-        { { channelIdOf(door), 5 }, { channelIdOf(yard), 10 }, { channelIdOf(hall), 15 } });
+        { { channelIdOf(door), 600 }, { channelIdOf(yard), 1200 }, { channelIdOf(hall), 1800 } });
     makeController();
     grid().setPageSize(4);
     for (const auto& device : { door, yard, hall })
         ASSERT_TRUE(deviceOnline(device));
     const auto group = treeGroup(tour->uniqueId);
     ASSERT_TRUE(group);
-    // The door plays by itself on cell 1 as well.
+    // The door plays by itself on cell 1 as well. The door's stream count says nothing of this
+    // start: the device counts the stream before the start completes, and the members share it.
     controller->performBeginPreview(treeChannel(channelIdOf(door)), 1);
+    ASSERT_TRUE(cellBecomes(1, VideoStatePlaying));
     controller->doubleClick(group);
     const auto polling = controller->pollingState(tour->uniqueId);
     ASSERT_EQ(polling->viewId, 0);
     const struct {
         std::shared_ptr<CDevice> shown;
         std::chrono::milliseconds dwell;
-    } steps[] = { { door, 5s }, { yard, 10s }, { hall, 15s }, { door, 5s } };
+    } steps[] = { { door, 10min }, { yard, 20min }, { hall, 30min }, { door, 10min } };
     for (const auto& step : steps) {
         ASSERT_TRUE(polling->timer);
         EXPECT_EQ(grid().channelWithViewId(0)->uniqueId, channelIdOf(step.shown));
@@ -227,10 +230,10 @@ TEST_F(LiveScreenPreview, APollingGroupStepsThroughItsEntriesEachForItsDwell)
     EXPECT_TRUE(streamsBecome(kYard, 0));
     polling->timer->fire();
     EXPECT_EQ(grid().channelWithViewId(0)->uniqueId, channelIdOf(hall));
-    EXPECT_EQ(polling->timer->interval(), 15s);
+    EXPECT_EQ(polling->timer->interval(), 30min);
     polling->timer->fire();
     EXPECT_EQ(grid().channelWithViewId(0)->uniqueId, channelIdOf(door));
-    EXPECT_EQ(polling->timer->interval(), 5s);
+    EXPECT_EQ(polling->timer->interval(), 10min);
 
     // Stopped from the tree: the members' streams go back, the door's own preview stays.
     controller->performStop(treeGroup(tour->uniqueId));

@@ -54,6 +54,11 @@ namespace {
                 << popup->objectName().toStdString() << " " << tag;
             action();
         }
+        // The tag of the item the pop-up shows; PopUpTags::kNoTag when it shows none.
+        static int shownTag(const QComboBox* popup)
+        {
+            return PopUpTags::selectedTag(popup, PopUpTags::kNoTag);
+        }
         static std::vector<int> tags(QComboBox* popup)
         {
             std::vector<int> values;
@@ -64,9 +69,8 @@ namespace {
         // The configuration stream `s` shows: resolution, bit rate, frame rate, GOP, rate control.
         static std::vector<int> shown(Pane* pane, int s)
         {
-            return { PopUpTags::selectedTag(pane->resolutionBtn(s)),
-                PopUpTags::selectedTag(pane->bitRateBtn(s)), PopUpTags::selectedTag(pane->frameRateBtn(s)),
-                PopUpTags::selectedTag(pane->gopBtn(s)), PopUpTags::selectedTag(pane->isVBRBtn(s)) };
+            return { shownTag(pane->resolutionBtn(s)), shownTag(pane->bitRateBtn(s)),
+                shownTag(pane->frameRateBtn(s)), shownTag(pane->gopBtn(s)), shownTag(pane->isVBRBtn(s)) };
         }
         void setActive(int code, int index, size_t camera = kPlain)
         {
@@ -129,8 +133,8 @@ namespace {
         EXPECT_EQ(pane->gopBtn(0)->itemText(0), "10");
 
         // The camera's defaults: main configuration 2 and sub configuration 1.
-        EXPECT_EQ(PopUpTags::selectedTag(pane->videoStreamTypeBtn(0)), 2);
-        EXPECT_EQ(PopUpTags::selectedTag(pane->videoStreamTypeBtn(1)), 1);
+        EXPECT_EQ(shownTag(pane->videoStreamTypeBtn(0)), 2);
+        EXPECT_EQ(shownTag(pane->videoStreamTypeBtn(1)), 1);
         EXPECT_EQ(shown(pane, 0), std::vector<int>({ 3, 1048576, 15, 50, 1 }));
         EXPECT_EQ(shown(pane, 1), std::vector<int>({ 3, 262144, 15, 50, 1 }));
         EXPECT_EQ(pane->frameRateBtn(0)->count(), 25);
@@ -179,10 +183,77 @@ namespace {
         simulated(kPlain).clearConfigSteering();
         Pane* again = openPaneOn<Pane>(QStringLiteral("EncodingParamViewController"), pane->device());
         ASSERT_TRUE(fetched(again));
-        EXPECT_EQ(PopUpTags::selectedTag(again->videoStreamTypeBtn(0)), 1);
+        EXPECT_EQ(shownTag(again->videoStreamTypeBtn(0)), 1);
         EXPECT_EQ(shown(again, 0), std::vector<int>({ 1, 524288, 12, 30, 0 }));
         EXPECT_EQ(again->lbr1(), 7);
         EXPECT_TRUE(again->nightVisonButton()->isChecked());
+    }
+
+    // A value the camera holds that the model's list has no item for: its pop-up shows
+    // nothing (not the list's first item), and a Save the operator changed nothing on
+    // writes it back as read. Only the operator's own resolution, which rebuilds the frame
+    // rates, replaces such a frame rate (with the highest one offered).
+    TEST_F(EncodingParamViewControllerTest, AValueTheListLacksIsWrittenBackAsRead)
+    {
+        // Model 1120, sensor 0: resolutions {0, 3, 1, 4, 2}, main bit rates 4M and below,
+        // frame rates 1..25 (sub 1..15), rate control 0 and 1. (Its GOP list holds every GOP
+        // the camera takes.)
+        const struct {
+            const char* what;
+            int stream;
+            const char* key; // of the active configuration's reply values
+            int value;
+            QComboBox* (Pane::*popup)(int) const;
+            int VideoStreamParam::*field;
+        } cases[] = {
+            { "resolution", 0, "resolution2", 9, &Pane::resolutionBtn, &VideoStreamParam::resolution },
+            // 8M snaps to 6M, which sensor 0 does not offer.
+            { "bit rate", 0, "bitRate2", 8388608, &Pane::bitRateBtn, &VideoStreamParam::bitRate },
+            { "frame rate", 0, "frameRate2", 60, &Pane::frameRateBtn, &VideoStreamParam::frameRate },
+            { "rate control", 0, "isVBR2", Pane::kLowBitRate, &Pane::isVBRBtn, &VideoStreamParam::isVBR },
+            { "sub frame rate", 1, "frameRate1", 40, &Pane::frameRateBtn, &VideoStreamParam::frameRate },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            dialogs->shown.clear();
+            simulated(kPlain).clearConfigSteering();
+            setActive(NET_CFG_MAIN_STREAM_TYPE, 2);
+            setActive(NET_CFG_SUB_STREAM_TYPE, 1);
+            kov::devsim::ConfigReplyEdit edit;
+            edit.values = { { c.key, std::to_string(c.value) } };
+            editReply(c.stream == 0 ? NET_CFG_MAIN_STREAM_PARAM : NET_CFG_SUB_STREAM_PARAM,
+                ConfigAccess::Read, edit);
+            Pane* pane = openEncodingPane();
+            ASSERT_TRUE(fetched(pane));
+            EXPECT_TRUE(dialogs->shown.empty());
+            EXPECT_EQ(shownTag((pane->*c.popup)(c.stream)), PopUpTags::kNoTag);
+            // The active configuration as the camera reported it.
+            const VideoStreamListParam& list
+                = c.stream == 0 ? pane->videoStreamListParam() : pane->videoSubStreamListParam();
+            const int idx = c.stream == 0 ? 2 : 1;
+            const VideoStreamParam read { idx, list.resolution[idx], list.bitRate[idx], list.frameRate[idx],
+                list.GOP[idx], list.isVBR[idx] };
+            EXPECT_EQ(read.*c.field, c.value);
+            ASSERT_TRUE(saved(pane));
+            EXPECT_TRUE(dialogs->shown.empty());
+            const auto written
+                = writesOf(c.stream == 0 ? NET_CFG_MAIN_STREAM_PARAM : NET_CFG_SUB_STREAM_PARAM);
+            ASSERT_FALSE(written.empty());
+            expectParam(slotAs<VideoStreamParam>(written.back(), 0), read);
+        }
+
+        simulated(kPlain).clearConfigSteering();
+        setActive(NET_CFG_MAIN_STREAM_TYPE, 2);
+        kov::devsim::ConfigReplyEdit fast;
+        fast.values = { { "frameRate2", "60" } };
+        editReply(NET_CFG_MAIN_STREAM_PARAM, ConfigAccess::Read, fast);
+        Pane* pane = openEncodingPane();
+        ASSERT_TRUE(fetched(pane));
+        EXPECT_EQ(shownTag(pane->frameRateBtn(0)), PopUpTags::kNoTag);
+        choose(pane->resolutionBtn(0), 1, [&] { pane->resolutionChanged(0); });
+        EXPECT_EQ(shownTag(pane->frameRateBtn(0)), 25);
+        ASSERT_TRUE(saved(pane));
+        EXPECT_EQ(slotAs<VideoStreamParam>(writesOf(NET_CFG_MAIN_STREAM_PARAM).back(), 0).frameRate, 25);
     }
 
     TEST_F(EncodingParamViewControllerTest, LbrShowsTheFixedRateOfTheResolutionAndKeepsItAfterVbr)
@@ -199,10 +270,10 @@ namespace {
 
         choose(pane->resolutionBtn(0), 7, [&] { pane->resolutionChanged(0); });
         EXPECT_EQ(pane->frameRateBtn(0)->count(), 25);
-        EXPECT_NE(PopUpTags::selectedTag(pane->bitRateBtn(0)), 4194304);
+        EXPECT_NE(shownTag(pane->bitRateBtn(0)), 4194304);
         choose(pane->isVBRBtn(0), Pane::kLowBitRate, [&] { pane->vbrChanged(0); });
         EXPECT_TRUE(pane->isLBR1());
-        EXPECT_EQ(PopUpTags::selectedTag(pane->bitRateBtn(0)), 4194304);
+        EXPECT_EQ(shownTag(pane->bitRateBtn(0)), 4194304);
         EXPECT_EQ(pane->bitRateBtn(0)->currentText(), "4M");
         choose(pane->isVBRBtn(0), Pane::kVariableBitRate, [&] { pane->vbrChanged(0); });
         EXPECT_FALSE(pane->isLBR1());
