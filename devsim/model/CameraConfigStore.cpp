@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -27,6 +28,18 @@ namespace {
     constexpr int kGopMin = 10;
     constexpr int kGopMax = 100;
     constexpr int kSlowestPtzSpeed = 4;
+    // The alarm settings a camera accepts: snapshot interval (seconds), trigger interval
+    // code (5..15 seconds), pre-record seconds; and what it starts with.
+    constexpr int kSnapIntervalMin = 1;
+    constexpr int kSnapIntervalMax = 5;
+    constexpr int kTriggerCodeMax = 10;
+    constexpr int kPreRecordMin = 1;
+    constexpr int kPreRecordMax = 5;
+    constexpr int32_t kDefaultSensitivity = 3;
+    constexpr int32_t kDefaultAlarmRecordSeconds = 30;
+    constexpr int64_t kWholeDay = (int64_t(1) << 48) - 1; // every half hour armed
+    constexpr int32_t kWholeGridRow = 0x3ff;
+    constexpr int32_t kWholePicture = 10000;
 
     // The four stored configurations of each stream a camera starts with, at resolution
     // codes and frame rates every demo model offers: resolution code, bits per second,
@@ -172,6 +185,31 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
     putText(exportName, 0, NET_CFG_XML_LEN, "config.bin");
     m_records[NET_CFG_EXPORT_CONFIG].assign(exportName.begin(), exportName.end());
 
+    // The alarms: motion (grid and rectangle record), sound and alarm recording armed all
+    // week over the whole picture, detection off; the time stamp and the name shown.
+    MotionDetectConfig grid {};
+    grid.snapInterval = kSnapIntervalMin;
+    grid.sensitivity = kDefaultSensitivity;
+    std::fill(std::begin(grid.schedules), std::end(grid.schedules), kWholeDay);
+    std::fill(std::begin(grid.areas), std::end(grid.areas), kWholeGridRow);
+    storeAs(NET_CFG_MOTION_DETECT, grid);
+    MotionDetectConfig1 zones {};
+    zones.snapInterval = kSnapIntervalMin;
+    std::fill(std::begin(zones.schedules), std::end(zones.schedules), kWholeDay);
+    zones.width[0] = kWholePicture;
+    zones.height[0] = kWholePicture;
+    zones.valid[0] = 1;
+    std::fill(std::begin(zones.sensitivity), std::end(zones.sensitivity), kDefaultSensitivity);
+    storeAs(NET_CFG_MOTION_DETECT1, zones);
+    tagAudioAlarmSetting sound {};
+    sound.audioAlarmSensitivity = kDefaultSensitivity;
+    sound.snapInterval = kSnapIntervalMin;
+    std::fill(std::begin(sound.schedule), std::end(sound.schedule), kWholeDay);
+    storeAs(NET_CFG_AUDIO_ALARM, sound);
+    storeAs(NET_CFG_ALARM_RECORD, AlarmRecordConfig { 0, kPreRecordMin, kDefaultAlarmRecordSeconds });
+    const int32_t osd[NET_CFG_OSD_VALUE_COUNT] = { 1, 1, 0, 0, 0 };
+    std::memcpy(m_records[NET_CFG_OSD].data(), osd, std::min(sizeof osd, m_records[NET_CFG_OSD].size()));
+
     m_xml[NET_CFG_STATUS_LED] = { { "isEnable", "1" } };
     m_xml[NET_CFG_VOICE_PROMPT] = { { "isEnable", "1" } };
     m_xml[NET_CFG_NAA] = { { "enable", "0" } };
@@ -224,10 +262,24 @@ void CameraConfigStore::setNetworkPlace(const std::string& address, uint16_t web
     storeAs(NET_CFG_PORT_INFO, ports);
 }
 
-void CameraConfigStore::setRecord(int code, const std::vector<uint8_t>& bytes) { m_records[code] = bytes; }
+void CameraConfigStore::setRecord(int code, const std::vector<uint8_t>& bytes)
+{
+    if (code == NET_CFG_PC_ALARM_FLAGS) {
+        int32_t word = 0;
+        std::memcpy(&word, bytes.data(), std::min(sizeof word, bytes.size()));
+        setXmlValue(NET_CFG_PC_ALARM_FLAGS_XML, "isEnablePCAudioAlarm", std::to_string(word));
+        return;
+    }
+    m_records[code] = bytes;
+}
 
 std::vector<uint8_t> CameraConfigStore::record(int code) const
 {
+    if (code == NET_CFG_PC_ALARM_FLAGS) {
+        const int32_t word = pcAlarmFlags();
+        const auto* p = reinterpret_cast<const uint8_t*>(&word);
+        return std::vector<uint8_t>(p, p + sizeof word);
+    }
     const auto it = m_records.find(code);
     return it == m_records.end() ? std::vector<uint8_t> {} : it->second;
 }
@@ -250,6 +302,12 @@ bool CameraConfigStore::read(
     if (answer.empty())
         return true;
     std::string& first = answer[0];
+    if (code == NET_CFG_PC_ALARM_FLAGS) {
+        // One flag word behind codes 81 and 108.
+        first.assign(first.size(), '\0');
+        putInt(first, 0, pcAlarmFlags());
+        return true;
+    }
     if (isXmlCode(code)) {
         first = textInto(FlatXml::reply(0, m_xml[code]), first.size());
         return true;
@@ -342,13 +400,37 @@ std::optional<int> CameraConfigStore::refusal(
 {
     const bool oneStream = inRange(m_model, 6200, 6203);
     const bool noNightVision = inRange(m_model, 5001, 5999) || inRange(m_model, 7000, 7999);
+    const bool rectangleMotion = inRange(m_model, 4001, 6000);
     if ((oneStream && (code == NET_CFG_SUB_STREAM_PARAM || code == NET_CFG_SUB_STREAM_TYPE))
-        || (noNightVision && code == NET_CFG_NIGHT_VISION))
+        || (noNightVision && code == NET_CFG_NIGHT_VISION)
+        || (code == NET_CFG_MOTION_DETECT && rectangleMotion)
+        || (code == NET_CFG_MOTION_DETECT1 && !rectangleMotion))
         return NET_RET_UNSUPPORTED;
     if (!write || slots.empty())
         return std::nullopt;
     const int32_t value = readInt(slots[0]);
+    // Snapshot interval and trigger interval code at their offsets in the record.
+    const auto alarmIntervals = [&](size_t snapOffset, size_t triggerOffset) -> std::optional<int> {
+        if (!inRange(readInt(slots[0], snapOffset), kSnapIntervalMin, kSnapIntervalMax)
+            || !inRange(readInt(slots[0], triggerOffset), 0, kTriggerCodeMax))
+            return NET_RET_PARAMETER_ERROR;
+        return std::nullopt;
+    };
     switch (code) {
+    case NET_CFG_MOTION_DETECT:
+        return alarmIntervals(
+            offsetof(MotionDetectConfig, snapInterval), offsetof(MotionDetectConfig, triggerInterval));
+    case NET_CFG_MOTION_DETECT1:
+        return alarmIntervals(
+            offsetof(MotionDetectConfig1, snapInterval), offsetof(MotionDetectConfig1, triggerInterval));
+    case NET_CFG_AUDIO_ALARM:
+        return alarmIntervals(
+            offsetof(tagAudioAlarmSetting, snapInterval), offsetof(tagAudioAlarmSetting, triggerInterval));
+    case NET_CFG_ALARM_RECORD:
+        return inRange(readInt(slots[0], offsetof(AlarmRecordConfig, preRecordTime)), kPreRecordMin,
+                   kPreRecordMax)
+            ? std::nullopt
+            : std::optional<int>(NET_RET_PARAMETER_ERROR);
     case NET_CFG_MAIN_STREAM_TYPE:
     case NET_CFG_SUB_STREAM_TYPE:
         return inRange(value, 0, kStreamConfigs - 1) ? std::nullopt
@@ -506,8 +588,9 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
     case NET_CFG_NAA:
         m_xml[code]["enable"] = std::to_string(value);
         return true;
+    case NET_CFG_PC_ALARM_FLAGS:
     case NET_CFG_PC_ALARM_FLAGS_XML:
-        m_xml[code]["isEnablePCAudioAlarm"] = std::to_string(value);
+        m_xml[NET_CFG_PC_ALARM_FLAGS_XML]["isEnablePCAudioAlarm"] = std::to_string(value);
         return true;
     case NET_CFG_RECORD_STREAM:
         m_xml[code]["chn"] = std::to_string(value);
@@ -544,6 +627,12 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
     else if (code == NET_CFG_WDR)
         events.push_back(eventOf(NET_EVENT_WDR, recordAs<tagWdrValue>(code)));
     return true;
+}
+
+int32_t CameraConfigStore::pcAlarmFlags() const
+{
+    return int32_t(
+        std::strtol(xmlValue(NET_CFG_PC_ALARM_FLAGS_XML, "isEnablePCAudioAlarm").c_str(), nullptr, 10));
 }
 
 std::string CameraConfigStore::xmlValue(int code, const std::string& key) const

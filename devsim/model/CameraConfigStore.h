@@ -46,8 +46,11 @@ public:
         PtzState& ptz, std::vector<DeviceEvent>& events);
     // The status a real camera of this model answers instead: a code its model lacks
     // (the sub stream of the one-stream models 6200..6203, night vision on models
-    // 5001..5999 and 7000..7999) or a value it does not take (a configuration index
-    // outside 0..3, a GOP outside 10..100, a PTZ speed outside 0..4). Nothing: answered.
+    // 5001..5999 and 7000..7999, the grid motion record on models 4001..6000 and the
+    // rectangle one on the others) or a value it does not take (a configuration index
+    // outside 0..3, a GOP outside 10..100, a PTZ speed outside 0..4, an alarm snapshot
+    // interval outside 1..5, a trigger code outside 0..10, a pre-record time outside
+    // 1..5). Nothing: answered.
     std::optional<int> refusal(int code, bool write, const std::vector<std::string>& slots) const;
 
     // Where the device listens: the address of the IP record and the web port of the port record.
@@ -70,6 +73,9 @@ private:
     bool writeWifi(const std::vector<std::string>& slots);
     // A mail or FTP test: the record kept (under the test's code), the reply in slot 1.
     void runServerTest(int code, std::vector<std::string>& answer);
+
+    // The PC-alarm flag word that codes 81 (plain) and 108 (XML) share.
+    int32_t pcAlarmFlags() const;
 
     template <typename T> T recordAs(int code) const;
     template <typename T> void storeAs(int code, const T& value);

@@ -21,6 +21,7 @@
 #include "settings/camera/P2PViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/PortViewController.h"
+#include "settings/camera/RecordAlarmViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
 #include "settings/camera/SessionStateViewController.h"
 #include "settings/camera/SmtpViewController.h"
@@ -64,4 +65,6 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<LedConfigViewController>(QStringLiteral("LedConfigViewController"));
     registry.registerClass<LEDViewController>(QStringLiteral("LEDViewController"));
     registry.registerClass<LightSheetController>(QStringLiteral("LightSheetController"));
+    // The alarm panes.
+    registry.registerClass<RecordAlarmViewController>(QStringLiteral("RecordAlarmViewController"));
 }
