@@ -17,6 +17,8 @@
 #include "settings/camera/LightSheetController.h"
 #include "settings/camera/LogStateViewController.h"
 #include "settings/camera/NAAViewController.h"
+#include "settings/camera/OSDMaskViewController.h"
+#include "settings/camera/OSDViewController.h"
 #include "settings/camera/OnvifSheetController.h"
 #include "settings/camera/P2PViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
@@ -67,4 +69,7 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<LightSheetController>(QStringLiteral("LightSheetController"));
     // The alarm panes.
     registry.registerClass<RecordAlarmViewController>(QStringLiteral("RecordAlarmViewController"));
+    // The on-screen display and privacy-zone panes.
+    registry.registerClass<OSDViewController>(QStringLiteral("OSDViewController"));
+    registry.registerClass<OSDMaskViewController>(QStringLiteral("OSDMaskViewController"));
 }
