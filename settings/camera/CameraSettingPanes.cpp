@@ -2,6 +2,7 @@
 
 #include "admin/SettingViewController.h"
 #include "settings/camera/ColorAdjustmentViewController.h"
+#include "settings/camera/AmbaMotionDetectViewController.h"
 #include "settings/camera/DDNSViewController.h"
 #include "settings/camera/DeviceInfoViewController.h"
 #include "settings/camera/DeviceNameViewController.h"
@@ -11,12 +12,14 @@
 #include "settings/camera/DeviceUpgrateViewController.h"
 #include "settings/camera/EncodingParamViewController.h"
 #include "settings/camera/FtpViewController.h"
+#include "settings/camera/HsMotionDetectViewController.h"
 #include "settings/camera/IPViewController.h"
 #include "settings/camera/LEDViewController.h"
 #include "settings/camera/LedConfigViewController.h"
 #include "settings/camera/LightSheetController.h"
 #include "settings/camera/LogStateViewController.h"
 #include "settings/camera/NAAViewController.h"
+#include "settings/camera/MotionDetectViewController.h"
 #include "settings/camera/OSDMaskViewController.h"
 #include "settings/camera/OSDViewController.h"
 #include "settings/camera/OnvifSheetController.h"
@@ -68,6 +71,9 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<LEDViewController>(QStringLiteral("LEDViewController"));
     registry.registerClass<LightSheetController>(QStringLiteral("LightSheetController"));
     // The alarm panes.
+    registry.registerClass<MotionDetectViewController>(QStringLiteral("MotionDetectViewController"));
+    registry.registerClass<HsMotionDetectViewController>(QStringLiteral("HsMotionDetectViewController"));
+    registry.registerClass<AmbaMotionDetectViewController>(QStringLiteral("AmbaMotionDetectViewController"));
     registry.registerClass<RecordAlarmViewController>(QStringLiteral("RecordAlarmViewController"));
     // The on-screen display and privacy-zone panes.
     registry.registerClass<OSDViewController>(QStringLiteral("OSDViewController"));
