@@ -30,6 +30,7 @@
 #include "settings/camera/RestoreToFactoryViewController.h"
 #include "settings/camera/SessionStateViewController.h"
 #include "settings/camera/SmtpViewController.h"
+#include "settings/camera/SoundDetectViewController.h"
 #include "settings/camera/SystemTimeViewController.h"
 #include "settings/camera/UPnPViewController.h"
 #include "settings/camera/VoiceSheetController.h"
@@ -74,6 +75,7 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<MotionDetectViewController>(QStringLiteral("MotionDetectViewController"));
     registry.registerClass<HsMotionDetectViewController>(QStringLiteral("HsMotionDetectViewController"));
     registry.registerClass<AmbaMotionDetectViewController>(QStringLiteral("AmbaMotionDetectViewController"));
+    registry.registerClass<SoundDetectViewController>(QStringLiteral("SoundDetectViewController"));
     registry.registerClass<RecordAlarmViewController>(QStringLiteral("RecordAlarmViewController"));
     // The on-screen display and privacy-zone panes.
     registry.registerClass<OSDViewController>(QStringLiteral("OSDViewController"));
