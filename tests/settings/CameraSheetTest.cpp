@@ -12,8 +12,11 @@
 #include "settings/camera/DeviceRebootViewController.h"
 #include "settings/camera/EncodingParamViewController.h"
 #include "settings/camera/IPViewController.h"
+#include "settings/camera/OSDMaskViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
+#include "settings/camera/editors/PrivacyCoverEditView.h"
+#include "settings/camera/editors/PrivacyCoverEditWindowController.h"
 
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -213,6 +216,59 @@ namespace {
         EXPECT_EQ(restored.ddnsServer, 0);
         EXPECT_STREQ(restored.hostName, "");
         EXPECT_STREQ(restored.factoryDDNS, "sn-lobby-1.ddns.kov-devices.example");
+    }
+
+    // A camera of model 5100 (with a privacy-zone pane) and one of model 1030 (without).
+    class PrivacySheetTest : public CameraSheetTest {
+    protected:
+        std::string deviceSet() const override
+        {
+            return R"({ "devices": [
+                { "kind": "camera", "name": "Gate", "model": 5100, "address": "127.0.0.1", "mac": "0012CC000601" },
+                { "kind": "camera", "name": "Shed", "model": 1030, "address": "127.0.0.1", "mac": "0012CC000602" }
+            ] })";
+        }
+    };
+
+    TEST_F(PrivacySheetTest, AMaskDrawnInTheEditorReachesTheCameraAndComesBack)
+    {
+        setRecord(NET_CFG_PRIVACY_MASK_ENABLE, std::int32_t(1));
+        openSheet(openCamera(0));
+        auto* pane = selectPane<OSDMaskViewController>("OSDMaskViewController");
+        ASSERT_NE(pane, nullptr);
+        ASSERT_FALSE(pane->privacyCoverEditBtn()->isHidden());
+        pane->privacyCoverEditBtn()->click();
+        PrivacyCoverEditWindowController* editor = pane->pcewc();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(kovtest::waitUntil([&] { return editor->isVisible(); }));
+        PrivacyCoverEditView* view = editor->privacyCoverEditView();
+        const QPointF from(view->width() * 0.3, view->height() * 0.3);
+        const QPointF to(view->width() * 0.7, view->height() * 0.6);
+        widgettest::press(view, from);
+        widgettest::move(view, (from + to) / 2, true);
+        widgettest::move(view, to, true);
+        widgettest::release(view, to);
+        editor->doneButton()->click();
+        const OsdMaskArea drawn = pane->osdMaskArea();
+        ASSERT_GT(drawn.x2[0] - drawn.x1[0], 0);
+        sheet->saveBtn()->click();
+        ASSERT_TRUE(waitIdle());
+        const OsdMaskArea stored = record<OsdMaskArea>(NET_CFG_PRIVACY_MASK_AREA);
+        EXPECT_EQ(std::memcmp(&stored, &drawn, sizeof drawn), 0);
+        pane->setOsdMaskArea(OsdMaskArea {});
+        sheet->refreshBtn()->click();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(std::memcmp(&pane->osdMaskArea(), &drawn, sizeof drawn), 0);
+        savePicture(sheet.get(), QStringLiteral("DeviceSettingSheet_OSDMaskViewController"));
+        EXPECT_TRUE(dialogs->shown.empty()) << dialogs->messages().join(", ").toStdString();
+        sheet->done(1);
+        sheet.reset();
+
+        openSheet(openCamera(1));
+        for (const auto& entry : sheet->entries()) {
+            for (const auto& item : entry.items)
+                EXPECT_NE(item.className, QStringLiteral("OSDMaskViewController"));
+        }
     }
 
 } // namespace
