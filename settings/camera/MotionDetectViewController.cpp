@@ -24,18 +24,6 @@ constexpr int kControlWidth = 160;
 constexpr std::int32_t kMotionSoundBit = NET_PC_ALARM_MOTION_SOUND;
 const char* const kTagProperty = "tag";
 
-// The sensitivity items: the camera's codes 1 (lowest) to 5 (highest), as the rectangle
-// editor's zone rows offer them.
-const char* const kSensitivityTitles[] = {
-    KOV_KEY("MotionSensitivity_Lowest"),
-    KOV_KEY("MotionSensitivity_Low"),
-    KOV_KEY("MotionSensitivity_Medium"),
-    KOV_KEY("MotionSensitivity_High"),
-    KOV_KEY("MotionSensitivity_Highest"),
-};
-static_assert(
-    std::size(kSensitivityTitles) == std::size(AmbaDetectComponentViewController::kSensitivityCodes));
-
 // Items titled "%lds" from `first` seconds on, tagged from `firstTag`.
 QVector<TaggedPopup::Item> secondsItems(int first, int count, int firstTag)
 {
@@ -113,9 +101,11 @@ void MotionDetectViewController::loadView()
 
     m_motionSensitivityBtn = popup("motionSensitivityBtn");
     QVector<TaggedPopup::Item> levels;
-    for (std::size_t i = 0; i < std::size(kSensitivityTitles); ++i)
-        levels.append({ KOVLocalizedString(QLatin1String(kSensitivityTitles[i])),
-            int(AmbaDetectComponentViewController::kSensitivityCodes[i]) });
+    // The camera's codes 1 (lowest) to 5 (highest), as the rectangle editor's zone rows offer them.
+    using Levels = AmbaDetectComponentViewController;
+    for (std::size_t i = 0; i < std::size(Levels::kSensitivityCodes); ++i)
+        levels.append({ KOVLocalizedString(QLatin1String(Levels::kSensitivityTitles[i])),
+            int(Levels::kSensitivityCodes[i]) });
     TaggedPopup::fill(m_motionSensitivityBtn, levels);
     m_motionSensitivityBtn->setCurrentIndex(-1);
     m_zone1

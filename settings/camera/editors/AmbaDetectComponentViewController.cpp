@@ -7,21 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace {
-
-// The popup titles, in the order of kSensitivityCodes.
-const char* const kSensitivityTitles[] = {
-    KOV_KEY("MotionSensitivity_Lowest"),
-    KOV_KEY("MotionSensitivity_Low"),
-    KOV_KEY("MotionSensitivity_Medium"),
-    KOV_KEY("MotionSensitivity_High"),
-    KOV_KEY("MotionSensitivity_Highest"),
-};
-static_assert(
-    std::size(kSensitivityTitles) == std::size(AmbaDetectComponentViewController::kSensitivityCodes));
-
-} // namespace
-
 AmbaDetectComponentViewController::AmbaDetectComponentViewController(
     const QString& nibName, std::int64_t index, QWidget* parent)
     : QWidget(parent)

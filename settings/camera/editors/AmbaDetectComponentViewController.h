@@ -4,9 +4,12 @@
 // number, the zone's switch and its sensitivity. `valid` follows the check box both
 // ways; the sensitivity popup's items carry the camera's sensitivity codes. Main thread only.
 
+#include "platform/foundation/Localization.h"
+
 #include <QWidget>
 
 #include <cstdint>
+#include <iterator>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +20,15 @@ class AmbaDetectComponentViewController : public QWidget {
 public:
     // The sensitivity codes of the rectangle record, lowest to highest.
     static constexpr std::int32_t kSensitivityCodes[] = { 1, 2, 3, 4, 5 };
+    // The keys of their titles, in the same order (the motion panes' sensitivity items too).
+    static constexpr const char* kSensitivityTitles[] = {
+        KOV_KEY("MotionSensitivity_Lowest"),
+        KOV_KEY("MotionSensitivity_Low"),
+        KOV_KEY("MotionSensitivity_Medium"),
+        KOV_KEY("MotionSensitivity_High"),
+        KOV_KEY("MotionSensitivity_Highest"),
+    };
+    static_assert(std::size(kSensitivityTitles) == std::size(kSensitivityCodes));
 
     AmbaDetectComponentViewController(const QString& nibName, std::int64_t index, QWidget* parent = nullptr);
 
