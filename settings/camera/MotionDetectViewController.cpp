@@ -6,7 +6,7 @@
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
 #include "settings/camera/EditorChannel.h"
-#include "settings/camera/TaggedPopup.h"
+#include "settings/camera/PopUpTags.h"
 #include "settings/camera/editors/AmbaDetectComponentViewController.h"
 #include "settings/camera/editors/AmbaDetectionAreaEditWindowController.h"
 #include "settings/camera/editors/HsDetectionAreaEditWindowController.h"
@@ -25,9 +25,9 @@ constexpr std::int32_t kMotionSoundBit = NET_PC_ALARM_MOTION_SOUND;
 const char* const kTagProperty = "tag";
 
 // Items titled "%lds" from `first` seconds on, tagged from `firstTag`.
-QVector<TaggedPopup::Item> secondsItems(int first, int count, int firstTag)
+QVector<PopUpTags::Item> secondsItems(int first, int count, int firstTag)
 {
-    QVector<TaggedPopup::Item> items;
+    QVector<PopUpTags::Item> items;
     for (int i = 0; i < count; ++i)
         items.append({ QString::asprintf("%lds", long(first + i)), firstTag + i });
     return items;
@@ -100,13 +100,13 @@ void MotionDetectViewController::loadView()
     column->addWidget(m_enableBtn);
 
     m_motionSensitivityBtn = popup("motionSensitivityBtn");
-    QVector<TaggedPopup::Item> levels;
+    QVector<PopUpTags::Item> levels;
     // The camera's codes 1 (lowest) to 5 (highest), as the rectangle editor's zone rows offer them.
     using Levels = AmbaDetectComponentViewController;
     for (std::size_t i = 0; i < std::size(Levels::kSensitivityCodes); ++i)
         levels.append({ KOVLocalizedString(QLatin1String(Levels::kSensitivityTitles[i])),
             int(Levels::kSensitivityCodes[i]) });
-    TaggedPopup::fill(m_motionSensitivityBtn, levels);
+    PopUpTags::fill(m_motionSensitivityBtn, levels);
     m_motionSensitivityBtn->setCurrentIndex(-1);
     m_zone1
         = row(this, KOVLocalizedString(QStringLiteral("MotionDetect_Sensitivity")), m_motionSensitivityBtn);
@@ -114,17 +114,17 @@ void MotionDetectViewController::loadView()
     column->addWidget(m_zone1);
 
     m_motionTriggerIntervalBtn = popup("motionTriggerIntervalBtn");
-    TaggedPopup::fill(m_motionTriggerIntervalBtn, secondsItems(kTriggerBaseSeconds, kTriggerCodes, 0));
+    PopUpTags::fill(m_motionTriggerIntervalBtn, secondsItems(kTriggerBaseSeconds, kTriggerCodes, 0));
     m_motionTriggerIntervalBtn->setCurrentIndex(-1);
     column->addWidget(row(this, KOVLocalizedString(QStringLiteral("MotionDetect_TriggerInterval")),
         m_motionTriggerIntervalBtn));
     m_snapIntervalBtn = popup("snapIntervalBtn");
-    TaggedPopup::fill(m_snapIntervalBtn, secondsItems(kSnapMin, kSnapMax - kSnapMin + 1, kSnapMin));
+    PopUpTags::fill(m_snapIntervalBtn, secondsItems(kSnapMin, kSnapMax - kSnapMin + 1, kSnapMin));
     m_snapIntervalBtn->setCurrentIndex(-1);
     m_snapRow = row(this, KOVLocalizedString(QStringLiteral("MotionDetect_SnapInterval")), m_snapIntervalBtn);
     column->addWidget(m_snapRow);
     m_recordTimeBtn = popup("recordTimeBtn");
-    TaggedPopup::fill(
+    PopUpTags::fill(
         m_recordTimeBtn, secondsItems(kRecordTimeMin, kRecordTimeMax - kRecordTimeMin + 1, kRecordTimeMin));
     m_recordTimeBtn->setCurrentIndex(-1);
     m_recordRow = row(this, KOVLocalizedString(QStringLiteral("MotionDetect_RecordTime")), m_recordTimeBtn);
@@ -250,17 +250,17 @@ void MotionDetectViewController::setIsEnableMotionDetect(bool enable) { m_enable
 void MotionDetectViewController::setRecordTime(int seconds)
 {
     m_recordTime = seconds;
-    TaggedPopup::select(m_recordTimeBtn, seconds);
+    PopUpTags::selectItemWithTag(m_recordTimeBtn, seconds);
 }
 
 int MotionDetectViewController::recordTimeFromUI() const
 {
-    return TaggedPopup::tag(m_recordTimeBtn, m_recordTime);
+    return PopUpTags::selectedTag(m_recordTimeBtn, m_recordTime);
 }
 
 void MotionDetectViewController::selectSensitivity(int tag)
 {
-    TaggedPopup::select(m_motionSensitivityBtn, tag);
+    PopUpTags::selectItemWithTag(m_motionSensitivityBtn, tag);
 }
 
 void MotionDetectViewController::showSchedules(const std::int64_t* schedules)
@@ -293,8 +293,8 @@ void MotionDetectViewController::updateUIWithHsMotionDetectConfig()
     updateLinkageUI(c.linkage);
     showSchedules(c.schedules);
     selectSensitivity(c.sensitivity);
-    TaggedPopup::select(m_motionTriggerIntervalBtn, c.triggerInterval);
-    TaggedPopup::select(m_snapIntervalBtn, c.snapInterval);
+    PopUpTags::selectItemWithTag(m_motionTriggerIntervalBtn, c.triggerInterval);
+    PopUpTags::selectItemWithTag(m_snapIntervalBtn, c.snapInterval);
 }
 
 void MotionDetectViewController::updateUIWithAmbaMotionDetectConfig()
@@ -304,8 +304,8 @@ void MotionDetectViewController::updateUIWithAmbaMotionDetectConfig()
     setIsEnableMotionDetect(c.isEnable != 0);
     updateLinkageUI(c.linkage);
     showSchedules(c.schedules);
-    TaggedPopup::select(m_motionTriggerIntervalBtn, c.triggerInterval);
-    TaggedPopup::select(m_snapIntervalBtn, c.snapInterval);
+    PopUpTags::selectItemWithTag(m_motionTriggerIntervalBtn, c.triggerInterval);
+    PopUpTags::selectItemWithTag(m_snapIntervalBtn, c.snapInterval);
 }
 
 MotionDetectConfig MotionDetectViewController::hsMotionDetectConfigFromUI() const
@@ -313,9 +313,9 @@ MotionDetectConfig MotionDetectViewController::hsMotionDetectConfigFromUI() cons
     MotionDetectConfig c = m_hsMotionDetectConfig;
     c.isEnable = isEnableMotionDetect() ? 1 : 0;
     c.linkage = linkageFromUI();
-    c.snapInterval = TaggedPopup::tag(m_snapIntervalBtn, c.snapInterval);
-    c.sensitivity = TaggedPopup::tag(m_motionSensitivityBtn, c.sensitivity);
-    c.triggerInterval = TaggedPopup::tag(m_motionTriggerIntervalBtn, c.triggerInterval);
+    c.snapInterval = PopUpTags::selectedTag(m_snapIntervalBtn, c.snapInterval);
+    c.sensitivity = PopUpTags::selectedTag(m_motionSensitivityBtn, c.sensitivity);
+    c.triggerInterval = PopUpTags::selectedTag(m_motionTriggerIntervalBtn, c.triggerInterval);
     c.reserved = 0;
     readSchedules(c.schedules);
     return c;
@@ -326,8 +326,8 @@ MotionDetectConfig1 MotionDetectViewController::ambaMotionDetectConfigFromUI() c
     MotionDetectConfig1 c = m_ambaMotionDetectConfig;
     c.isEnable = isEnableMotionDetect() ? 1 : 0;
     c.linkage = linkageFromUI();
-    c.snapInterval = TaggedPopup::tag(m_snapIntervalBtn, c.snapInterval);
-    c.triggerInterval = TaggedPopup::tag(m_motionTriggerIntervalBtn, c.triggerInterval);
+    c.snapInterval = PopUpTags::selectedTag(m_snapIntervalBtn, c.snapInterval);
+    c.triggerInterval = PopUpTags::selectedTag(m_motionTriggerIntervalBtn, c.triggerInterval);
     readSchedules(c.schedules);
     return c;
 }

@@ -4,7 +4,7 @@
 #include "gateway/DispatchCenter.h"
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
-#include "settings/camera/TaggedPopup.h"
+#include "settings/camera/PopUpTags.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -56,10 +56,10 @@ void RecordAlarmViewController::loadView()
     m_alarmTimeBtn = new QComboBox(this);
     m_alarmTimeBtn->setObjectName(QStringLiteral("alarmTimeBtn"));
     m_alarmTimeBtn->setFixedWidth(kControlWidth);
-    QVector<TaggedPopup::Item> lengths;
+    QVector<PopUpTags::Item> lengths;
     for (int seconds : kAlarmRecordSeconds)
         lengths.append({ QStringLiteral("%1s").arg(seconds), seconds });
-    TaggedPopup::fill(m_alarmTimeBtn, lengths);
+    PopUpTags::fill(m_alarmTimeBtn, lengths);
     m_alarmTimeBtn->setCurrentIndex(-1);
     form->addRow(QString(), m_enablePreRecordBtn);
     form->addRow(KOVLocalizedString(QStringLiteral("AlarmRecord_PreRecordTime")), m_preReocrdTimeBtn);
@@ -96,7 +96,7 @@ void RecordAlarmViewController::showRecord()
     // Item i stands for i + 1 seconds; a time past the list selects none.
     const int index = m_record.preRecordTime - 1;
     m_preReocrdTimeBtn->setCurrentIndex(index >= 0 && index < m_preReocrdTimeBtn->count() ? index : -1);
-    TaggedPopup::select(m_alarmTimeBtn, m_record.alarmRecordTime);
+    PopUpTags::selectItemWithTag(m_alarmTimeBtn, m_record.alarmRecordTime);
 }
 
 AlarmRecordConfig RecordAlarmViewController::recordFromUI() const
@@ -105,7 +105,7 @@ AlarmRecordConfig RecordAlarmViewController::recordFromUI() const
     record.isEnablePreRecord = isEnable() ? 1 : 0;
     if (m_preReocrdTimeBtn && m_preReocrdTimeBtn->currentIndex() >= 0)
         record.preRecordTime = m_preReocrdTimeBtn->currentIndex() + 1;
-    record.alarmRecordTime = TaggedPopup::tag(m_alarmTimeBtn, m_record.alarmRecordTime);
+    record.alarmRecordTime = PopUpTags::selectedTag(m_alarmTimeBtn, m_record.alarmRecordTime);
     return record;
 }
 

@@ -5,7 +5,7 @@
 #include "gateway/DispatchCenter.h"
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
-#include "settings/camera/TaggedPopup.h"
+#include "settings/camera/PopUpTags.h"
 
 #include <atomic>
 #include <memory>
@@ -46,8 +46,8 @@ void SoundDetectViewController::updateUIWithSoundDetectConfig()
     updateLinkageUI(c.linkage);
     showSchedules(c.schedule);
     selectSensitivity(c.audioAlarmSensitivity);
-    TaggedPopup::select(motionTriggerIntervalBtn(), c.triggerInterval);
-    TaggedPopup::select(snapIntervalBtn(), c.snapInterval);
+    PopUpTags::selectItemWithTag(motionTriggerIntervalBtn(), c.triggerInterval);
+    PopUpTags::selectItemWithTag(snapIntervalBtn(), c.snapInterval);
 }
 
 tagAudioAlarmSetting SoundDetectViewController::SoundDetectConfigFromUI() const
@@ -55,9 +55,9 @@ tagAudioAlarmSetting SoundDetectViewController::SoundDetectConfigFromUI() const
     tagAudioAlarmSetting c = m_tvxAudioAlarmSetting;
     c.isEnableAudioAlarm = isEnableMotionDetect() ? 1 : 0;
     c.linkage = linkageFromUI();
-    c.snapInterval = TaggedPopup::tag(snapIntervalBtn(), c.snapInterval);
-    c.audioAlarmSensitivity = TaggedPopup::tag(motionSensitivityBtn(), c.audioAlarmSensitivity);
-    c.triggerInterval = TaggedPopup::tag(motionTriggerIntervalBtn(), c.triggerInterval);
+    c.snapInterval = PopUpTags::selectedTag(snapIntervalBtn(), c.snapInterval);
+    c.audioAlarmSensitivity = PopUpTags::selectedTag(motionSensitivityBtn(), c.audioAlarmSensitivity);
+    c.triggerInterval = PopUpTags::selectedTag(motionTriggerIntervalBtn(), c.triggerInterval);
     c.reserved = 0;
     readSchedules(c.schedule);
     return c;
