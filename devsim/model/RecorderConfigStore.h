@@ -6,7 +6,10 @@
 // Answers -1: a channel or alarm type (0..4) out of range, the Wi-Fi channel
 // of a recorder without it, the format of a disk that is not listed, may not
 // be formatted or is being recorded to. A format leaves the disk a video disk
-// with all its space free. Not thread-safe: the owning device locks.
+// with all its space free. The encoding (NVR_CFG_STREAM_PARAM) is kept per channel
+// and stream; a stream marked not settable refuses its write with -12. The frame
+// rate travels one below the rate the stream runs at: a write stores its value plus
+// one, a read answers the rate. Not thread-safe: the owning device locks.
 
 #include "devsim/model/CameraConfigStore.h"
 #include "devsim/model/DeviceProfile.h"
@@ -15,6 +18,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,11 @@ public:
 
     void setValue(int code, int channel, const std::string& key, const std::string& value);
     std::string value(int code, int channel, const std::string& key) const;
+    // A value of the encoding of one channel's stream (0 main, 1 sub).
+    void setStreamValue(int channel, int stream, const std::string& key, const std::string& value);
+    std::string streamValue(int channel, int stream, const std::string& key) const;
+    // Whether the stream's encoding can be written (a refused write answers -12).
+    void setStreamSettable(int channel, int stream, bool settable);
 
 private:
     static constexpr int kFirstAlarmType = 0;
@@ -48,7 +57,9 @@ private:
     int m_channels = 0;
     int m_disks = 0;
     bool m_wifiChannel = true;
+    bool m_streamAbilities = true;
     std::map<std::pair<int, int>, XmlMap> m_maps;
+    std::set<int> m_unsettableStreams; // by stream key
 };
 
 } // namespace kov::devsim
