@@ -688,10 +688,10 @@ std::string SimDevice::recorderStreamValue(int channel, int stream, const std::s
     return m_recorderConfig.streamValue(channel, stream, key);
 }
 
-void SimDevice::setRecorderStreamSettable(int channel, int stream, bool settable)
+void SimDevice::setRecorderStreamResult(int channel, int stream, bool write, int result)
 {
     std::lock_guard lock(m_stateMutex);
-    m_recorderConfig.setStreamSettable(channel, stream, settable);
+    m_recorderConfig.setStreamResult(channel, stream, write, result);
 }
 
 std::vector<PtzCommandRecord> SimDevice::ptzCommands()

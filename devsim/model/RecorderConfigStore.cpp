@@ -250,12 +250,12 @@ std::string RecorderConfigStore::streamValue(int channel, int stream, const std:
     return value(NVR_CFG_STREAM_PARAM, streamKey(channel, stream), key);
 }
 
-void RecorderConfigStore::setStreamSettable(int channel, int stream, bool settable)
+void RecorderConfigStore::setStreamResult(int channel, int stream, bool write, int result)
 {
-    if (settable)
-        m_unsettableStreams.erase(streamKey(channel, stream));
+    if (result == 0)
+        m_streamResults.erase({ streamKey(channel, stream), write });
     else
-        m_unsettableStreams.insert(streamKey(channel, stream));
+        m_streamResults[{ streamKey(channel, stream), write }] = result;
 }
 
 std::string RecorderConfigStore::value(int code, int channel, const std::string& key) const
@@ -279,9 +279,13 @@ bool RecorderConfigStore::read(
         return true;
     }
     switch (code) {
-    case NVR_CFG_STREAM_PARAM:
-        reply = FlatXml::reply(0, map(code, streamKey(channel, intAt(input, 4))));
+    case NVR_CFG_STREAM_PARAM: {
+        const int stream = streamKey(channel, intAt(input, 4));
+        const auto refused = m_streamResults.find({ stream, false });
+        reply = refused != m_streamResults.end() ? FlatXml::reply(refused->second, {})
+                                                 : FlatXml::reply(0, map(code, stream));
         return true;
+    }
     case NVR_CFG_SYSTEM_TIME: {
         XmlMap m = map(code, 0);
         const std::time_t now = std::time(nullptr);
@@ -360,8 +364,8 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         return true;
     }
     const int stream = code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : 0;
-    if (code == NVR_CFG_STREAM_PARAM && m_unsettableStreams.count(stream)) {
-        reply = FlatXml::reply(-12, {});
+    if (code == NVR_CFG_STREAM_PARAM && m_streamResults.count({ stream, true })) {
+        reply = FlatXml::reply(m_streamResults.at({ stream, true }), {});
         return true;
     }
     XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? stream : channel);

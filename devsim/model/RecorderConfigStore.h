@@ -7,7 +7,8 @@
 // of a recorder without it, the format of a disk that is not listed, may not
 // be formatted or is being recorded to. A format leaves the disk a video disk
 // with all its space free. The encoding (NVR_CFG_STREAM_PARAM) is kept per channel
-// and stream; a stream marked not settable refuses its write with -12. The frame
+// and stream; a stream may be steered to refuse its reads or writes with a result of
+// its own (-12: the stream cannot be set). The frame
 // rate travels one below the rate the stream runs at: a write stores its value plus
 // one, a read answers the rate. Not thread-safe: the owning device locks.
 
@@ -18,7 +19,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,8 @@ public:
     // A value of the encoding of one channel's stream (0 main, 1 sub).
     void setStreamValue(int channel, int stream, const std::string& key, const std::string& value);
     std::string streamValue(int channel, int stream, const std::string& key) const;
-    // Whether the stream's encoding can be written (a refused write answers -12).
-    void setStreamSettable(int channel, int stream, bool settable);
+    // The result the stream's reads or writes answer, with no values (0 ends it).
+    void setStreamResult(int channel, int stream, bool write, int result);
 
 private:
     static constexpr int kFirstAlarmType = 0;
@@ -59,7 +59,7 @@ private:
     bool m_wifiChannel = true;
     bool m_streamAbilities = true;
     std::map<std::pair<int, int>, XmlMap> m_maps;
-    std::set<int> m_unsettableStreams; // by stream key
+    std::map<std::pair<int, bool>, int> m_streamResults; // by stream key and direction
 };
 
 } // namespace kov::devsim

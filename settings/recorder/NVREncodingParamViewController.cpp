@@ -8,6 +8,7 @@
 #include "settings/recorder/NVREncodingLists.h"
 #include "settings/recorder/RecorderConfig.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -68,6 +69,20 @@ void NVREncodingParamViewController::viewDidLoad()
                 control->hide();
         }
         setControlWithFrameRate(frameRateBtn(s), NVREncodingLists::kUnlistedFrameRate);
+        // A recorder keeps no stored configurations: the row of their pop-up goes, with
+        // its caption.
+        if (QComboBox* popup = videoStreamTypeBtn(s)) {
+            popup->hide();
+            auto* grid = popup->parentWidget() ? qobject_cast<QGridLayout*>(popup->parentWidget()->layout())
+                                               : nullptr;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            const int at = grid ? grid->indexOf(popup) : -1;
+            if (at >= 0) {
+                grid->getItemPosition(at, &row, &column, &rows, &columns);
+                if (QLayoutItem* caption = grid->itemAtPosition(row, 0); caption && caption->widget())
+                    caption->widget()->hide();
+            }
+        }
     }
 }
 

@@ -62,9 +62,11 @@ TEST(NVREncodingListsTest, StreamInfoFromJsonOrFromTheXmlPairs)
         const char* frameRates;
         const char* current;
     } cases[] = {
-        { "two objects", R"([{"MSRL":"1920*1080","MSBR":"4M","MSFR":25},{"MSRL":"1280*720","MSBR":"2M","MSFR":30}])",
+        { "two objects",
+            R"([{"MSRL":"1920*1080","MSBR":"4M","MSFR":25},{"MSRL":"1280*720","MSBR":"2M","MSFR":30}])",
             Lists::kMainStream, true, "1920*1080 1280*720", "4M 2M", "25 30", "1280*720" },
-        { "the sub stream's keys", R"([{"SSRL":"640*360","SSBR":"1M","SSFR":30},{"MSRL":"1920*1080","MSBR":"4M","MSFR":25}])",
+        { "the sub stream's keys",
+            R"([{"SSRL":"640*360","SSBR":"1M","SSFR":30},{"MSRL":"1920*1080","MSBR":"4M","MSFR":25}])",
             Lists::kSubStream, true, "640*360", "1M", "30", "1280*720" },
         { "an object missing an entry",
             R"([{"MSRL":"1920*1080","MSFR":25},{"MSRL":"1280*720","MSBR":"2M","MSFR":30},{"MSBR":"4M","MSFR":25}])",
@@ -74,8 +76,8 @@ TEST(NVREncodingListsTest, StreamInfoFromJsonOrFromTheXmlPairs)
             Lists::kMainStream, true, "a b c d e", "4M 4M 4M 4M 4M", "30 30 30 30 120", "1280*720" },
         // Without usable JSON the pairs give the list, largest first; 0 x 1080 and
         // 70000 x 70000 are no resolutions.
-        { "no JSON", std::nullopt, Lists::kMainStream, false, "1920X1080 1280X720 640X360 16384X1", "4M 4M 4M 4M",
-            "30 30 30 30", "1280X720" },
+        { "no JSON", std::nullopt, Lists::kMainStream, false, "1920X1080 1280X720 640X360 16384X1",
+            "4M 4M 4M 4M", "30 30 30 30", "1280X720" },
         { "empty text", QByteArray(), Lists::kMainStream, false, "1920X1080 1280X720 640X360 16384X1",
             "4M 4M 4M 4M", "30 30 30 30", "1280X720" },
         { "text that is no array", R"({"MSRL":"1920*1080","MSBR":"4M","MSFR":25})", Lists::kMainStream, false,
@@ -103,11 +105,12 @@ TEST(NVREncodingListsTest, XmlPairsReachRes100AndRes101AndSortByPixelCount)
 {
     // Eleven pairs, the last named "res100"/"res101"; the largest sides multiply beyond
     // 32 bits; equal counts keep the reply's order.
-    auto values = pairs({ { "320", "180" }, { "1", "1" }, { "2", "2" }, { "3", "3" }, { "4", "4" }, { "5", "5" },
-        { "6", "6" }, { "7", "7" }, { "180", "320" }, { "9", "9" }, { "16384", "16384" } });
+    auto values = pairs({ { "320", "180" }, { "1", "1" }, { "2", "2" }, { "3", "3" }, { "4", "4" },
+        { "5", "5" }, { "6", "6" }, { "7", "7" }, { "180", "320" }, { "9", "9" }, { "16384", "16384" } });
     NVRStreamInfo info;
     Lists::listsFromXml(info, RecorderReply(values));
-    EXPECT_EQ(joined(info.getResolutionArray()), "16384X16384 320X180 180X320 9X9 7X7 6X6 5X5 4X4 3X3 2X2 1X1");
+    EXPECT_EQ(
+        joined(info.getResolutionArray()), "16384X16384 320X180 180X320 9X9 7X7 6X6 5X5 4X4 3X3 2X2 1X1");
     // Nothing past res10.
     values.insert(QStringLiteral("res110"), QStringLiteral("8000"));
     values.insert(QStringLiteral("res111"), QStringLiteral("8000"));
