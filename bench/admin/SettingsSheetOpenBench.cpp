@@ -4,6 +4,8 @@
 // made until its first group's panes are shown. Three openings; the worst counts. The same
 // figure for showing a bare window of the same size is printed beside it as the reference.
 
+#include "bench/support/MainThreadStall.h"
+
 #include "admin/DeviceSettingPaneList.h"
 #include "admin/DeviceSettingSheetController.h"
 #include "admin/SettingViewController.h"
@@ -32,7 +34,6 @@ namespace {
 constexpr auto kDeviceInfoDelay = std::chrono::milliseconds(2000);
 constexpr int kOpenings = 3;
 constexpr int kLimitMs = 20000; // an opening that never shows its panes
-constexpr int kQuietStartMs = 50;
 constexpr int kReferenceShowMs = 300;
 
 const char* kDeviceSet = R"({ "devices": [
@@ -58,36 +59,6 @@ protected:
         layout->addStretch(1);
     }
 };
-
-// The largest gap between the ticks of a 1 ms timer while `open` runs and until `ready`,
-// with the main loop running as in the program.
-double longestStallMs(const std::function<void()>& open, const std::function<bool()>& ready)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    bool opened = false;
-    QEventLoop loop;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        // A quiet start, so that the first gaps are the timer's own; then the opening
-        // itself runs on the main thread between two ticks.
-        if (!opened && clock.elapsed() >= kQuietStartMs) {
-            opened = true;
-            QTimer::singleShot(0, open);
-        }
-        if ((opened && ready()) || clock.elapsed() > kLimitMs)
-            loop.quit();
-    });
-    ticker.start(1);
-    loop.exec();
-    return double(longest) / 1e6;
-}
 
 } // namespace
 
@@ -121,7 +92,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < kOpenings; ++i) {
         std::unique_ptr<QDialog> window;
         QElapsedTimer shown;
-        const double stall = longestStallMs(
+        const double stall = bench::longestStallMs(
             [&] {
                 window = std::make_unique<QDialog>();
                 window->resize(860, 560);
@@ -129,7 +100,7 @@ int main(int argc, char** argv)
                 shown.start();
             },
             // Long enough for its first paint.
-            [&] { return window && shown.elapsed() > kReferenceShowMs; });
+            [&] { return window && shown.elapsed() > kReferenceShowMs; }, kLimitMs);
         reference = std::max(reference, stall);
     }
 
@@ -148,7 +119,7 @@ int main(int argc, char** argv)
         }
         for (int i = 0; i < kOpenings; ++i) {
             std::unique_ptr<DeviceSettingSheetController> sheet;
-            const double stall = longestStallMs(
+            const double stall = bench::longestStallMs(
                 [&] {
                     sheet = std::make_unique<DeviceSettingSheetController>(
                         DeviceSettingSheetController::kNibName, recorder, center);
@@ -157,7 +128,8 @@ int main(int argc, char** argv)
                 [&] {
                     return sheet && sheet->tabView()->count() > 0
                         && SettingViewController::requestsInFlight() == 0;
-                });
+                },
+                kLimitMs);
             worst = std::max(worst, stall);
             sheet.reset();
         }
