@@ -4,6 +4,7 @@
 // made until its first group's panes are shown. Three openings; the worst counts. The same
 // figure for showing a bare window of the same size is printed beside it as the reference.
 
+#include "bench/support/FigureOutput.h"
 #include "bench/support/MainThreadStall.h"
 
 #include "admin/DeviceSettingPaneList.h"
@@ -27,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <unistd.h>
 
 namespace {
 
@@ -67,9 +67,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The sheet's diagnostic lines go to standard output: kept apart from the figures.
-    const int figures = dup(STDOUT_FILENO);
-    if (FILE* quiet = std::freopen("/dev/null", "w", stdout); !quiet)
+    bench::FigureOutput output;
+    if (!output.ok())
         return 1;
 
     std::string error;
@@ -141,9 +140,7 @@ int main(int argc, char** argv)
     TARVEX_NET_Cleanup();
     TARVEX_NVR_Cleanup();
 
-    std::fflush(stdout);
-    dup2(figures, STDOUT_FILENO);
-    close(figures);
+    output.figures();
     std::printf("settings_sheet_open_main_block_ms: %.1f\n", worst);
     std::printf("settings_sheet_open_reference_window_ms: %.1f\n", reference);
     std::fflush(stdout);
