@@ -303,8 +303,12 @@ void NVRImageAndInfaredLight::showChannelRead(const ChannelRead& read)
             allSliderEnable(true);
             m_btnImageDefault->setEnabled(true);
         } else {
+            // No values of another channel are claimed for this one.
             allSliderEnable(false);
             m_btnImageDefault->setEnabled(false);
+            for (QLabel* label : { m_hueValue.data(), m_brightnessValue.data(), m_contrastValue.data(),
+                     m_saturationValue.data(), m_sharpnessValue.data() })
+                label->clear();
             failed = true;
         }
     }

@@ -245,6 +245,7 @@ TEST_F(NVRImagePane, AFailedReadOrARefusedWriteAlertsAndReadsAgain)
     auto* pane = open();
     // The picture part stays disabled, the infrared part is usable.
     EXPECT_EQ(enabled(pane), "CMR--");
+    EXPECT_TRUE(pane->hueValue()->text().isEmpty());
     EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Get_Settings", "KOV_TimeOut") });
     savePicture(pane, QStringLiteral("nvr-image-colour-unread"));
     simulated(kEight).clearConfigSteering();
