@@ -5,6 +5,7 @@
 // channel, another device, a short payload), a failed read, a refused write, a fast drag
 // over slow writes, and a pane closed while its first reads wait.
 
+#include "tests/settings/GatewayNotices.h"
 #include "tests/settings/RecorderPaneFixture.h"
 
 #include "gateway/GatewayNotifications.h"
@@ -293,6 +294,7 @@ TEST_F(NVRImagePane, AFailedReadOrARefusedWriteAlertsAndReadsAgain)
 TEST_F(NVRImagePane, AFastDragEndsAtTheLastValueShown)
 {
     auto* pane = open();
+    GatewayNotices echoes(GatewayNotifications::kNvrImageSettingChange);
     simulated(kEight).delayConfig(NVR_CFG_COLOR, ConfigAccess::Write, std::chrono::milliseconds(50));
     // A hundred steps while the first write is on its way: the first, then the latest.
     for (int v = 1; v <= 100; ++v)
@@ -303,6 +305,10 @@ TEST_F(NVRImagePane, AFastDragEndsAtTheLastValueShown)
     EXPECT_EQ(writes[0].brightness, 1);
     EXPECT_EQ(writes[1].brightness, 100);
     EXPECT_EQ(value(NVR_CFG_COLOR, "brightness", 2, kEight), "100");
+    // The recorder's notices of both writes come in order: the slider ends where it was left.
+    EXPECT_TRUE(kovtest::waitUntil([&] { return echoes.all().size() == 2; }));
+    drain(*pane->device());
+    flushMainQueue();
     EXPECT_EQ(pane->hsBrightness()->value(), 100);
 }
 
