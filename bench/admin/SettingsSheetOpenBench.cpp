@@ -4,6 +4,9 @@
 // made until its first group's panes are shown. Three openings; the worst counts. The same
 // figure for showing a bare window of the same size is printed beside it as the reference.
 
+#include "bench/support/FigureOutput.h"
+#include "bench/support/MainThreadStall.h"
+
 #include "admin/DeviceSettingPaneList.h"
 #include "admin/DeviceSettingSheetController.h"
 #include "admin/SettingViewController.h"
@@ -25,14 +28,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <unistd.h>
 
 namespace {
 
 constexpr auto kDeviceInfoDelay = std::chrono::milliseconds(2000);
 constexpr int kOpenings = 3;
 constexpr int kLimitMs = 20000; // an opening that never shows its panes
-constexpr int kQuietStartMs = 50;
 constexpr int kReferenceShowMs = 300;
 
 const char* kDeviceSet = R"({ "devices": [
@@ -59,36 +60,6 @@ protected:
     }
 };
 
-// The largest gap between the ticks of a 1 ms timer while `open` runs and until `ready`,
-// with the main loop running as in the program.
-double longestStallMs(const std::function<void()>& open, const std::function<bool()>& ready)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    bool opened = false;
-    QEventLoop loop;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        // A quiet start, so that the first gaps are the timer's own; then the opening
-        // itself runs on the main thread between two ticks.
-        if (!opened && clock.elapsed() >= kQuietStartMs) {
-            opened = true;
-            QTimer::singleShot(0, open);
-        }
-        if ((opened && ready()) || clock.elapsed() > kLimitMs)
-            loop.quit();
-    });
-    ticker.start(1);
-    loop.exec();
-    return double(longest) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,9 +67,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The sheet's diagnostic lines go to standard output: kept apart from the figures.
-    const int figures = dup(STDOUT_FILENO);
-    if (FILE* quiet = std::freopen("/dev/null", "w", stdout); !quiet)
+    bench::FigureOutput output;
+    if (!output.ok())
         return 1;
 
     std::string error;
@@ -121,7 +91,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < kOpenings; ++i) {
         std::unique_ptr<QDialog> window;
         QElapsedTimer shown;
-        const double stall = longestStallMs(
+        const double stall = bench::longestStallMs(
             [&] {
                 window = std::make_unique<QDialog>();
                 window->resize(860, 560);
@@ -129,7 +99,7 @@ int main(int argc, char** argv)
                 shown.start();
             },
             // Long enough for its first paint.
-            [&] { return window && shown.elapsed() > kReferenceShowMs; });
+            [&] { return window && shown.elapsed() > kReferenceShowMs; }, kLimitMs);
         reference = std::max(reference, stall);
     }
 
@@ -148,7 +118,7 @@ int main(int argc, char** argv)
         }
         for (int i = 0; i < kOpenings; ++i) {
             std::unique_ptr<DeviceSettingSheetController> sheet;
-            const double stall = longestStallMs(
+            const double stall = bench::longestStallMs(
                 [&] {
                     sheet = std::make_unique<DeviceSettingSheetController>(
                         DeviceSettingSheetController::kNibName, recorder, center);
@@ -157,7 +127,8 @@ int main(int argc, char** argv)
                 [&] {
                     return sheet && sheet->tabView()->count() > 0
                         && SettingViewController::requestsInFlight() == 0;
-                });
+                },
+                kLimitMs);
             worst = std::max(worst, stall);
             sheet.reset();
         }
@@ -169,9 +140,7 @@ int main(int argc, char** argv)
     TARVEX_NET_Cleanup();
     TARVEX_NVR_Cleanup();
 
-    std::fflush(stdout);
-    dup2(figures, STDOUT_FILENO);
-    close(figures);
+    output.figures();
     std::printf("settings_sheet_open_main_block_ms: %.1f\n", worst);
     std::printf("settings_sheet_open_reference_window_ms: %.1f\n", reference);
     std::fflush(stdout);

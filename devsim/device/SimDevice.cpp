@@ -675,6 +675,25 @@ std::string SimDevice::recorderValue(int code, int channel, const std::string& k
     return m_recorderConfig.value(code, channel, key);
 }
 
+void SimDevice::setRecorderStreamValue(
+    int channel, int stream, const std::string& key, const std::string& value)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_recorderConfig.setStreamValue(channel, stream, key, value);
+}
+
+std::string SimDevice::recorderStreamValue(int channel, int stream, const std::string& key)
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_recorderConfig.streamValue(channel, stream, key);
+}
+
+void SimDevice::setRecorderStreamResult(int channel, int stream, bool write, int result)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_recorderConfig.setStreamResult(channel, stream, write, result);
+}
+
 std::vector<PtzCommandRecord> SimDevice::ptzCommands()
 {
     std::lock_guard lock(m_stateMutex);

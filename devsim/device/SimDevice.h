@@ -122,6 +122,12 @@ public:
     void setWifiAccessPoints(std::vector<std::string> accessPoints);
     void setRecorderValue(int code, int channel, const std::string& key, const std::string& value);
     std::string recorderValue(int code, int channel, const std::string& key);
+    // A value of the encoding of a recorder channel's stream (0 main, 1 sub), and the
+    // result its reads or writes answer instead of their values (0 ends it; -12: the
+    // stream cannot be set).
+    void setRecorderStreamValue(int channel, int stream, const std::string& key, const std::string& value);
+    std::string recorderStreamValue(int channel, int stream, const std::string& key);
+    void setRecorderStreamResult(int channel, int stream, bool write, int result);
     // Record searches find nothing while hidden.
     void setRecordsHidden(bool hidden) { m_recordsHidden = hidden; }
     // A download ends with a failure after this share of its bytes (0: never).

@@ -88,6 +88,11 @@ struct DeviceProfile {
     std::vector<DiskProfile> disks { DiskProfile {} };
     // Whether a recorder has the Wi-Fi channel setting (without it, reads answer -1).
     bool wifiChannel = true;
+    // Whether a recorder answers its channels' stream abilities (NVR_CFG_STREAM_ABILITY) as
+    // JSON; without them the ability read answers nothing and the stream reads
+    // (NVR_CFG_STREAM_PARAM) list the resolutions as "res%d0"/"res%d1" pairs. Unless the set
+    // says otherwise, a "QR2260XC" recorder has none.
+    bool streamAbilities = true;
 
     // The factory DDNS domain, made from the serial number: its letters and
     // digits in lower case, other characters as '-', under the maker's zone.

@@ -211,9 +211,11 @@ namespace {
 
         if (d.kind == DeviceKind::Recorder) {
             d.channelCount = 4;
+            d.streamAbilities = d.modelName != "QR2260XC";
             if (!number(o, "channels", 1, DeviceSetReader::kMaxChannels, d.channelCount, error, where)
                 || !readDisks(o, d.disks, error, where)
-                || !flag(o, "wifiChannel", d.wifiChannel, error, where))
+                || !flag(o, "wifiChannel", d.wifiChannel, error, where)
+                || !flag(o, "streamAbilities", d.streamAbilities, error, where))
                 return std::nullopt;
             for (int c = 0; c < d.channelCount; ++c) {
                 ChannelProfile ch;

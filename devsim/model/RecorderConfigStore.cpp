@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -32,6 +33,42 @@ namespace {
 
     // The encoding of a recorder channel is kept per channel and stream.
     int streamKey(int channel, int stream) { return channel * 2 + (stream == NET_STREAM_SUB ? 1 : 0); }
+
+    // What the streams of every channel support: resolution title, bit-rate title of its
+    // maximum, maximum frame rate.
+    struct StreamAbility {
+        const char* resolution;
+        const char* bitRate;
+        int frameRate;
+    };
+    const StreamAbility kMainAbilities[] = { { "1920*1080", "4M", 25 }, { "1280*720", "2M", 30 } };
+    const StreamAbility kSubAbilities[] = { { "640*360", "1M", 30 }, { "320*180", "512K", 30 } };
+    // The same resolutions as "res%d0"/"res%d1" pairs, for a recorder without the
+    // abilities; not in order of size.
+    const std::pair<int, int> kMainPairs[] = { { 1280, 720 }, { 1920, 1080 }, { 640, 360 } };
+    const std::pair<int, int> kSubPairs[] = { { 320, 180 }, { 640, 360 } };
+
+    template <size_t N>
+    std::string abilityJson(const StreamAbility (&abilities)[N], const std::string& prefix)
+    {
+        std::string json = "[";
+        for (size_t i = 0; i < N; ++i) {
+            if (i > 0)
+                json += ",";
+            json += "{\"" + prefix + "RL\":\"" + abilities[i].resolution + "\",\"" + prefix + "BR\":\""
+                + abilities[i].bitRate + "\",\"" + prefix + "FR\":" + std::to_string(abilities[i].frameRate)
+                + "}";
+        }
+        return json + "]";
+    }
+
+    template <size_t N> void addPairs(XmlMap& m, const std::pair<int, int> (&pairs)[N])
+    {
+        for (size_t i = 0; i < N; ++i) {
+            m["res" + std::to_string(i) + "0"] = std::to_string(pairs[i].first);
+            m["res" + std::to_string(i) + "1"] = std::to_string(pairs[i].second);
+        }
+    }
 
     // NVR_CFG_PTZ_SPEED writes the speed first, then the channel.
     int channelOfWrite(int code, const std::string& input)
@@ -68,6 +105,7 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
     : m_channels(profile.channelCount)
     , m_disks(int(std::min(profile.disks.size(), DeviceProfile::kMaxDisks)))
     , m_wifiChannel(profile.wifiChannel)
+    , m_streamAbilities(profile.streamAbilities)
 {
     map(NVR_CFG_AUTO_MAINTENANCE, 0)
         = { { "date", "0" }, { "hour", "3" }, { "minute", "0" }, { "second", "0" } };
@@ -118,8 +156,16 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
             { "httpPort", "80" }, { "mediaPort", "554" }, { "ipAddr", ch.cameraAddress },
             { "devMac", ch.enabled ? "0012" + n(c) : "" }, { "devName", ch.name }, { "userName", "admin" },
             { "vid", ch.enabled ? "1" : "0" }, { "appver", "V2.0.0" }, { "sysver", "V1.0.0" } };
-        map(NVR_CFG_STREAM_PARAM, c) = { { "resWidth", "1280" }, { "resHeight", "720" },
-            { "bitRate", "2048" }, { "frameRate", "25" }, { "gop", "50" }, { "isVbr", "1" } };
+        XmlMap mainStream = { { "resWidth", "1280" }, { "resHeight", "720" }, { "bitRate", "2097152" },
+            { "frameRate", "25" }, { "gop", "50" }, { "isVbr", "1" } };
+        XmlMap subStream = { { "resWidth", "640" }, { "resHeight", "360" }, { "bitRate", "524288" },
+            { "frameRate", "15" }, { "gop", "50" }, { "isVbr", "0" } };
+        if (!m_streamAbilities) {
+            addPairs(mainStream, kMainPairs);
+            addPairs(subStream, kSubPairs);
+        }
+        map(NVR_CFG_STREAM_PARAM, streamKey(c, NET_STREAM_MAIN)) = mainStream;
+        map(NVR_CFG_STREAM_PARAM, streamKey(c, NET_STREAM_SUB)) = subStream;
         XmlMap motion = { { "isEnable", "0" }, { "sensitivity", "3" }, { "triggerInterval", "10" },
             { "linkage", "0" }, { "snapInt", "2" }, { "recordTime", "30" }, { "ipcalarmsound", "0" } };
         for (int d = 0; d < 7; ++d)
@@ -193,6 +239,25 @@ void RecorderConfigStore::setValue(int code, int channel, const std::string& key
     map(code, channel)[key] = value;
 }
 
+void RecorderConfigStore::setStreamValue(
+    int channel, int stream, const std::string& key, const std::string& value)
+{
+    setValue(NVR_CFG_STREAM_PARAM, streamKey(channel, stream), key, value);
+}
+
+std::string RecorderConfigStore::streamValue(int channel, int stream, const std::string& key) const
+{
+    return value(NVR_CFG_STREAM_PARAM, streamKey(channel, stream), key);
+}
+
+void RecorderConfigStore::setStreamResult(int channel, int stream, bool write, int result)
+{
+    if (result == 0)
+        m_streamResults.erase({ streamKey(channel, stream), write });
+    else
+        m_streamResults[{ streamKey(channel, stream), write }] = result;
+}
+
 std::string RecorderConfigStore::value(int code, int channel, const std::string& key) const
 {
     const auto it = m_maps.find({ code, perChannel(code) ? channel : 0 });
@@ -214,9 +279,13 @@ bool RecorderConfigStore::read(
         return true;
     }
     switch (code) {
-    case NVR_CFG_STREAM_PARAM:
-        reply = FlatXml::reply(0, map(code, streamKey(channel, intAt(input, 4))));
+    case NVR_CFG_STREAM_PARAM: {
+        const int stream = streamKey(channel, intAt(input, 4));
+        const auto refused = m_streamResults.find({ stream, false });
+        reply = refused != m_streamResults.end() ? FlatXml::reply(refused->second, {})
+                                                 : FlatXml::reply(0, map(code, stream));
         return true;
+    }
     case NVR_CFG_SYSTEM_TIME: {
         XmlMap m = map(code, 0);
         const std::time_t now = std::time(nullptr);
@@ -232,9 +301,11 @@ bool RecorderConfigStore::read(
         return true;
     }
     case NVR_CFG_STREAM_ABILITY: {
+        // A recorder without the abilities answers nothing.
         const bool main = intAt(input, 4) == NET_STREAM_MAIN;
-        reply = main ? R"([{"MSRL":"1280*720,640*360","MSBR":"512-4096","MSFR":"1-25"}])"
-                     : R"([{"SSRL":"640*360,320*180","SSBR":"128-1024","SSFR":"1-25"}])";
+        reply = !m_streamAbilities ? std::string()
+            : main                 ? abilityJson(kMainAbilities, "MS")
+                                   : abilityJson(kSubAbilities, "SS");
         return true;
     }
     case NVR_CFG_PRESET_POINT_LIST:
@@ -292,7 +363,12 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         reply = FlatXml::reply(format(intAt(input, 0)) ? 0 : -1, {});
         return true;
     }
-    XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : channel);
+    const int stream = code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : 0;
+    if (code == NVR_CFG_STREAM_PARAM && m_streamResults.count({ stream, true })) {
+        reply = FlatXml::reply(m_streamResults.at({ stream, true }), {});
+        return true;
+    }
+    XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? stream : channel);
     switch (code) {
     case NVR_CFG_CRUISE_MAP_INFO:
     case NVR_CFG_CRUISE_MAP_DELETE: {
@@ -381,7 +457,8 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         NvrVideoParam p {};
         std::memcpy(&p, input.data(), std::min(sizeof p, input.size()));
         m["bitRate"] = n(p.param.bitRate);
-        m["frameRate"] = n(p.param.frameRate);
+        // The rate travels one below the rate the stream runs at.
+        m["frameRate"] = n(p.param.frameRate < INT32_MAX ? p.param.frameRate + 1 : p.param.frameRate);
         m["gop"] = n(p.param.GOP);
         m["isVbr"] = n(p.param.isVBR);
         m["resWidth"] = n(p.width);

@@ -6,7 +6,11 @@
 // Answers -1: a channel or alarm type (0..4) out of range, the Wi-Fi channel
 // of a recorder without it, the format of a disk that is not listed, may not
 // be formatted or is being recorded to. A format leaves the disk a video disk
-// with all its space free. Not thread-safe: the owning device locks.
+// with all its space free. The encoding (NVR_CFG_STREAM_PARAM) is kept per channel
+// and stream; a stream may be steered to refuse its reads or writes with a result of
+// its own (-12: the stream cannot be set). The frame
+// rate travels one below the rate the stream runs at: a write stores its value plus
+// one, a read answers the rate. Not thread-safe: the owning device locks.
 
 #include "devsim/model/CameraConfigStore.h"
 #include "devsim/model/DeviceProfile.h"
@@ -35,6 +39,11 @@ public:
 
     void setValue(int code, int channel, const std::string& key, const std::string& value);
     std::string value(int code, int channel, const std::string& key) const;
+    // A value of the encoding of one channel's stream (0 main, 1 sub).
+    void setStreamValue(int channel, int stream, const std::string& key, const std::string& value);
+    std::string streamValue(int channel, int stream, const std::string& key) const;
+    // The result the stream's reads or writes answer, with no values (0 ends it).
+    void setStreamResult(int channel, int stream, bool write, int result);
 
 private:
     static constexpr int kFirstAlarmType = 0;
@@ -48,7 +57,9 @@ private:
     int m_channels = 0;
     int m_disks = 0;
     bool m_wifiChannel = true;
+    bool m_streamAbilities = true;
     std::map<std::pair<int, int>, XmlMap> m_maps;
+    std::map<std::pair<int, bool>, int> m_streamResults; // by stream key and direction
 };
 
 } // namespace kov::devsim

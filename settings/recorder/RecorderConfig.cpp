@@ -41,8 +41,8 @@ bool RecorderConfig::passes(const RecorderReply& reply, Verdict verdict)
     return false;
 }
 
-std::optional<RecorderReply> RecorderConfig::request(const SettingViewController::RequestContext& context,
-    bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict)
+std::optional<QByteArray> RecorderConfig::exchangeText(const SettingViewController::RequestContext& context,
+    bool write, int code, const void* input, std::size_t inputSize, int replySize)
 {
     // The input travels as a copy: the library takes a pointer it may not write through.
     std::vector<char> in(static_cast<const char*>(input), static_cast<const char*>(input) + inputSize);
@@ -58,8 +58,17 @@ std::optional<RecorderReply> RecorderConfig::request(const SettingViewController
     const QByteArray text = replyText(out.data(), out.size());
     if (!replyIsSecret(code))
         SLog_Log(0, __FILE__, __LINE__, "nvr code %d reply = %s", code, text.constData());
+    return text;
+}
+
+std::optional<RecorderReply> RecorderConfig::request(const SettingViewController::RequestContext& context,
+    bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict)
+{
+    const auto text = exchangeText(context, write, code, input, inputSize, replySize);
+    if (!text)
+        return std::nullopt;
     QString error;
-    const auto values = XMLHelper::parserCGIXml(text, &error);
+    const auto values = XMLHelper::parserCGIXml(*text, &error);
     if (!values) {
         SLog_Log(1, __FILE__, __LINE__, "nvr code %d reply does not parse: %s", code, qPrintable(error));
         return std::nullopt;

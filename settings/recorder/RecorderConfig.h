@@ -66,6 +66,23 @@ public:
         return request(context, false, code, nullptr, 0, replySize, Verdict::None);
     }
 
+    // A write of `input` without the verdict: the reply of any "result", for a pane that
+    // tells the recorder's refusals apart.
+    template <typename Input>
+    static std::optional<RecorderReply> exchangeSet(const SettingViewController::RequestContext& context,
+        int code, const Input& input, int replySize = kReply)
+    {
+        return request(context, true, code, &input, sizeof input, replySize, Verdict::None);
+    }
+    // A read whose reply is no XML (the stream abilities' JSON): the reply text within its
+    // buffer; nothing when the request failed.
+    template <typename Input>
+    static std::optional<QByteArray> getTextWith(const SettingViewController::RequestContext& context,
+        int code, const Input& input, int replySize = kReply)
+    {
+        return exchangeText(context, false, code, &input, sizeof input, replySize);
+    }
+
     // Whether the replies of `code` stay out of the log: they may carry camera logins
     // or the passwords of mail, FTP and DDNS.
     static bool replyIsSecret(int code);
@@ -77,6 +94,8 @@ public:
     static bool passes(const RecorderReply& reply, Verdict verdict);
 
 private:
+    static std::optional<QByteArray> exchangeText(const SettingViewController::RequestContext& context,
+        bool write, int code, const void* input, std::size_t inputSize, int replySize);
     static std::optional<RecorderReply> request(const SettingViewController::RequestContext& context,
         bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict);
 };

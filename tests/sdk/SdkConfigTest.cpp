@@ -187,7 +187,7 @@ TEST_F(SdkConfigTest, RecorderXmlMapsRoundTrip)
     NvrChannelStream main { 1, NET_STREAM_MAIN };
     NvrConfigParam getMain { &main, streamReply, sizeof streamReply };
     ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_STREAM_PARAM, &getMain));
-    EXPECT_NE(std::string(streamReply).find("<bitRate>2048</bitRate>"), std::string::npos) << streamReply;
+    EXPECT_NE(std::string(streamReply).find("<bitRate>2097152</bitRate>"), std::string::npos) << streamReply;
 
     // Mail settings written as a record read back as XML keys.
     SMTPConfig mail {};

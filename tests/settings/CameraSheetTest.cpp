@@ -6,6 +6,7 @@
 
 #include "tests/settings/CameraPaneFixture.h"
 #include "tests/settings/GatewayNotices.h"
+#include "tests/settings/SheetFixture.h"
 
 #include "admin/DeviceSettingSheetController.h"
 #include "settings/camera/DDNSViewController.h"
@@ -26,58 +27,14 @@ namespace {
 
     using Notices = GatewayNotices;
 
-    class CameraSheetTest : public CameraPaneFixture {
+    class CameraSheetTest : public SheetFixture<CameraPaneFixture> {
     protected:
-        void TearDown() override
-        {
-            if (sheet && !sheet->hasEnded())
-                sheet->done(1);
-            sheet.reset();
-            CameraPaneFixture::TearDown();
-        }
-
-        // A shown sheet on the camera with the compiled-in pane list, once its filter ran.
-        void openSheet(const std::shared_ptr<CDevice>& device)
-        {
-            sheet = std::make_unique<DeviceSettingSheetController>(
-                DeviceSettingSheetController::kNibName, device, *center);
-            sheet->show();
-            ASSERT_TRUE(
-                kovtest::waitUntil([] { return DeviceSettingSheetController::filtersInFlight() == 0; }));
-            ASSERT_TRUE(waitIdle());
-        }
-        // Selects the tab of the pane of class `className` (and its group); the pane, fetched.
-        template <typename Pane> Pane* selectPane(const char* className)
-        {
-            const auto& entries = sheet->entries();
-            for (int row = 0; row < entries.size(); ++row) {
-                for (int tab = 0; tab < entries[row].items.size(); ++tab) {
-                    if (entries[row].items[tab].className != QLatin1String(className))
-                        continue;
-                    sheet->sourceview()->setCurrentItem(sheet->sourceview()->topLevelItem(row));
-                    Pane* found = nullptr;
-                    for (SettingViewController* pane : sheet->panes()) {
-                        if (auto* p = dynamic_cast<Pane*>(pane))
-                            found = p;
-                    }
-                    if (!found)
-                        return nullptr;
-                    sheet->tabView()->setCurrentIndex(sheet->panes().indexOf(found));
-                    EXPECT_TRUE(waitIdle());
-                    return found;
-                }
-            }
-            ADD_FAILURE() << className << " is in no group of the pane list";
-            return nullptr;
-        }
         bool reconnected()
         {
             return kovtest::waitUntil([&] { return !sheet->reconnect() && sheet->doneBtn()->isEnabled(); },
                        std::chrono::seconds(20))
                 && waitIdle();
         }
-
-        std::unique_ptr<DeviceSettingSheetController> sheet;
     };
 
     TEST_F(CameraSheetTest, TheNetworkPanesAreMadeByClassNameFromThePaneList)
