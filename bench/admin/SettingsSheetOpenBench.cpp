@@ -73,8 +73,12 @@ int main(int argc, char** argv)
 
     std::string error;
     auto set = kov::devsim::DeviceSetReader::readText(kDeviceSet, error);
+    if (!set) {
+        std::fprintf(stderr, "bad device set: %s\n", error.c_str());
+        return 1;
+    }
     kov::devsim::Simulator simulator(*set);
-    if (!set || !simulator.start(false, error) || !TARVEX_NET_Init() || !TARVEX_NVR_Init()) {
+    if (!simulator.start(false, error) || !TARVEX_NET_Init() || !TARVEX_NVR_Init()) {
         std::fprintf(stderr, "cannot start the simulated recorder: %s\n", error.c_str());
         return 1;
     }
