@@ -65,6 +65,7 @@ const char* kHelp
       "  wifi-aps DEVICE [AP ...] (what the next Wi-Fi scan finds, each NAME+MAC+SIGNAL+FIELD+TYPE)\n"
       "  download-fail DEVICE PERCENT (0 ends it) | download-rate DEVICE BYTES_PER_S (0: unlimited)\n"
       "  http DEVICE status PREFIX CODE | http DEVICE cut PREFIX BYTES | http DEVICE stall PREFIX MS\n"
+      "     | http DEVICE length PREFIX BYTES (a filler body of that length, made on the fly)\n"
       "     | http DEVICE clear (the web pages on the device's address and web port; PREFIX: the\n"
       "       paths that begin with it, \"/\" every path; each command sets that prefix's steering whole)\n"
       "  http-paths DEVICE [clear] (the paths asked for, oldest first)\n"
@@ -191,6 +192,8 @@ bool steerHttp(SimDevice& d, std::istringstream& in)
         steering.cutAfter = uint64_t(value);
     else if (kind == "stall")
         steering.stall = std::chrono::milliseconds(value);
+    else if (kind == "length")
+        steering.bodyLength = uint64_t(value);
     else
         return false;
     d.http().steer(prefix, steering);
@@ -382,7 +385,7 @@ void command(Simulator& sim, const std::string& line)
             d.setDownloadRate(uint64_t(value));
     } else if (verb == "http") {
         if (!steerHttp(d, in)) {
-            say("usage: http DEVICE status|cut|stall PREFIX VALUE | http DEVICE clear");
+            say("usage: http DEVICE status|cut|stall|length PREFIX VALUE | http DEVICE clear");
             return;
         }
     } else if (verb == "http-paths") {
