@@ -98,20 +98,20 @@ SimDevice::SimDevice(DeviceProfile profile)
     }
     if (!isRecorder()) {
         // The configuration file the last export read prepared.
-        m_http.addRoute("/configs/export/", [this](const HttpRequest& request) -> std::optional<HttpResponse> {
-            std::string path;
-            if (!SimHttpServer::decodePath(request.path, path))
-                return std::nullopt;
-            const std::string name = path.substr(std::strlen("/configs/export/"));
-            auto file = withState([&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>&) {
-                return store.exportFile(name);
+        m_http.addRoute(
+            "/configs/export/", [this](const HttpRequest& request) -> std::optional<HttpResponse> {
+                std::string path;
+                if (!SimHttpServer::decodePath(request.path, path))
+                    return std::nullopt;
+                const std::string name = path.substr(std::strlen("/configs/export/"));
+                auto file = withState([&](CameraConfigStore& store, RecorderConfigStore&,
+                                          std::vector<PtzState>&) { return store.exportFile(name); });
+                if (!file)
+                    return std::nullopt;
+                HttpResponse response;
+                response.body = std::move(*file);
+                return response;
             });
-            if (!file)
-                return std::nullopt;
-            HttpResponse response;
-            response.body = std::move(*file);
-            return response;
-        });
     }
     if (isRecorder()) {
         // Cameras on the recorder's network that no channel is bound to yet.

@@ -1033,10 +1033,10 @@ bool SimSession::onImportConfig(wire::Operation, uint32_t sequence, wire::WireRe
         return reply(sequence, NET_RET_PARAMETER_ERROR);
     if (!m_device.isRecorder()) {
         // A camera takes its records from one of its own export files, without a restart.
-        const bool restored = m_device.withState(
-            [&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>&) {
-                return store.restore(std::string(bytes));
-            });
+        const bool restored
+            = m_device.withState([&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>&) {
+                  return store.restore(std::string(bytes));
+              });
         if (restored)
             m_device.recordImport(std::string(bytes));
         return reply(sequence, restored ? NET_RET_SUCCESS : NET_RET_PARAMETER_ERROR);

@@ -22,7 +22,8 @@ bool ConfigDownloader::isPlainSegment(const QString& name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-void ConfigDownloader::start(const QUrl& url, const QString& folder, const QString& fileName, Completion completion)
+void ConfigDownloader::start(
+    const QUrl& url, const QString& folder, const QString& fileName, Completion completion)
 {
     abort();
     m_completion = std::move(completion);
