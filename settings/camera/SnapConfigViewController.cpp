@@ -64,7 +64,7 @@ void SnapConfigViewController::loadView()
     intervalRow->addStretch();
     form->addRow(new QLabel(localized(KOV_KEY("Snap_Interval")), this), intervalRow);
     m_timePickerView = new TimePickerView(this);
-    m_timePickerView->setMinimumWidth(int(TimePickerView::kDayColumnWidth) + 48 * 12);
+    m_timePickerView->setMinimumWidth(int(TimePickerView::kDayColumnWidth) + TimePickerView::kHalfHourCount * 11);
     form->addRow(m_timePickerView);
 }
 
@@ -206,6 +206,8 @@ void SnapConfigViewController::fetch()
 
 void SnapConfigViewController::showReading(const Reading& reading)
 {
+    // A place no item shows leaves the selection of before the refill.
+    const int previous = m_saveLocationBtn ? m_saveLocationBtn->currentIndex() : -1;
     if (m_saveLocationBtn) {
         m_saveLocationBtn->clear();
         m_saveLocationBtn->addItem(localized(KOV_KEY("KOV_None")));
@@ -216,6 +218,8 @@ void SnapConfigViewController::showReading(const Reading& reading)
     m_supportSDCard = reading.sdFlag;
     if (!m_supportSDCard && m_saveLocationBtn)
         m_saveLocationBtn->removeItem(1);
+    if (m_saveLocationBtn && previous >= 0 && previous < m_saveLocationBtn->count())
+        m_saveLocationBtn->setCurrentIndex(previous);
     updateSnap(reading.snap);
     updateScheduleSnap(reading.schedule);
 }
