@@ -144,6 +144,7 @@ void BackupViewController::fetchConfig(const QString& folder, const QString& fil
     const QUrl url = cameraDevice ? exportUrl(cameraDevice->ip, cameraDevice->port, fileName) : QUrl();
     std::fprintf(stderr, "requestUrl = %s\n", qPrintable(url.toString()));
     if (!url.isValid()) {
+        std::fprintf(stderr, "export file name is not one plain path segment\n");
         endExport(false);
         return;
     }

@@ -35,7 +35,8 @@ void ScheduleRecordViewController::loadView()
     connect(m_scheduleRecordBtn, &QCheckBox::toggled, this, [this](bool on) { m_enableScheduleRecord = on; });
     form->addRow(QString(), m_scheduleRecordBtn);
     m_timePickerView = new TimePickerView(this);
-    m_timePickerView->setMinimumWidth(int(TimePickerView::kDayColumnWidth) + TimePickerView::kHalfHourCount * 11);
+    m_timePickerView->setMinimumWidth(
+        int(TimePickerView::kDayColumnWidth) + TimePickerView::kHalfHourCount * 11);
     form->addRow(m_timePickerView);
     const auto popup
         = [&](const char* captionKey, const QVector<TaggedPopup::Item>& items, QLabel** caption) {

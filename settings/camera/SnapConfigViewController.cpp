@@ -64,7 +64,8 @@ void SnapConfigViewController::loadView()
     intervalRow->addStretch();
     form->addRow(new QLabel(localized(KOV_KEY("Snap_Interval")), this), intervalRow);
     m_timePickerView = new TimePickerView(this);
-    m_timePickerView->setMinimumWidth(int(TimePickerView::kDayColumnWidth) + TimePickerView::kHalfHourCount * 11);
+    m_timePickerView->setMinimumWidth(
+        int(TimePickerView::kDayColumnWidth) + TimePickerView::kHalfHourCount * 11);
     form->addRow(m_timePickerView);
 }
 

@@ -17,7 +17,20 @@ namespace settingstest {
 namespace {
 
     // The cameras of these suites, by simulator index.
-    enum StorageCamera : size_t { kCard, kNoCard, k4000, k25000, k3999, k6000, k7500, k30000, k6201, k6001, k50, kModel0 };
+    enum StorageCamera : size_t {
+        kCard,
+        kNoCard,
+        k4000,
+        k25000,
+        k3999,
+        k6000,
+        k7500,
+        k30000,
+        k6201,
+        k6001,
+        k50,
+        kModel0
+    };
 
     std::string storageSet()
     {
@@ -26,16 +39,17 @@ namespace {
             int model;
             bool sd;
         } cameras[] = { { "Card", 1120, true }, { "NoCard", 1030, false }, { "M4000", 4000, true },
-            { "M25000", 25000, true }, { "M3999", 3999, true }, { "M6000", 6000, true }, { "M7500", 7500, true },
-            { "M30000", 30000, true }, { "M6201", 6201, false }, { "M6001", 6001, true }, { "M50", 50, true },
-            { "M0", 0, true } };
+            { "M25000", 25000, true }, { "M3999", 3999, true }, { "M6000", 6000, true },
+            { "M7500", 7500, true }, { "M30000", 30000, true }, { "M6201", 6201, false },
+            { "M6001", 6001, true }, { "M50", 50, true }, { "M0", 0, true } };
         std::ostringstream json;
         json << R"({ "devices": [)";
         int n = 0;
         for (const auto& c : cameras) {
             json << (n ? "," : "") << R"({ "kind": "camera", "name": ")" << c.name
-                 << R"(", "modelName": "QC1000", "model": )" << c.model << R"(, "address": "127.0.0.1", "mac": "0012CC0001)"
-                 << (10 + n) << R"(", "serial": "SN-STORE-)" << n << R"(", "capabilities": { "sd": )"
+                 << R"(", "modelName": "QC1000", "model": )" << c.model
+                 << R"(, "address": "127.0.0.1", "mac": "0012CC0001)" << (10 + n)
+                 << R"(", "serial": "SN-STORE-)" << n << R"(", "capabilities": { "sd": )"
                  << (c.sd ? "true" : "false") << " } }";
             ++n;
         }
@@ -116,11 +130,13 @@ namespace {
             { kNoCard, RECORD_PATH_SD, 0, 0, false, "", RECORD_PATH_NONE }, // no item shows it
         };
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << "camera " << c.camera << " path " << c.path << " sdState " << c.sdState);
+            SCOPED_TRACE(testing::Message()
+                << "camera " << c.camera << " path " << c.path << " sdState " << c.sdState);
             // "3145728K" and "31457280" (no unit) are both kilobytes.
             setCard(c.camera, c.sdState, "3145728K", "31457280");
             setPath(c.camera, c.path);
-            auto* pane = openPane<RecordPathViewController>(QStringLiteral("RecordPathViewController"), c.camera);
+            auto* pane
+                = openPane<RecordPathViewController>(QStringLiteral("RecordPathViewController"), c.camera);
             ASSERT_TRUE(fetched(pane));
             EXPECT_EQ(items(pane->pathPopUpButton()), c.camera == kCard ? withCard : withoutCard);
             EXPECT_EQ(pane->pathPopUpButton()->currentIndex(), c.index);
@@ -152,7 +168,8 @@ namespace {
         setPath(kNoCard, RECORD_PATH_NONE);
         auto* pane = openPane<RecordPathViewController>(QStringLiteral("RecordPathViewController"), kNoCard);
         ASSERT_TRUE(fetched(pane));
-        for (const auto& [index, path] : { std::pair { 1, RECORD_PATH_FTP }, std::pair { 0, RECORD_PATH_NONE } }) {
+        for (const auto& [index, path] :
+            { std::pair { 1, RECORD_PATH_FTP }, std::pair { 0, RECORD_PATH_NONE } }) {
             pane->pathPopUpButton()->setCurrentIndex(index);
             ASSERT_TRUE(saved(pane));
             EXPECT_EQ(lastWritten<RecordPath>(NET_CFG_RECORD_PATH, kNoCard)->path, path);
@@ -174,9 +191,16 @@ namespace {
     TEST_F(StoragePanesTest, SaveBeforeAReadSendsNothing)
     {
         const std::function<SettingViewController*()> panes[] = {
-            [&] { return openPane<RecordPathViewController>(QStringLiteral("RecordPathViewController"), kCard); },
-            [&] { return openPane<ScheduleRecordViewController>(QStringLiteral("ScheduleRecordViewController"), kCard); },
-            [&] { return openPane<SnapConfigViewController>(QStringLiteral("SnapConfigViewController"), kCard); },
+            [&] {
+                return openPane<RecordPathViewController>(QStringLiteral("RecordPathViewController"), kCard);
+            },
+            [&] {
+                return openPane<ScheduleRecordViewController>(
+                    QStringLiteral("ScheduleRecordViewController"), kCard);
+            },
+            [&] {
+                return openPane<SnapConfigViewController>(QStringLiteral("SnapConfigViewController"), kCard);
+            },
         };
         for (const auto& open : panes) {
             dialogs->shown.clear();
@@ -184,7 +208,8 @@ namespace {
             SCOPED_TRACE(pane->metaObject()->className());
             ASSERT_TRUE(saved(pane));
             EXPECT_TRUE(writtenCodes(kCard).empty());
-            EXPECT_EQ(alerts(), (QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings") }));
+            EXPECT_EQ(
+                alerts(), (QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings") }));
         }
     }
 
@@ -193,8 +218,8 @@ namespace {
         const struct {
             const char* kb;
             const char* shown;
-        } spaces[] = { { "1023", "1023KB" }, { "1024", "1.0MB" }, { "1048576", "1.0GB" }, { "1073741824", "1.0TB" },
-            { "3145728K", "3.0GB" } };
+        } spaces[] = { { "1023", "1023KB" }, { "1024", "1.0MB" }, { "1048576", "1.0GB" },
+            { "1073741824", "1.0TB" }, { "3145728K", "3.0GB" } };
         for (const auto& s : spaces) {
             char field[64] = {};
             std::strcpy(field, s.kb);
@@ -215,8 +240,8 @@ namespace {
         const struct {
             size_t camera;
             bool button;
-        } models[] = { { k4000, true }, { k25000, true }, { k3999, false }, { k6000, false }, { k7500, false },
-            { k30000, false } };
+        } models[] = { { k4000, true }, { k25000, true }, { k3999, false }, { k6000, false },
+            { k7500, false }, { k30000, false } };
         for (const auto& m : models) {
             auto* sd = openPane<SdSheetController>(QStringLiteral("SdSheetController"), m.camera);
             ASSERT_TRUE(fetched(sd));
@@ -228,7 +253,8 @@ namespace {
         auto* unknown = openPane<SdSheetController>(QStringLiteral("SdSheetController"), kModel0);
         ASSERT_TRUE(fetched(unknown));
         EXPECT_EQ(alerts(),
-            (QStringList { alertText("KOV_Failed_Get_Settings", "MotionDetect_NoipcORnosupportprivacymasking") }));
+            (QStringList {
+                alertText("KOV_Failed_Get_Settings", "MotionDetect_NoipcORnosupportprivacymasking") }));
         EXPECT_FALSE(requests(kModel0).contains(QStringLiteral("read 5")));
     }
 
@@ -282,7 +308,8 @@ namespace {
         setRecord(NET_CFG_SCHEDULE_RECORD, stored, kCard);
         simulated(kCard).setCameraXmlValue(NET_CFG_RECORD_STREAM, "chn", "1");
 
-        auto* pane = openPane<ScheduleRecordViewController>(QStringLiteral("ScheduleRecordViewController"), kCard);
+        auto* pane
+            = openPane<ScheduleRecordViewController>(QStringLiteral("ScheduleRecordViewController"), kCard);
         EXPECT_TRUE(pane->isIpc());
         ASSERT_TRUE(fetched(pane));
         EXPECT_TRUE(pane->enableScheduleRecord());
@@ -324,7 +351,8 @@ namespace {
         stored.schedules[2] = 0xFF;
         setRecord(NET_CFG_SCHEDULE_RECORD, stored, kCard);
         simulated(kCard).failConfig(NET_CFG_RECORD_STREAM, ConfigAccess::Read, NET_RET_FAILED);
-        auto* pane = openPane<ScheduleRecordViewController>(QStringLiteral("ScheduleRecordViewController"), kCard);
+        auto* pane
+            = openPane<ScheduleRecordViewController>(QStringLiteral("ScheduleRecordViewController"), kCard);
         ASSERT_TRUE(fetched(pane));
         EXPECT_EQ(alerts(), (QStringList { alertText("KOV_Failed_Get_Settings", "KOV_TimeOut") }));
         EXPECT_FALSE(pane->enableScheduleRecord());
@@ -374,7 +402,8 @@ namespace {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "camera " << c.camera << " interval " << c.interval);
             dialogs->shown.clear();
-            auto* pane = openPane<SnapConfigViewController>(QStringLiteral("SnapConfigViewController"), c.camera);
+            auto* pane
+                = openPane<SnapConfigViewController>(QStringLiteral("SnapConfigViewController"), c.camera);
             ASSERT_TRUE(fetched(pane));
             EXPECT_EQ(pane->tip()->text(), c.tip);
             pane->setIsEnableScheduleSnap(c.enabled);
@@ -388,7 +417,8 @@ namespace {
                 EXPECT_EQ(sent->snapInterval, c.interval);
                 EXPECT_EQ(sent->isEnable, c.enabled ? 1 : 0);
             } else {
-                EXPECT_EQ(alerts(), (QStringList { alertText("KOV_Failed_Set_Settings", "SnapConfig_Snap_Out_Range") }));
+                EXPECT_EQ(alerts(),
+                    (QStringList { alertText("KOV_Failed_Set_Settings", "SnapConfig_Snap_Out_Range") }));
                 EXPECT_EQ(writesOf(NET_CFG_SCHEDULE_SNAP, c.camera), before);
                 EXPECT_EQ(writesOf(NET_CFG_SNAP, c.camera), 0);
             }
@@ -416,16 +446,14 @@ namespace {
             int index; // -1: the selection before the read stays
             QString shown;
         } cases[] = {
-            { kCard, 1, 0, none },
-            { kCard, 0, 1, card },
-            { kCard, 2, 2, ftp },
+            { kCard, 1, 0, none }, { kCard, 0, 1, card }, { kCard, 2, 2, ftp },
             { kNoCard, SnapConfigViewController::kSaveLocationNoneWithoutSD, 0, none },
-            { kNoCard, 2, 1, ftp },
-            { kNoCard, 0, -1, ftp }, // shown after a read of 2
+            { kNoCard, 2, 1, ftp }, { kNoCard, 0, -1, ftp }, // shown after a read of 2
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "camera " << c.camera << " location " << c.location);
-            auto* pane = openPane<SnapConfigViewController>(QStringLiteral("SnapConfigViewController"), c.camera);
+            auto* pane
+                = openPane<SnapConfigViewController>(QStringLiteral("SnapConfigViewController"), c.camera);
             int expected = c.index;
             if (c.index < 0) {
                 SnapConfig before { 0, 2 };
