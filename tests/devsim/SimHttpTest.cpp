@@ -138,10 +138,11 @@ TEST_F(SimHttpTest, SteeringAnswersStatusesAndCutsBodiesByPathPrefix)
     EXPECT_NE(cut.header.find("Content-Length: 200000"), std::string::npos);
     EXPECT_EQ(cut.body.size(), 1000u);
     // A filler body of a steered length, made on the fly.
+    device().http().clearSteering();
     device().http().steer("/cfg/", HttpSteering { 0, std::nullopt, {}, 3u * 1024 * 1024 });
     const Reply filler = ask("GET /cfg/backup.bin HTTP/1.1");
     EXPECT_NE(filler.header.find("Content-Length: 3145728"), std::string::npos);
-    EXPECT_EQ(filler.body, std::string(3u * 1024 * 1024, 'x'));
+    EXPECT_TRUE(filler.body == std::string(3u * 1024 * 1024, 'x')) << filler.body.size() << " bytes";
     device().http().clearSteering();
     EXPECT_EQ(ask("GET /cfg/backup.bin HTTP/1.1").body.size(), 200000u);
 }
