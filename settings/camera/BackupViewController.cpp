@@ -40,6 +40,9 @@ void BackupViewController::loadView()
     m_backupButton = new QPushButton(this);
     connect(m_backupButton, &QPushButton::clicked, this, [this] { exportAction(); });
     column->addWidget(m_backupButton, 0, Qt::AlignLeft);
+    m_noteLab = new QLabel(this);
+    m_noteLab->setWordWrap(true);
+    column->addWidget(m_noteLab);
     column->addSpacing(16);
     m_importLab = new QLabel(this);
     column->addWidget(m_importLab);
@@ -57,9 +60,6 @@ void BackupViewController::loadView()
     pathRow->addWidget(m_importButton);
     pathRow->addStretch();
     column->addLayout(pathRow);
-    m_noteLab = new QLabel(this);
-    m_noteLab->setWordWrap(true);
-    column->addWidget(m_noteLab);
     column->addStretch();
 }
 
