@@ -6,7 +6,7 @@
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
 #include "settings/camera/NetViewController.h"
-#include "settings/camera/TaggedPopup.h"
+#include "settings/camera/PopUpTags.h"
 
 #include <QFormLayout>
 
@@ -38,17 +38,16 @@ void ScheduleRecordViewController::loadView()
     m_timePickerView->setMinimumWidth(
         int(TimePickerView::kDayColumnWidth) + TimePickerView::kHalfHourCount * 11);
     form->addRow(m_timePickerView);
-    const auto popup
-        = [&](const char* captionKey, const QVector<TaggedPopup::Item>& items, QLabel** caption) {
-              auto* box = new QComboBox(this);
-              box->setFixedWidth(NetViewController::kFieldWidth);
-              TaggedPopup::fill(box, items);
-              auto* label = new QLabel(localized(captionKey), this);
-              if (caption)
-                  *caption = label;
-              form->addRow(label, box);
-              return box;
-          };
+    const auto popup = [&](const char* captionKey, const QVector<PopUpTags::Item>& items, QLabel** caption) {
+        auto* box = new QComboBox(this);
+        box->setFixedWidth(NetViewController::kFieldWidth);
+        PopUpTags::fill(box, items);
+        auto* label = new QLabel(localized(captionKey), this);
+        if (caption)
+            *caption = label;
+        form->addRow(label, box);
+        return box;
+    };
     QLabel* streamLab = nullptr;
     // The tags are the values the camera takes.
     m_streamBtn = popup(KOV_KEY("ScheduleRecord_Stream"),
@@ -97,8 +96,8 @@ void ScheduleRecordViewController::setScheduleRecordConfig(const ScheduleRecordC
 void ScheduleRecordViewController::updateScheduleRecordCfgUI()
 {
     const ScheduleRecordConfig& c = m_scheduleRecordConfig;
-    TaggedPopup::select(m_audioBtn, c.isEnableAudio);
-    TaggedPopup::select(m_fullBtn, c.spaceFullMode);
+    PopUpTags::selectItemWithTag(m_audioBtn, c.isEnableAudio);
+    PopUpTags::selectItemWithTag(m_fullBtn, c.spaceFullMode);
     setEnableScheduleRecord(c.isEnable != 0);
     if (m_timePickerView)
         m_timePickerView->setSchedule(c.schedules);
@@ -106,8 +105,8 @@ void ScheduleRecordViewController::updateScheduleRecordCfgUI()
 
 void ScheduleRecordViewController::scheduleRecordConfigFromUI(ScheduleRecordConfig& config) const
 {
-    config.isEnableAudio = TaggedPopup::tag(m_audioBtn, config.isEnableAudio);
-    config.spaceFullMode = TaggedPopup::tag(m_fullBtn, config.spaceFullMode);
+    config.isEnableAudio = PopUpTags::selectedTag(m_audioBtn, config.isEnableAudio);
+    config.spaceFullMode = PopUpTags::selectedTag(m_fullBtn, config.spaceFullMode);
     config.isEnable = m_enableScheduleRecord ? 1 : 0;
     if (m_timePickerView)
         m_timePickerView->getSchedule(config.schedules, TVX_SCHEDULE_DAYS);
@@ -119,7 +118,7 @@ void ScheduleRecordViewController::updateStream()
     if (!values || IntegerText::intValue(values->value(QStringLiteral("result"))) != 0)
         return;
     m_stream = IntegerText::intValue(values->value(QStringLiteral("chn")));
-    TaggedPopup::select(m_streamBtn, m_stream);
+    PopUpTags::selectItemWithTag(m_streamBtn, m_stream);
 }
 
 void ScheduleRecordViewController::fetch()
@@ -149,7 +148,7 @@ void ScheduleRecordViewController::push()
     // The controls are read here, on the main thread; the task gets the values.
     ScheduleRecordConfig record = m_scheduleRecordConfig;
     scheduleRecordConfigFromUI(record);
-    const int stream = TaggedPopup::tag(m_streamBtn, m_stream);
+    const int stream = PopUpTags::selectedTag(m_streamBtn, m_stream);
     pushWith<bool>(
         [record, stream](const RequestContext& context) -> std::optional<bool> {
             ScheduleRecordConfig sent = record;

@@ -6,7 +6,7 @@
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
 #include "settings/camera/NetViewController.h"
-#include "settings/camera/TaggedPopup.h"
+#include "settings/camera/PopUpTags.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ void SnapConfigViewController::loadView()
     m_snapPicQualityBtn = new QComboBox(this);
     m_snapPicQualityBtn->setFixedWidth(NetViewController::kFieldWidth);
     // The tags are the qualities the camera takes.
-    TaggedPopup::fill(m_snapPicQualityBtn,
+    PopUpTags::fill(m_snapPicQualityBtn,
         { { localized(KOV_KEY("Snap_Quality_Low")), 0 }, { localized(KOV_KEY("Snap_Quality_Middle")), 1 },
             { localized(KOV_KEY("Snap_Quality_High")), 2 } });
     form->addRow(new QLabel(localized(KOV_KEY("Snap_Quality")), this), m_snapPicQualityBtn);
@@ -121,7 +121,7 @@ void SnapConfigViewController::setIsEnableScheduleSnap(bool enable)
 void SnapConfigViewController::updateSnap(const SnapConfig& config)
 {
     m_snapConfig = config;
-    TaggedPopup::select(m_snapPicQualityBtn, config.snapPicQuality);
+    PopUpTags::selectItemWithTag(m_snapPicQualityBtn, config.snapPicQuality);
     const int index = indexForLocation(config.saveLocation, m_supportSDCard);
     if (m_saveLocationBtn && index >= 0)
         m_saveLocationBtn->setCurrentIndex(index);
@@ -142,7 +142,7 @@ void SnapConfigViewController::updateScheduleSnap(const ScheduleSnapConfig& conf
 SnapConfig SnapConfigViewController::snapConfigFromUI() const
 {
     SnapConfig config = m_snapConfig;
-    config.snapPicQuality = TaggedPopup::tag(m_snapPicQualityBtn, m_snapConfig.snapPicQuality);
+    config.snapPicQuality = PopUpTags::selectedTag(m_snapPicQualityBtn, m_snapConfig.snapPicQuality);
     config.saveLocation
         = locationForIndex(m_saveLocationBtn ? m_saveLocationBtn->currentIndex() : -1, m_supportSDCard);
     return config;
