@@ -62,9 +62,11 @@ const char* kHelp
       "  garbage DEVICE noise|oversized|truncated\n"
       "  restart DEVICE [MS] (off the network for MS, then back)\n"
       "  records DEVICE on|off (off: record searches find nothing)\n"
+      "  card-recording DEVICE on|off (on: a camera's storage-place write answers setResult -5)\n"
       "  wifi-aps DEVICE [AP ...] (what the next Wi-Fi scan finds, each NAME+MAC+SIGNAL+FIELD+TYPE)\n"
       "  download-fail DEVICE PERCENT (0 ends it) | download-rate DEVICE BYTES_PER_S (0: unlimited)\n"
       "  http DEVICE status PREFIX CODE | http DEVICE cut PREFIX BYTES | http DEVICE stall PREFIX MS\n"
+      "     | http DEVICE length PREFIX BYTES (a filler body of that length, made on the fly)\n"
       "     | http DEVICE clear (the web pages on the device's address and web port; PREFIX: the\n"
       "       paths that begin with it, \"/\" every path; each command sets that prefix's steering whole)\n"
       "  http-paths DEVICE [clear] (the paths asked for, oldest first)\n"
@@ -191,6 +193,8 @@ bool steerHttp(SimDevice& d, std::istringstream& in)
         steering.cutAfter = uint64_t(value);
     else if (kind == "stall")
         steering.stall = std::chrono::milliseconds(value);
+    else if (kind == "length")
+        steering.bodyLength = uint64_t(value);
     else
         return false;
     d.http().steer(prefix, steering);
@@ -290,8 +294,8 @@ void command(Simulator& sim, const std::string& line)
     }
     static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
         "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
-        "garbage", "received", "playback-commands", "restart", "records", "download-fail", "download-rate",
-        "wifi-aps", "http", "http-paths", "sd" };
+        "garbage", "received", "playback-commands", "restart", "records", "card-recording", "download-fail",
+        "download-rate", "wifi-aps", "http", "http-paths", "sd" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -370,6 +374,10 @@ void command(Simulator& sim, const std::string& line)
         std::string onOff;
         in >> onOff;
         d.setRecordsHidden(onOff == "off");
+    } else if (verb == "card-recording") {
+        std::string onOff;
+        in >> onOff;
+        d.setCardRecording(onOff == "on");
     } else if (verb == "download-fail" || verb == "download-rate") {
         long value = -1;
         if (!(in >> value) || value < 0) {
@@ -382,7 +390,7 @@ void command(Simulator& sim, const std::string& line)
             d.setDownloadRate(uint64_t(value));
     } else if (verb == "http") {
         if (!steerHttp(d, in)) {
-            say("usage: http DEVICE status|cut|stall PREFIX VALUE | http DEVICE clear");
+            say("usage: http DEVICE status|cut|stall|length PREFIX VALUE | http DEVICE clear");
             return;
         }
     } else if (verb == "http-paths") {

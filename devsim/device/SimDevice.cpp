@@ -96,6 +96,23 @@ SimDevice::SimDevice(DeviceProfile profile)
             }
         }
     }
+    if (!isRecorder()) {
+        // The configuration file the last export read prepared.
+        m_http.addRoute(
+            "/configs/export/", [this](const HttpRequest& request) -> std::optional<HttpResponse> {
+                std::string path;
+                if (!SimHttpServer::decodePath(request.path, path))
+                    return std::nullopt;
+                const std::string name = path.substr(std::strlen("/configs/export/"));
+                auto file = withState([&](CameraConfigStore& store, RecorderConfigStore&,
+                                          std::vector<PtzState>&) { return store.exportFile(name); });
+                if (!file)
+                    return std::nullopt;
+                HttpResponse response;
+                response.body = std::move(*file);
+                return response;
+            });
+    }
     if (isRecorder()) {
         // Cameras on the recorder's network that no channel is bound to yet.
         m_networkCameras.push_back(networkCamera("Yard", "0012FF000001", "127.0.0.201"));
@@ -238,6 +255,12 @@ void SimDevice::setOnline(bool online)
     const auto lock = lockListener();
     if (m_listener.listen(where, m_port.load()))
         m_online = true;
+}
+
+void SimDevice::setCardRecording(bool recording)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_cameraConfig.setCardRecording(recording);
 }
 
 std::string SimDevice::address()

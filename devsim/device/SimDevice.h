@@ -118,6 +118,8 @@ public:
     // A value of a camera code that answers flat XML.
     void setCameraXmlValue(int code, const std::string& key, const std::string& value);
     std::string cameraXmlValue(int code, const std::string& key);
+    // A camera's card records now: a storage-place write answers `setResult` -5.
+    void setCardRecording(bool recording);
     // The access points the camera's next Wi-Fi scan finds.
     void setWifiAccessPoints(std::vector<std::string> accessPoints);
     void setRecorderValue(int code, int channel, const std::string& key, const std::string& value);

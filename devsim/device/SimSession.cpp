@@ -1029,10 +1029,18 @@ bool SimSession::onImportConfig(wire::Operation, uint32_t sequence, wire::WireRe
     const std::string_view bytes = r.blob(wire::kMaxConfigFile);
     if (!r.ok() || !r.atEnd())
         return false;
-    if (!m_device.isRecorder())
-        return reply(sequence, NET_RET_UNSUPPORTED);
     if (bytes.empty())
         return reply(sequence, NET_RET_PARAMETER_ERROR);
+    if (!m_device.isRecorder()) {
+        // A camera takes its records from one of its own export files, without a restart.
+        const bool restored
+            = m_device.withState([&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>&) {
+                  return store.restore(std::string(bytes));
+              });
+        if (restored)
+            m_device.recordImport(std::string(bytes));
+        return reply(sequence, restored ? NET_RET_SUCCESS : NET_RET_PARAMETER_ERROR);
+    }
     if (!m_device.announceRestart())
         return reply(sequence, NET_RET_SYSTEM_BUSY);
     m_device.recordImport(std::string(bytes));

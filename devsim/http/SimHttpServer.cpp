@@ -238,8 +238,16 @@ void SimHttpServer::serve(int fd, const Pause& pause)
         sendAll(fd, bad.data(), bad.size());
         return;
     }
-    const HttpResponse response = answer(request);
+    HttpResponse response = answer(request);
     const auto steering = steeringFor(request.path).value_or(HttpSteering {});
+    if (steering.bodyLength) {
+        response.body.clear();
+        response.length = *steering.bodyLength;
+        response.producer = [](uint64_t, size_t wanted, std::string& piece) {
+            piece.assign(wanted, 'x');
+            return true;
+        };
+    }
     const uint64_t length = response.bodyLength();
     const std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status)
         + "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " + std::to_string(length)

@@ -47,6 +47,7 @@ struct HttpSteering {
     int status = 0; // answered in place of the route's (0: the route answers)
     std::optional<uint64_t> cutAfter; // the body ends (connection closed) after this many bytes
     std::chrono::milliseconds stall { 0 }; // a wait after the header, before the body
+    std::optional<uint64_t> bodyLength; // the body replaced by this many filler bytes, made on the fly
 };
 
 class SimHttpServer {

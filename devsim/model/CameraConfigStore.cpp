@@ -184,6 +184,10 @@ CameraConfigStore::CameraConfigStore(const DeviceProfile& profile)
     std::string exportName(NET_CFG_XML_LEN, '\0');
     putText(exportName, 0, NET_CFG_XML_LEN, "config.bin");
     m_records[NET_CFG_EXPORT_CONFIG].assign(exportName.begin(), exportName.end());
+    // A camera with a card records to it; one without records nowhere.
+    RecordPath path {};
+    path.path = profile.capabilities.sd ? RECORD_PATH_SD : RECORD_PATH_NONE;
+    storeAs(NET_CFG_RECORD_PATH, path);
 
     // The alarms: motion (grid and rectangle record), sound and alarm recording armed all
     // week over the whole picture, detection off; the time stamp and the name shown.
@@ -392,6 +396,78 @@ bool CameraConfigStore::read(
     const std::vector<uint8_t> record = it == m_records.end() ? std::vector<uint8_t> {} : it->second;
     first.assign(first.size(), '\0');
     std::memcpy(first.data(), record.data(), std::min(first.size(), record.size()));
+    if (code == NET_CFG_EXPORT_CONFIG) {
+        m_exportName = getText(first, 0, first.size());
+        m_export = makeExportFile();
+    }
+    return true;
+}
+
+namespace {
+    // Records an export leaves out: where the camera is, what it is, what it reports.
+    bool exported(int code)
+    {
+        return code != NET_CFG_IP_INFO && code != NET_CFG_PORT_INFO && code != NET_CFG_DEV_INFO
+            && code != NET_CFG_DEV_STATE && code != NET_CFG_EXPORT_CONFIG && code != NET_CFG_P2P_INFO;
+    }
+    void putU32(std::string& out, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xffu);
+    }
+    bool takeU32(const std::string& in, size_t& at, uint32_t& v)
+    {
+        if (in.size() - at < 4)
+            return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(uint8_t(in[at + size_t(i)])) << (8 * i);
+        at += 4;
+        return true;
+    }
+} // namespace
+
+std::string CameraConfigStore::makeExportFile() const
+{
+    // The header, then per record: code, length (little-endian 32 bits) and its bytes.
+    std::string file = kExportHeader;
+    for (const auto& [code, bytes] : m_records) {
+        if (!exported(code))
+            continue;
+        putU32(file, uint32_t(code));
+        putU32(file, uint32_t(bytes.size()));
+        file.append(bytes.begin(), bytes.end());
+    }
+    return file;
+}
+
+std::optional<std::string> CameraConfigStore::exportFile(const std::string& name) const
+{
+    if (m_exportName.empty() || name != m_exportName)
+        return std::nullopt;
+    return m_export;
+}
+
+bool CameraConfigStore::restore(const std::string& file)
+{
+    const std::string header = kExportHeader;
+    if (file.compare(0, header.size(), header) != 0)
+        return false;
+    std::map<int, std::vector<uint8_t>> records;
+    for (size_t at = header.size(); at < file.size();) {
+        uint32_t code = 0;
+        uint32_t length = 0;
+        if (!takeU32(file, at, code) || !takeU32(file, at, length) || file.size() - at < length)
+            return false;
+        const auto shape = wire::ConfigShapes::camera(int(code));
+        if (!shape || !exported(int(code)))
+            return false;
+        records[int(code)].assign(file.begin() + long(at), file.begin() + long(at + length));
+        at += length;
+    }
+    // Taken whole or not at all.
+    for (auto& [code, bytes] : records)
+        m_records[code] = std::move(bytes);
     return true;
 }
 
@@ -446,6 +522,13 @@ std::optional<int> CameraConfigStore::refusal(
     case NET_CFG_PTZ_SPEED:
         return inRange(value, 0, kSlowestPtzSpeed) ? std::nullopt
                                                    : std::optional<int>(NET_RET_PARAMETER_ERROR);
+    case NET_CFG_RECORD_PATH: {
+        // Recording to the card needs one.
+        const int32_t path = readInt(slots[0], offsetof(RecordPath, path));
+        if (path == RECORD_PATH_SD && recordAs<DevState>(NET_CFG_DEV_STATE).sdState == 0)
+            return NET_RET_PARAMETER_ERROR;
+        return std::nullopt;
+    }
     default:
         return std::nullopt;
     }
@@ -600,12 +683,28 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
         if (answer.size() > 1)
             answer[1] = textInto(FlatXml::reply(0, {}), answer[1].size());
         return true;
+    case NET_CFG_RECORD_PATH: {
+        if (slots.empty())
+            return false;
+        RecordPath path {};
+        std::memcpy(&path, slots[0].data(), std::min(sizeof path, slots[0].size()));
+        path.setResult = m_cardRecording ? -5 : 0;
+        storeAs(code, path);
+        answer[0].assign(reinterpret_cast<const char*>(&path), std::min(sizeof path, slots[0].size()));
+        return true;
+    }
+    case NET_CFG_SD_FORMAT: {
+        // An empty card: as much free as there is room.
+        DevState state = recordAs<DevState>(NET_CFG_DEV_STATE);
+        std::memcpy(state.sdFreeSpace, state.sdTotalSpace, sizeof state.sdFreeSpace);
+        storeAs(NET_CFG_DEV_STATE, state);
+        return true;
+    }
     case NET_CFG_DST:
     case NET_CFG_UPGRADE:
     case NET_CFG_IMPORT_CONFIG:
     case NET_CFG_REBOOT:
     case NET_CFG_RESTORE_FACTORY:
-    case NET_CFG_SD_FORMAT:
     case NET_CFG_PATCH_UNINSTALL:
         return true;
     case NET_CFG_ONVIF_AGENT_ENABLE:

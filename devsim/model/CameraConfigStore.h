@@ -61,6 +61,18 @@ public:
     std::vector<uint8_t> record(int code) const;
     void setXmlValue(int code, const std::string& key, const std::string& value);
     std::string xmlValue(int code, const std::string& key) const;
+    // The card records to the camera now: a storage write answers `setResult` -5.
+    void setCardRecording(bool recording) { m_cardRecording = recording; }
+
+    // The configuration export: a read of the export code prepares the file named in its
+    // answer, which exportFile() then gives (nothing for another name, or before a read).
+    // The file holds a header and the camera's records (not its network place, state or
+    // product record); restore() takes such a file and refuses anything else.
+    std::optional<std::string> exportFile(const std::string& name) const;
+    std::string makeExportFile() const;
+    bool restore(const std::string& file);
+    static constexpr const char* kExportHeader = "KOV-CAMERA-CONFIG 1\n";
+
     // The access points the next Wi-Fi scan finds ("name+MAC+signal+field+encryption").
     void setWifiAccessPoints(std::vector<std::string> accessPoints);
     // The access points a camera finds unless steered: 25, one name with a "+", the signals
@@ -84,6 +96,9 @@ private:
     std::map<int, std::vector<uint8_t>> m_records;
     std::map<int, XmlMap> m_xml;
     bool m_wifi = false;
+    bool m_cardRecording = false;
+    std::string m_exportName; // of the last export read
+    std::string m_export; // the file it prepared
     std::vector<std::string> m_accessPoints; // what a scan finds
     std::vector<std::string> m_scanned; // what the last scan found
 };

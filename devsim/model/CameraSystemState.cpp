@@ -110,8 +110,9 @@ void CameraSystemState::seed(CameraConfigStore& store, const DeviceProfile& prof
     state.motionDetectAlarm = 1;
     state.soundAlarm = c.audio ? 1 : 0;
     state.sdState = c.sd ? 1 : 0;
-    copyText(state.sdFreeSpace, c.sd ? "15523840" : "0");
-    copyText(state.sdTotalSpace, c.sd ? "31457280" : "0");
+    // Kilobytes with the unit, as cameras write them.
+    copyText(state.sdFreeSpace, c.sd ? "15523840K" : "0K");
+    copyText(state.sdTotalSpace, c.sd ? "31457280K" : "0K");
     state.ntpState = 1;
     state.upnpState = 1;
     state.isWiiConnected = c.wifiType != 0 ? 1 : 0;

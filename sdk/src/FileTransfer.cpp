@@ -45,6 +45,22 @@ ssize_t LocalFile::read(uint8_t* out, size_t length)
     }
 }
 
+bool readSmallFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>& bytes)
+{
+    LocalFile file(path);
+    if (!file.isOpen() || file.size() == 0 || file.size() > maxBytes)
+        return false;
+    bytes.assign(size_t(file.size()), 0);
+    size_t read = 0;
+    while (read < bytes.size()) {
+        const ssize_t n = file.read(bytes.data() + read, bytes.size() - read);
+        if (n <= 0)
+            return false;
+        read += size_t(n);
+    }
+    return true;
+}
+
 bool sendFirmwareFile(const std::shared_ptr<DeviceLink>& link, wire::Operation op,
     const std::vector<uint8_t>& beginArguments, const char* path, std::chrono::milliseconds requestTimeout,
     std::chrono::milliseconds endWait)

@@ -35,6 +35,9 @@ private:
     uint64_t m_size = 0;
 };
 
+// The whole of a regular file of 1 to `maxBytes` bytes (a configuration file), or false.
+bool readSmallFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>& bytes);
+
 // `beginArguments` follow the Begin phase byte, ahead of the file's size.
 bool sendFirmwareFile(const std::shared_ptr<DeviceLink>& link, wire::Operation op,
     const std::vector<uint8_t>& beginArguments, const char* path, std::chrono::milliseconds requestTimeout,

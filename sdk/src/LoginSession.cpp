@@ -382,10 +382,29 @@ bool LoginSession::upgradeCamera(const NetConfigParam* param)
         std::chrono::duration_cast<std::chrono::milliseconds>(kCameraUpgradeWait));
 }
 
+bool LoginSession::importCameraConfig(const NetConfigParam* param)
+{
+    // As with an upgrade, the camera gets the file itself, not this computer's path.
+    std::vector<uint8_t> bytes;
+    if (!param || !param->slot[0]
+        || !readSmallFile(static_cast<const char*>(param->slot[0]), wire::kMaxConfigFile, bytes))
+        return false;
+    auto link = currentLink();
+    if (!link || !link->isUp())
+        return false;
+    wire::WireWriter w;
+    w.blob(bytes.data(), bytes.size());
+    DeviceLink::Reply reply;
+    return link->request(wire::Operation::ImportConfig, w.bytes(), reply, m_settings.requestTimeout)
+        == NET_RET_SUCCESS;
+}
+
 bool LoginSession::cameraConfig(bool write, int code, void* param)
 {
     if (write && code == NET_CFG_UPGRADE)
         return upgradeCamera(static_cast<NetConfigParam*>(param));
+    if (write && code == NET_CFG_IMPORT_CONFIG)
+        return importCameraConfig(static_cast<NetConfigParam*>(param));
     const auto shape = wire::ConfigShapes::camera(code);
     if (!shape || !(write ? shape->writable : shape->readable))
         return false;

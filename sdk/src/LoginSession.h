@@ -71,6 +71,8 @@ public:
     bool cameraConfig(bool write, int code, void* param);
     // NET_CFG_UPGRADE: sends the file named in slot 0 (firmware or patch).
     bool upgradeCamera(const NetConfigParam* param);
+    // Camera code 20: the named file's bytes (a regular file of 1 byte to 2 MiB).
+    bool importCameraConfig(const NetConfigParam* param);
     bool recorderConfig(bool write, int code, void* param);
     int discovery(SearchNode* nodes, int capacity);
     bool devInfo(tagNvrDevInfo* info);

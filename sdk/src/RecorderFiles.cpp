@@ -258,17 +258,9 @@ bool RecorderFiles::upgradeIpc(
 
 bool RecorderFiles::importConfig(const std::shared_ptr<DeviceLink>& link, const char* path)
 {
-    LocalFile file(path);
-    if (!file.isOpen() || file.size() == 0 || file.size() > wire::kMaxConfigFile)
+    std::vector<uint8_t> bytes;
+    if (!readSmallFile(path, wire::kMaxConfigFile, bytes))
         return false;
-    std::vector<uint8_t> bytes(size_t(file.size()));
-    size_t read = 0;
-    while (read < bytes.size()) {
-        const ssize_t n = file.read(bytes.data() + read, bytes.size() - read);
-        if (n <= 0)
-            return false;
-        read += size_t(n);
-    }
     wire::WireWriter w;
     w.blob(bytes.data(), bytes.size());
     DeviceLink::Reply reply;

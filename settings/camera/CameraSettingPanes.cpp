@@ -2,6 +2,7 @@
 
 #include "admin/SettingViewController.h"
 #include "settings/camera/AmbaMotionDetectViewController.h"
+#include "settings/camera/BackupViewController.h"
 #include "settings/camera/ColorAdjustmentViewController.h"
 #include "settings/camera/DDNSViewController.h"
 #include "settings/camera/DeviceInfoViewController.h"
@@ -27,9 +28,13 @@
 #include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RecordAlarmViewController.h"
+#include "settings/camera/RecordPathViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
+#include "settings/camera/ScheduleRecordViewController.h"
+#include "settings/camera/SdSheetController.h"
 #include "settings/camera/SessionStateViewController.h"
 #include "settings/camera/SmtpViewController.h"
+#include "settings/camera/SnapConfigViewController.h"
 #include "settings/camera/SoundDetectViewController.h"
 #include "settings/camera/SystemTimeViewController.h"
 #include "settings/camera/UPnPViewController.h"
@@ -80,4 +85,10 @@ void CameraSettingPanes::registerClasses()
     // The on-screen display and privacy-zone panes.
     registry.registerClass<OSDViewController>(QStringLiteral("OSDViewController"));
     registry.registerClass<OSDMaskViewController>(QStringLiteral("OSDMaskViewController"));
+    // The storage, recording, snapshot and backup panes.
+    registry.registerClass<RecordPathViewController>(QStringLiteral("RecordPathViewController"));
+    registry.registerClass<SdSheetController>(QStringLiteral("SdSheetController"));
+    registry.registerClass<ScheduleRecordViewController>(QStringLiteral("ScheduleRecordViewController"));
+    registry.registerClass<SnapConfigViewController>(QStringLiteral("SnapConfigViewController"));
+    registry.registerClass<BackupViewController>(QStringLiteral("BackupViewController"));
 }

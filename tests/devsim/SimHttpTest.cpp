@@ -130,20 +130,26 @@ TEST_F(SimHttpTest, ServesRoutesOnTheDevicePortBesideTheDeviceProtocol)
 
 TEST_F(SimHttpTest, SteeringAnswersStatusesAndCutsBodiesByPathPrefix)
 {
-    device().http().steer("/cfg/", HttpSteering { 503, std::nullopt, {} });
+    device().http().steer("/cfg/", HttpSteering { 503, std::nullopt, {}, std::nullopt });
     EXPECT_EQ(ask("GET /cfg/backup.bin HTTP/1.1").status, 503);
-    device().http().steer("/cfg/backup", HttpSteering { 0, 1000, {} }); // the longer prefix wins
+    device().http().steer("/cfg/backup", HttpSteering { 0, 1000, {}, std::nullopt }); // the longer prefix wins
     const Reply cut = ask("GET /cfg/backup.bin HTTP/1.1");
     EXPECT_EQ(cut.status, 200);
     EXPECT_NE(cut.header.find("Content-Length: 200000"), std::string::npos);
     EXPECT_EQ(cut.body.size(), 1000u);
+    // A filler body of a steered length, made on the fly.
+    device().http().clearSteering();
+    device().http().steer("/cfg/", HttpSteering { 0, std::nullopt, {}, 3u * 1024 * 1024 });
+    const Reply filler = ask("GET /cfg/backup.bin HTTP/1.1");
+    EXPECT_NE(filler.header.find("Content-Length: 3145728"), std::string::npos);
+    EXPECT_TRUE(filler.body == std::string(3u * 1024 * 1024, 'x')) << filler.body.size() << " bytes";
     device().http().clearSteering();
     EXPECT_EQ(ask("GET /cfg/backup.bin HTTP/1.1").body.size(), 200000u);
 }
 
 TEST_F(SimHttpTest, AStalledBodyEndsWhenTheDeviceStops)
 {
-    device().http().steer("", HttpSteering { 0, std::nullopt, std::chrono::hours(1) });
+    device().http().steer("", HttpSteering { 0, std::nullopt, std::chrono::hours(1), std::nullopt });
     std::atomic<bool> done { false };
     std::atomic<bool> headArrived { false };
     Reply stalled;

@@ -56,7 +56,7 @@ enum class Operation : uint16_t {
     CancelDownload = 18, // download id
     GetIpcList = 19, // capacity -> camera list nodes
     UpgradeIpc = 20, // phase (begin: channel mask, size; data: bytes; end) -> after the upgrade
-    ImportConfig = 21, // file bytes; the recorder restarts after its answer
+    ImportConfig = 21, // file bytes; the recorder restarts after its answer, a camera restores its records
     UpgradeFirmware = 22, // a camera's own: phase (begin: size; data: bytes; end) -> taken; it restarts
 };
 
