@@ -122,6 +122,8 @@ public:
     void setWifiAccessPoints(std::vector<std::string> accessPoints);
     void setRecorderValue(int code, int channel, const std::string& key, const std::string& value);
     std::string recorderValue(int code, int channel, const std::string& key);
+    // An entry of the recorder's log (logins, logouts, writes and alarms add their own).
+    void addRecorderLog(RecorderLogEntry entry);
     // Record searches find nothing while hidden.
     void setRecordsHidden(bool hidden) { m_recordsHidden = hidden; }
     // A download ends with a failure after this share of its bytes (0: never).
@@ -219,6 +221,8 @@ public:
     void sessionLoggedIn(const void* session, const std::string& user, const std::string& address);
     void sessionLoggedOut(const void* session);
     void logCameraEvent(CameraLogType type, const void* session);
+    // A recorder setting written by the session's login: an entry of the recorder's log.
+    void logRecorderSetting(const void* session);
     void answerSystem(
         int code, bool write, const std::vector<std::string>& slots, std::vector<std::string>& answer);
     // A camera firmware or patch file (its first bytes) was taken whole: installs it. False: refused.

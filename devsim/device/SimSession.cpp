@@ -217,8 +217,7 @@ bool SimSession::handshake()
         return false;
     m_events = events;
     m_loggedIn = true;
-    if (!m_device.isRecorder())
-        m_device.sessionLoggedIn(this, m_user, peerAddress());
+    m_device.sessionLoggedIn(this, m_user, peerAddress());
     return true;
 }
 
@@ -526,8 +525,10 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
           });
     if (!known)
         return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
-    if (write)
+    if (write) {
         m_device.recordWrite(code, input);
+        m_device.logRecorderSetting(this);
+    }
     m_device.withSteering([&](ConfigSteering& s) { s.editRecorderReply(code, write, text, channel); });
     wire::WireWriter w;
     w.text(secret ? sealed(text) : text);

@@ -73,7 +73,6 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
         = { { "date", "0" }, { "hour", "3" }, { "minute", "0" }, { "second", "0" } };
     map(NVR_CFG_RECORD_SWITCH, 0) = { { "Enable", "1" } };
     map(NVR_CFG_WIFI_CHANNEL, 0) = { { "enable", "0" }, { "channel", "1" } };
-    map(NVR_CFG_LOG_QUERY, 0) = { { "totalCnt", "0" }, { "curCnt", "0" } };
     XmlMap disks = { { "diskRewrite", "1" }, { "previewTime", "0" } };
     for (size_t i = 0; i < DeviceProfile::kMaxDisks; ++i) {
         // A slot without a disk reports status 0, which ends the list.
@@ -214,6 +213,9 @@ bool RecorderConfigStore::read(
         return true;
     }
     switch (code) {
+    case NVR_CFG_LOG_QUERY:
+        reply = m_log.answer(input);
+        return true;
     case NVR_CFG_STREAM_PARAM:
         reply = FlatXml::reply(0, map(code, streamKey(channel, intAt(input, 4))));
         return true;

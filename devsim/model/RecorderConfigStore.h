@@ -12,6 +12,7 @@
 #include "devsim/model/DeviceProfile.h"
 #include "devsim/model/FlatXml.h"
 #include "devsim/model/PtzState.h"
+#include "devsim/model/RecorderLog.h"
 
 #include <map>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     void setValue(int code, int channel, const std::string& key, const std::string& value);
     std::string value(int code, int channel, const std::string& key) const;
 
+    // The recorder's log, which NVR_CFG_LOG_QUERY reads.
+    RecorderLog& log() { return m_log; }
+
 private:
     static constexpr int kFirstAlarmType = 0;
     static constexpr int kLastAlarmType = 4;
@@ -49,6 +53,7 @@ private:
     int m_disks = 0;
     bool m_wifiChannel = true;
     std::map<std::pair<int, int>, XmlMap> m_maps;
+    RecorderLog m_log;
 };
 
 } // namespace kov::devsim

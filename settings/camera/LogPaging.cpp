@@ -36,7 +36,7 @@ void LogPaging::searchAction(int tag, const QString& typed, SettingViewControlle
         const int n = IntegerText::intValue(typed);
         if (n < 1 || n > m_totalPage)
             pane.alert(KOVLocalizedString(QStringLiteral("KOV_Error")),
-                KOVLocalizedString(QStringLiteral("LogState_Page_Error")));
+                KOVLocalizedString(QString::fromLatin1(m_pageErrorKey)));
         else
             m_offsetPage = n;
         break;

@@ -66,6 +66,14 @@ public:
         return request(context, false, code, nullptr, 0, replySize, Verdict::None);
     }
 
+    // A read whose input is `input`, without the verdict.
+    template <typename Input>
+    static std::optional<RecorderReply> exchangeWith(const SettingViewController::RequestContext& context,
+        int code, const Input& input, int replySize = kReply)
+    {
+        return request(context, false, code, &input, sizeof input, replySize, Verdict::None);
+    }
+
     // Whether the replies of `code` stay out of the log: they may carry camera logins
     // or the passwords of mail, FTP and DDNS.
     static bool replyIsSecret(int code);

@@ -2,6 +2,8 @@
 
 #include "admin/SettingViewController.h"
 #include "settings/recorder/DiskInfoViewController.h"
+#include "settings/recorder/NVRAutoMaintenanceViewController.h"
+#include "settings/recorder/NVRLogStateViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
@@ -13,4 +15,7 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<OtherAlarmViewController>(QStringLiteral("OtherAlarmViewController"));
     registry.registerClass<NVRRecordSwitchViewController>(QStringLiteral("NVRRecordSwitchViewController"));
     registry.registerClass<DiskInfoViewController>(QStringLiteral("DiskInfoViewController"));
+    registry.registerClass<NVRAutoMaintenanceViewController>(
+        QStringLiteral("NVRAutoMaintenanceViewController"));
+    registry.registerClass<NVRLogStateViewController>(QStringLiteral("NVRLogStateViewController"));
 }
