@@ -17,7 +17,7 @@ struct RecorderLogEntry {
     int32_t channel = 0; // a bit value: 1 channel 1, 2 channel 2, 4 channel 3 ...
     int64_t time = 0; // seconds since 1970, GMT
     std::string user;
-    uint32_t ip = 0; // lowest byte: the first number of the dotted address
+    int64_t ip = 0; // lowest byte: the first number of the dotted address (printed as it is)
     int32_t type = 0; // a bit value: 128 login and logout, 256 a setting written, ...
 };
 
