@@ -92,6 +92,8 @@ SimDevice::SimDevice(DeviceProfile profile)
             m_channelConnected[size_t(ch.index)] = ch.enabled && ch.connected;
             if (ch.enabled) {
                 recorded.push_back(ch.index);
+                if (isRecorder())
+                    m_recorderConfig.setValue(NVR_CFG_CHANNEL_INFO, ch.index, "devMac", cameraMac(ch.index));
                 m_networkCameras.push_back(networkCamera(ch.name, cameraMac(ch.index), ch.cameraAddress));
             }
         }
@@ -613,6 +615,9 @@ void SimDevice::setChannelState(int channel, bool enabled, bool connected)
         std::lock_guard lock(m_stateMutex);
         m_channelEnabled[size_t(channel)] = enabled;
         m_channelConnected[size_t(channel)] = enabled && connected;
+        // The channel reply tells the same.
+        m_recorderConfig.setValue(NVR_CFG_CHANNEL_INFO, channel, "isEnable", enabled ? "1" : "0");
+        m_recorderConfig.setValue(NVR_CFG_CHANNEL_INFO, channel, "status", enabled && connected ? "1" : "0");
         states = DeviceEvent { NVR_EVENT_CHANNEL_STATE, channelStates() };
         if (enabled)
             ability = eventOf(NVR_EVENT_CHANNEL_ABILITY,

@@ -39,6 +39,13 @@ namespace {
         return code == NVR_CFG_PTZ_SPEED ? intAt(input, 4) : intAt(input, 0);
     }
 
+    XmlMap unboundChannel(int c)
+    {
+        return { { "chnnl", n(c) }, { "isEnable", "0" }, { "status", "0" }, { "ptcls", "-1" },
+            { "httpPort", "0" }, { "mediaPort", "0" }, { "ipAddr", "" }, { "devMac", "" }, { "devName", "" },
+            { "userName", "" }, { "vid", "0" }, { "appver", "" }, { "sysver", "" } };
+    }
+
 } // namespace
 
 bool RecorderConfigStore::perChannel(int code)
@@ -155,6 +162,44 @@ bool RecorderConfigStore::inRange(int code, int channel) const
     if (code == NVR_CFG_OTHER_ALARM)
         return channel >= kFirstAlarmType && channel <= kLastAlarmType;
     return channel >= 0 && channel < m_channels;
+}
+
+int RecorderConfigStore::bindCamera(const std::string& input)
+{
+    NvrChannelEntry e {};
+    std::memcpy(&e, input.data(), std::min(sizeof e, input.size()));
+    const std::string name = textAt(input, offsetof(NvrChannelEntry, devName), sizeof e.devName);
+    const std::string address = textAt(input, offsetof(NvrChannelEntry, url), sizeof e.url);
+    if (e.ch < 0 || e.ch >= m_channels || name.empty() || address.empty())
+        return -1;
+    XmlMap& m = map(NVR_CFG_CHANNEL_INFO, e.ch);
+    m["isEnable"] = "1";
+    m["status"] = "1";
+    m["ptcls"] = n(e.protocol);
+    m["httpPort"] = std::to_string(e.webPort);
+    m["mediaPort"] = std::to_string(e.mediaPort);
+    m["ipAddr"] = address;
+    m["devMac"] = textAt(input, offsetof(NvrChannelEntry, devMac), sizeof e.devMac);
+    m["devName"] = name;
+    m["userName"] = textAt(input, offsetof(NvrChannelEntry, username), sizeof e.username);
+    // Kept for the camera's login, never answered.
+    m_cameraPasswords[e.ch] = textAt(input, offsetof(NvrChannelEntry, password), sizeof e.password);
+    return 0;
+}
+
+int RecorderConfigStore::unbindCamera(int channel)
+{
+    if (channel < 0 || channel >= m_channels)
+        return -1;
+    map(NVR_CFG_CHANNEL_INFO, channel) = unboundChannel(channel);
+    m_cameraPasswords.erase(channel);
+    return 0;
+}
+
+std::string RecorderConfigStore::cameraPassword(int channel) const
+{
+    const auto it = m_cameraPasswords.find(channel);
+    return it == m_cameraPasswords.end() ? std::string() : it->second;
 }
 
 bool RecorderConfigStore::format(int disk)
@@ -292,6 +337,11 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
     }
     if (code == NVR_CFG_DISK_FORMAT) {
         reply = FlatXml::reply(format(intAt(input, 0)) ? 0 : -1, {});
+        return true;
+    }
+    if (code == NVR_CFG_ADD_IPC || code == NVR_CFG_REMOVE_IPC) {
+        reply
+            = FlatXml::reply(code == NVR_CFG_ADD_IPC ? bindCamera(input) : unbindCamera(intAt(input, 0)), {});
         return true;
     }
     XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : channel);

@@ -5,7 +5,8 @@
 // A write changes the keys its record carries; every write is also kept raw.
 // Answers -1: a channel or alarm type (0..4) out of range, the Wi-Fi channel
 // of a recorder without it, the format of a disk that is not listed, may not
-// be formatted or is being recorded to. A format leaves the disk a video disk
+// be formatted or is being recorded to, a camera bound to a channel out of range
+// or without address or name. A format leaves the disk a video disk
 // with all its space free. Not thread-safe: the owning device locks.
 
 #include "devsim/model/CameraConfigStore.h"
@@ -37,6 +38,9 @@ public:
     void setValue(int code, int channel, const std::string& key, const std::string& value);
     std::string value(int code, int channel, const std::string& key) const;
 
+    // The password a camera was bound with (NVR_CFG_ADD_IPC); never part of a reply.
+    std::string cameraPassword(int channel) const;
+
     // The recorder's log, which NVR_CFG_LOG_QUERY reads.
     RecorderLog& log() { return m_log; }
 
@@ -47,6 +51,9 @@ private:
     static bool perChannel(int code);
     bool inRange(int code, int channel) const;
     bool format(int disk);
+    // NVR_CFG_ADD_IPC and NVR_CFG_REMOVE_IPC: the recorder's "result".
+    int bindCamera(const std::string& input);
+    int unbindCamera(int channel);
     XmlMap& map(int code, int channel);
 
     int m_channels = 0;
@@ -54,6 +61,7 @@ private:
     bool m_wifiChannel = true;
     std::map<std::pair<int, int>, XmlMap> m_maps;
     RecorderLog m_log;
+    std::map<int, std::string> m_cameraPasswords;
 };
 
 } // namespace kov::devsim

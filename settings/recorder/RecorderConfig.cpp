@@ -42,7 +42,8 @@ bool RecorderConfig::passes(const RecorderReply& reply, Verdict verdict)
 }
 
 std::optional<RecorderReply> RecorderConfig::request(const SettingViewController::RequestContext& context,
-    bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict)
+    bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict,
+    bool* exchangedOut)
 {
     // The input travels as a copy: the library takes a pointer it may not write through.
     std::vector<char> in(static_cast<const char*>(input), static_cast<const char*>(input) + inputSize);
@@ -53,6 +54,8 @@ std::optional<RecorderReply> RecorderConfig::request(const SettingViewController
                                  : context.center.getConfig(&param, code, &context.device);
     SLog_Log(0, __FILE__, __LINE__, "nvr %s code %d channel %d success = %d", write ? "set" : "get", code,
         context.channel, exchanged ? 1 : 0);
+    if (exchangedOut)
+        *exchangedOut = exchanged;
     if (!exchanged)
         return std::nullopt;
     const QByteArray text = replyText(out.data(), out.size());

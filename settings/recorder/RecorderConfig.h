@@ -66,12 +66,13 @@ public:
         return request(context, false, code, nullptr, 0, replySize, Verdict::None);
     }
 
-    // A read whose input is `input`, without the verdict.
+    // A read whose input is `input`, without the verdict; `exchanged` (when given) tells
+    // whether the gateway answered at all, apart from a reply that does not parse.
     template <typename Input>
     static std::optional<RecorderReply> exchangeWith(const SettingViewController::RequestContext& context,
-        int code, const Input& input, int replySize = kReply)
+        int code, const Input& input, int replySize = kReply, bool* exchanged = nullptr)
     {
-        return request(context, false, code, &input, sizeof input, replySize, Verdict::None);
+        return request(context, false, code, &input, sizeof input, replySize, Verdict::None, exchanged);
     }
 
     // Whether the replies of `code` stay out of the log: they may carry camera logins
@@ -86,5 +87,6 @@ public:
 
 private:
     static std::optional<RecorderReply> request(const SettingViewController::RequestContext& context,
-        bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict);
+        bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict,
+        bool* exchanged = nullptr);
 };

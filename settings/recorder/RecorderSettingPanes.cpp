@@ -2,6 +2,7 @@
 
 #include "admin/SettingViewController.h"
 #include "settings/recorder/DiskInfoViewController.h"
+#include "settings/recorder/IPCManageViewController.h"
 #include "settings/recorder/NVRAutoMaintenanceViewController.h"
 #include "settings/recorder/NVRLogStateViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
@@ -18,4 +19,5 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRAutoMaintenanceViewController>(
         QStringLiteral("NVRAutoMaintenanceViewController"));
     registry.registerClass<NVRLogStateViewController>(QStringLiteral("NVRLogStateViewController"));
+    registry.registerClass<IPCManageViewController>(QStringLiteral("IPCManageViewController"));
 }
