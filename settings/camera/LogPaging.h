@@ -13,6 +13,12 @@
 
 #include <cstdint>
 
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
 class SettingViewController;
 
 class LogPaging {
@@ -52,6 +58,20 @@ public:
     static QString longToIP(std::uint32_t value);
     // The localized text of a log type: "LogState_Type_0" .. "_8", any other "LogState_Type_9".
     static QString typeText(const QString& type);
+
+    // The widgets of a log pane, made with `parent` and added to `layout`: the read-only
+    // table of `columns` columns, then the bar of page count, previous, page, next, the
+    // page field and the go-to button (titled `goTitle`).
+    struct Widgets {
+        QTableWidget* table = nullptr;
+        QLabel* total = nullptr;
+        QPushButton* previous = nullptr;
+        QLabel* page = nullptr;
+        QPushButton* next = nullptr;
+        QLineEdit* field = nullptr;
+        QPushButton* go = nullptr;
+    };
+    static Widgets makeWidgets(QWidget* parent, QBoxLayout* layout, int columns, const QString& goTitle);
 
 private:
     const char* m_pageErrorKey;

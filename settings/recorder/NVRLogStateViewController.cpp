@@ -108,27 +108,15 @@ void NVRLogStateViewController::loadView()
     choices->addWidget(m_searchButton, 1, 5);
     layout->addLayout(choices);
 
-    m_nvrLogStateTV = new QTableWidget(0, kColumnCount, this);
-    m_nvrLogStateTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_nvrLogStateTV->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_nvrLogStateTV->verticalHeader()->hide();
-    m_nvrLogStateTV->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_nvrLogStateTV);
-
-    auto* bar = new QHBoxLayout;
-    m_totalLabel = new QLabel(this);
-    m_preBtn = new QPushButton(this);
-    m_curPageLab = new QLabel(this);
-    m_nextBtn = new QPushButton(this);
-    m_nubTextField = new QLineEdit(this);
-    m_nubTextField->setFixedWidth(60);
-    m_goBtn = new QPushButton(KOVLocalizedString(QStringLiteral("NVRLogState_Go_Page")), this);
-    for (QWidget* w : { static_cast<QWidget*>(m_totalLabel.data()), static_cast<QWidget*>(m_preBtn.data()),
-             static_cast<QWidget*>(m_curPageLab.data()), static_cast<QWidget*>(m_nextBtn.data()),
-             static_cast<QWidget*>(m_nubTextField.data()), static_cast<QWidget*>(m_goBtn.data()) })
-        bar->addWidget(w);
-    bar->addStretch();
-    layout->addLayout(bar);
+    const LogPaging::Widgets w = LogPaging::makeWidgets(
+        this, layout, kColumnCount, KOVLocalizedString(QStringLiteral("NVRLogState_Go_Page")));
+    m_nvrLogStateTV = w.table;
+    m_totalLabel = w.total;
+    m_preBtn = w.previous;
+    m_curPageLab = w.page;
+    m_nextBtn = w.next;
+    m_nubTextField = w.field;
+    m_goBtn = w.go;
 
     connect(m_preBtn, &QPushButton::clicked, this, [this] { searchAction(PreviousTag); });
     connect(m_nextBtn, &QPushButton::clicked, this, [this] { searchAction(NextTag); });
