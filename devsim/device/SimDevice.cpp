@@ -92,6 +92,8 @@ SimDevice::SimDevice(DeviceProfile profile)
             m_channelConnected[size_t(ch.index)] = ch.enabled && ch.connected;
             if (ch.enabled) {
                 recorded.push_back(ch.index);
+                if (isRecorder())
+                    m_recorderConfig.setValue(NVR_CFG_CHANNEL_INFO, ch.index, "devMac", cameraMac(ch.index));
                 m_networkCameras.push_back(networkCamera(ch.name, cameraMac(ch.index), ch.cameraAddress));
             }
         }
@@ -558,8 +560,11 @@ void SimDevice::raiseAlarm(int channel)
 {
     if (isRecorder()) {
         NvrChannelAlarm a {};
-        if (channel >= 0 && channel < NVR_MAX_CHANNEL)
+        if (channel >= 0 && channel < NVR_MAX_CHANNEL) {
             a.alarmMask = 1u << channel;
+            std::lock_guard lock(m_stateMutex);
+            m_recorderConfig.log().addNow(int32_t(a.alarmMask), "", "", RecorderLog::kTypeMotion);
+        }
         broadcast(eventOf(NVR_EVENT_CHANNEL_ALARM, a));
     } else {
         broadcast(eventOf(NET_EVENT_ALARM, NetAlarmEvent { 0, 1, 1, 0 }));
@@ -633,6 +638,9 @@ void SimDevice::setChannelState(int channel, bool enabled, bool connected)
         std::lock_guard lock(m_stateMutex);
         m_channelEnabled[size_t(channel)] = enabled;
         m_channelConnected[size_t(channel)] = enabled && connected;
+        // The channel reply tells the same.
+        m_recorderConfig.setValue(NVR_CFG_CHANNEL_INFO, channel, "isEnable", enabled ? "1" : "0");
+        m_recorderConfig.setValue(NVR_CFG_CHANNEL_INFO, channel, "status", enabled && connected ? "1" : "0");
         states = DeviceEvent { NVR_EVENT_CHANNEL_STATE, channelStates() };
         if (enabled)
             ability = eventOf(NVR_EVENT_CHANNEL_ABILITY,
@@ -781,7 +789,10 @@ void SimDevice::sessionLoggedIn(const void* session, const std::string& user, co
         return;
     }
     m_logins.emplace_back(session, CameraLogin { user, address });
-    m_system.log(CameraLogType::Login, user, address);
+    if (isRecorder())
+        m_recorderConfig.log().addNow(0, user, address, RecorderLog::kTypeLogin);
+    else
+        m_system.log(CameraLogType::Login, user, address);
 }
 
 void SimDevice::sessionLoggedOut(const void* session)
@@ -791,8 +802,26 @@ void SimDevice::sessionLoggedOut(const void* session)
         = std::find_if(m_logins.begin(), m_logins.end(), [&](const auto& l) { return l.first == session; });
     if (it == m_logins.end())
         return;
-    m_system.log(CameraLogType::Logout, it->second.user, it->second.address);
+    if (isRecorder())
+        m_recorderConfig.log().addNow(0, it->second.user, it->second.address, RecorderLog::kTypeLogin);
+    else
+        m_system.log(CameraLogType::Logout, it->second.user, it->second.address);
     m_logins.erase(it);
+}
+
+void SimDevice::logRecorderSetting(const void* session)
+{
+    std::lock_guard lock(m_stateMutex);
+    const auto it
+        = std::find_if(m_logins.begin(), m_logins.end(), [&](const auto& l) { return l.first == session; });
+    if (it != m_logins.end())
+        m_recorderConfig.log().addNow(0, it->second.user, it->second.address, RecorderLog::kTypeSetting);
+}
+
+void SimDevice::addRecorderLog(RecorderLogEntry entry)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_recorderConfig.log().add(std::move(entry));
 }
 
 void SimDevice::logCameraEvent(CameraLogType type, const void* session)

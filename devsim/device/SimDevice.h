@@ -130,6 +130,8 @@ public:
     void setRecorderStreamValue(int channel, int stream, const std::string& key, const std::string& value);
     std::string recorderStreamValue(int channel, int stream, const std::string& key);
     void setRecorderStreamResult(int channel, int stream, bool write, int result);
+    // An entry of the recorder's log (logins, logouts, writes and alarms add their own).
+    void addRecorderLog(RecorderLogEntry entry);
     // Record searches find nothing while hidden.
     void setRecordsHidden(bool hidden) { m_recordsHidden = hidden; }
     // A download ends with a failure after this share of its bytes (0: never).
@@ -227,6 +229,8 @@ public:
     void sessionLoggedIn(const void* session, const std::string& user, const std::string& address);
     void sessionLoggedOut(const void* session);
     void logCameraEvent(CameraLogType type, const void* session);
+    // A recorder setting written by the session's login: an entry of the recorder's log.
+    void logRecorderSetting(const void* session);
     void answerSystem(
         int code, bool write, const std::vector<std::string>& slots, std::vector<std::string>& answer);
     // A camera firmware or patch file (its first bytes) was taken whole: installs it. False: refused.

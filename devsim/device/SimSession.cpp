@@ -4,6 +4,7 @@
 #include "devsim/device/SimDevice.h"
 #include "devsim/media/AudioTone.h"
 #include "devsim/media/VideoClip.h"
+#include "devsim/model/FlatXml.h"
 #include "sdk/src/protocol/ConfigShapes.h"
 #include "sdk/src/protocol/LoginProof.h"
 #include "sdk/src/protocol/WireReader.h"
@@ -24,6 +25,15 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+    // The first int32 of a record (its channel), 0 for a shorter one.
+    int32_t firstInt(const std::string& input)
+    {
+        int32_t v = 0;
+        if (input.size() >= sizeof v)
+            std::memcpy(&v, input.data(), sizeof v);
+        return v;
+    }
 
     constexpr auto kLoginWait = 10s;
     // How long a new connection may take to show an HTTP request line before the device greets.
@@ -217,8 +227,7 @@ bool SimSession::handshake()
         return false;
     m_events = events;
     m_loggedIn = true;
-    if (!m_device.isRecorder())
-        m_device.sessionLoggedIn(this, m_user, peerAddress());
+    m_device.sessionLoggedIn(this, m_user, peerAddress());
     return true;
 }
 
@@ -526,8 +535,15 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
           });
     if (!known)
         return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
-    if (write)
+    if (write) {
         m_device.recordWrite(code, input);
+        m_device.logRecorderSetting(this);
+        // A camera bound or unbound: the channel states and their events follow.
+        const auto answered = FlatXml::parse(text);
+        if ((code == NVR_CFG_ADD_IPC || code == NVR_CFG_REMOVE_IPC) && answered && answered->count("result")
+            && answered->at("result") == "0")
+            m_device.setChannelState(firstInt(input), code == NVR_CFG_ADD_IPC, true);
+    }
     m_device.withSteering([&](ConfigSteering& s) { s.editRecorderReply(code, write, text, channel); });
     wire::WireWriter w;
     w.text(secret ? sealed(text) : text);

@@ -76,6 +76,13 @@ namespace {
         return code == NVR_CFG_PTZ_SPEED ? intAt(input, 4) : intAt(input, 0);
     }
 
+    XmlMap unboundChannel(int c)
+    {
+        return { { "chnnl", n(c) }, { "isEnable", "0" }, { "status", "0" }, { "ptcls", "-1" },
+            { "httpPort", "0" }, { "mediaPort", "0" }, { "ipAddr", "" }, { "devMac", "" }, { "devName", "" },
+            { "userName", "" }, { "vid", "0" }, { "appver", "" }, { "sysver", "" } };
+    }
+
 } // namespace
 
 bool RecorderConfigStore::perChannel(int code)
@@ -111,7 +118,6 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
         = { { "date", "0" }, { "hour", "3" }, { "minute", "0" }, { "second", "0" } };
     map(NVR_CFG_RECORD_SWITCH, 0) = { { "Enable", "1" } };
     map(NVR_CFG_WIFI_CHANNEL, 0) = { { "enable", "0" }, { "channel", "1" } };
-    map(NVR_CFG_LOG_QUERY, 0) = { { "totalCnt", "0" }, { "curCnt", "0" } };
     XmlMap disks = { { "diskRewrite", "1" }, { "previewTime", "0" } };
     for (size_t i = 0; i < DeviceProfile::kMaxDisks; ++i) {
         // A slot without a disk reports status 0, which ends the list.
@@ -204,6 +210,44 @@ bool RecorderConfigStore::inRange(int code, int channel) const
     return channel >= 0 && channel < m_channels;
 }
 
+int RecorderConfigStore::bindCamera(const std::string& input)
+{
+    NvrChannelEntry e {};
+    std::memcpy(&e, input.data(), std::min(sizeof e, input.size()));
+    const std::string name = textAt(input, offsetof(NvrChannelEntry, devName), sizeof e.devName);
+    const std::string address = textAt(input, offsetof(NvrChannelEntry, url), sizeof e.url);
+    if (e.ch < 0 || e.ch >= m_channels || name.empty() || address.empty())
+        return -1;
+    XmlMap& m = map(NVR_CFG_CHANNEL_INFO, e.ch);
+    m["isEnable"] = "1";
+    m["status"] = "1";
+    m["ptcls"] = n(e.protocol);
+    m["httpPort"] = std::to_string(e.webPort);
+    m["mediaPort"] = std::to_string(e.mediaPort);
+    m["ipAddr"] = address;
+    m["devMac"] = textAt(input, offsetof(NvrChannelEntry, devMac), sizeof e.devMac);
+    m["devName"] = name;
+    m["userName"] = textAt(input, offsetof(NvrChannelEntry, username), sizeof e.username);
+    // Kept for the camera's login, never answered.
+    m_cameraPasswords[e.ch] = textAt(input, offsetof(NvrChannelEntry, password), sizeof e.password);
+    return 0;
+}
+
+int RecorderConfigStore::unbindCamera(int channel)
+{
+    if (channel < 0 || channel >= m_channels)
+        return -1;
+    map(NVR_CFG_CHANNEL_INFO, channel) = unboundChannel(channel);
+    m_cameraPasswords.erase(channel);
+    return 0;
+}
+
+std::string RecorderConfigStore::cameraPassword(int channel) const
+{
+    const auto it = m_cameraPasswords.find(channel);
+    return it == m_cameraPasswords.end() ? std::string() : it->second;
+}
+
 bool RecorderConfigStore::format(int disk)
 {
     if (disk < 0 || disk >= m_disks)
@@ -279,6 +323,9 @@ bool RecorderConfigStore::read(
         return true;
     }
     switch (code) {
+    case NVR_CFG_LOG_QUERY:
+        reply = m_log.answer(input);
+        return true;
     case NVR_CFG_STREAM_PARAM: {
         const int stream = streamKey(channel, intAt(input, 4));
         const auto refused = m_streamResults.find({ stream, false });
@@ -366,6 +413,11 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
     const int stream = code == NVR_CFG_STREAM_PARAM ? streamKey(channel, intAt(input, 4)) : 0;
     if (code == NVR_CFG_STREAM_PARAM && m_streamResults.count({ stream, true })) {
         reply = FlatXml::reply(m_streamResults.at({ stream, true }), {});
+        return true;
+    }
+    if (code == NVR_CFG_ADD_IPC || code == NVR_CFG_REMOVE_IPC) {
+        reply
+            = FlatXml::reply(code == NVR_CFG_ADD_IPC ? bindCamera(input) : unbindCamera(intAt(input, 0)), {});
         return true;
     }
     XmlMap& m = map(code, code == NVR_CFG_STREAM_PARAM ? stream : channel);

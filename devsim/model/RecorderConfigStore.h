@@ -5,7 +5,8 @@
 // A write changes the keys its record carries; every write is also kept raw.
 // Answers -1: a channel or alarm type (0..4) out of range, the Wi-Fi channel
 // of a recorder without it, the format of a disk that is not listed, may not
-// be formatted or is being recorded to. A format leaves the disk a video disk
+// be formatted or is being recorded to, a camera bound to a channel out of range
+// or without address or name. A format leaves the disk a video disk
 // with all its space free. The encoding (NVR_CFG_STREAM_PARAM) is kept per channel
 // and stream; a stream may be steered to refuse its reads or writes with a result of
 // its own (-12: the stream cannot be set). The frame
@@ -16,6 +17,7 @@
 #include "devsim/model/DeviceProfile.h"
 #include "devsim/model/FlatXml.h"
 #include "devsim/model/PtzState.h"
+#include "devsim/model/RecorderLog.h"
 
 #include <map>
 #include <optional>
@@ -45,6 +47,12 @@ public:
     // The result the stream's reads or writes answer, with no values (0 ends it).
     void setStreamResult(int channel, int stream, bool write, int result);
 
+    // The password a camera was bound with (NVR_CFG_ADD_IPC); never part of a reply.
+    std::string cameraPassword(int channel) const;
+
+    // The recorder's log, which NVR_CFG_LOG_QUERY reads.
+    RecorderLog& log() { return m_log; }
+
 private:
     static constexpr int kFirstAlarmType = 0;
     static constexpr int kLastAlarmType = 4;
@@ -52,6 +60,9 @@ private:
     static bool perChannel(int code);
     bool inRange(int code, int channel) const;
     bool format(int disk);
+    // NVR_CFG_ADD_IPC and NVR_CFG_REMOVE_IPC: the recorder's "result".
+    int bindCamera(const std::string& input);
+    int unbindCamera(int channel);
     XmlMap& map(int code, int channel);
 
     int m_channels = 0;
@@ -60,6 +71,8 @@ private:
     bool m_streamAbilities = true;
     std::map<std::pair<int, int>, XmlMap> m_maps;
     std::map<std::pair<int, bool>, int> m_streamResults; // by stream key and direction
+    RecorderLog m_log;
+    std::map<int, std::string> m_cameraPasswords;
 };
 
 } // namespace kov::devsim

@@ -4,7 +4,13 @@
 #include "core/helpers/IntegerText.h"
 #include "platform/foundation/Localization.h"
 
+#include <QBoxLayout>
 #include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
 int LogPaging::requestOffset()
 {
@@ -36,7 +42,7 @@ void LogPaging::searchAction(int tag, const QString& typed, SettingViewControlle
         const int n = IntegerText::intValue(typed);
         if (n < 1 || n > m_totalPage)
             pane.alert(KOVLocalizedString(QStringLiteral("KOV_Error")),
-                KOVLocalizedString(QStringLiteral("LogState_Page_Error")));
+                KOVLocalizedString(QString::fromLatin1(m_pageErrorKey)));
         else
             m_offsetPage = n;
         break;
@@ -86,4 +92,30 @@ QString LogPaging::typeText(const QString& type)
               KOV_KEY("LogState_Type_6"), KOV_KEY("LogState_Type_7"), KOV_KEY("LogState_Type_8") };
     const int n = IntegerText::intValue(type);
     return KOVLocalizedString(QString::fromLatin1(n >= 0 && n <= 8 ? keys[n] : KOV_KEY("LogState_Type_9")));
+}
+
+LogPaging::Widgets LogPaging::makeWidgets(
+    QWidget* parent, QBoxLayout* layout, int columns, const QString& goTitle)
+{
+    Widgets w;
+    w.table = new QTableWidget(0, columns, parent);
+    w.table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    w.table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    w.table->verticalHeader()->hide();
+    w.table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(w.table);
+    auto* bar = new QHBoxLayout;
+    w.total = new QLabel(parent);
+    w.previous = new QPushButton(parent);
+    w.page = new QLabel(parent);
+    w.next = new QPushButton(parent);
+    w.field = new QLineEdit(parent);
+    w.field->setFixedWidth(60);
+    w.go = new QPushButton(goTitle, parent);
+    for (QWidget* item :
+        std::initializer_list<QWidget*> { w.total, w.previous, w.page, w.next, w.field, w.go })
+        bar->addWidget(item);
+    bar->addStretch();
+    layout->addLayout(bar);
+    return w;
 }

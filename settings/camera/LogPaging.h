@@ -3,20 +3,35 @@
 // The paging of a device's log, shared by the camera's and the recorder's log
 // panes: the current page (from 1) and the page count, the paging actions
 // (previous, next, go to a typed page, which alerts "KOV_Error" /
-// "LogState_Page_Error" when the page is not one of the log's), and the reading
+// "LogState_Page_Error", or the owner's text, when the page is not one of the log's), and the reading
 // of one entry ("time%2Buser%2Bip%2Btype") into its shown texts. Main thread.
+
+#include "platform/foundation/Localization.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
 class SettingViewController;
 
 class LogPaging {
 public:
     static constexpr int kPageSize = 10;
     enum Action { Previous = 10, Next = 11, GoTo = 12 };
+
+    // `pageErrorKey`: the text of the refused go-to; `totalPage`: the page count before any answer.
+    explicit LogPaging(const char* pageErrorKey = KOV_KEY("LogState_Page_Error"), int totalPage = 1)
+        : m_pageErrorKey(pageErrorKey)
+        , m_totalPage(totalPage)
+    {
+    }
 
     int offsetPage() const { return m_offsetPage; }
     int totalPage() const { return m_totalPage; }
@@ -26,6 +41,8 @@ public:
     void setTotal(int totalCnt);
     // The serial number of a row of the current page (1 for the first row of page 1).
     int serial(int row) const { return row + m_offsetPage * kPageSize - kPageSize + 1; }
+    // A new search: the next read asks for page 1 again.
+    void resetPage() { m_offsetPage = 0; }
 
     // Previous, Next or GoTo (with the typed text); a refused go-to alerts on `pane`. The caller
     // reads the (possibly unchanged) page again after every action.
@@ -42,7 +59,22 @@ public:
     // The localized text of a log type: "LogState_Type_0" .. "_8", any other "LogState_Type_9".
     static QString typeText(const QString& type);
 
+    // The widgets of a log pane, made with `parent` and added to `layout`: the read-only
+    // table of `columns` columns, then the bar of page count, previous, page, next, the
+    // page field and the go-to button (titled `goTitle`).
+    struct Widgets {
+        QTableWidget* table = nullptr;
+        QLabel* total = nullptr;
+        QPushButton* previous = nullptr;
+        QLabel* page = nullptr;
+        QPushButton* next = nullptr;
+        QLineEdit* field = nullptr;
+        QPushButton* go = nullptr;
+    };
+    static Widgets makeWidgets(QWidget* parent, QBoxLayout* layout, int columns, const QString& goTitle);
+
 private:
+    const char* m_pageErrorKey;
     int m_offsetPage = 0;
     int m_totalPage = 1;
 };

@@ -37,26 +37,15 @@ std::uint64_t LogStateViewController::option() const { return SVCOptionRefresh; 
 void LogStateViewController::loadView()
 {
     auto* layout = new QVBoxLayout(this);
-    m_logStateTV = new QTableWidget(0, kColumnCount, this);
-    m_logStateTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_logStateTV->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_logStateTV->verticalHeader()->hide();
-    m_logStateTV->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_logStateTV);
-    auto* bar = new QHBoxLayout;
-    m_totalLabel = new QLabel(this);
-    m_perBtn = new QPushButton(this);
-    m_curPageLab = new QLabel(this);
-    m_nextBtn = new QPushButton(this);
-    m_nubTextField = new QLineEdit(this);
-    m_nubTextField->setFixedWidth(60);
-    m_goBtn = new QPushButton(KOVLocalizedString(QStringLiteral("LogState_Go_Page")), this);
-    for (QWidget* w : { static_cast<QWidget*>(m_totalLabel.data()), static_cast<QWidget*>(m_perBtn.data()),
-             static_cast<QWidget*>(m_curPageLab.data()), static_cast<QWidget*>(m_nextBtn.data()),
-             static_cast<QWidget*>(m_nubTextField.data()), static_cast<QWidget*>(m_goBtn.data()) })
-        bar->addWidget(w);
-    bar->addStretch();
-    layout->addLayout(bar);
+    const LogPaging::Widgets w = LogPaging::makeWidgets(
+        this, layout, kColumnCount, KOVLocalizedString(QStringLiteral("LogState_Go_Page")));
+    m_logStateTV = w.table;
+    m_totalLabel = w.total;
+    m_perBtn = w.previous;
+    m_curPageLab = w.page;
+    m_nextBtn = w.next;
+    m_nubTextField = w.field;
+    m_goBtn = w.go;
     connect(m_perBtn, &QPushButton::clicked, this, [this] { searchAction(LogPaging::Previous); });
     connect(m_nextBtn, &QPushButton::clicked, this, [this] { searchAction(LogPaging::Next); });
     connect(m_goBtn, &QPushButton::clicked, this, [this] { searchAction(LogPaging::GoTo); });

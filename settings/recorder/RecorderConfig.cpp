@@ -42,7 +42,7 @@ bool RecorderConfig::passes(const RecorderReply& reply, Verdict verdict)
 }
 
 std::optional<QByteArray> RecorderConfig::exchangeText(const SettingViewController::RequestContext& context,
-    bool write, int code, const void* input, std::size_t inputSize, int replySize)
+    bool write, int code, const void* input, std::size_t inputSize, int replySize, bool* exchangedOut)
 {
     // The input travels as a copy: the library takes a pointer it may not write through.
     std::vector<char> in(static_cast<const char*>(input), static_cast<const char*>(input) + inputSize);
@@ -53,6 +53,8 @@ std::optional<QByteArray> RecorderConfig::exchangeText(const SettingViewControll
                                  : context.center.getConfig(&param, code, &context.device);
     SLog_Log(0, __FILE__, __LINE__, "nvr %s code %d channel %d success = %d", write ? "set" : "get", code,
         context.channel, exchanged ? 1 : 0);
+    if (exchangedOut)
+        *exchangedOut = exchanged;
     if (!exchanged)
         return std::nullopt;
     const QByteArray text = replyText(out.data(), out.size());
@@ -62,9 +64,10 @@ std::optional<QByteArray> RecorderConfig::exchangeText(const SettingViewControll
 }
 
 std::optional<RecorderReply> RecorderConfig::request(const SettingViewController::RequestContext& context,
-    bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict)
+    bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict,
+    bool* exchangedOut)
 {
-    const auto text = exchangeText(context, write, code, input, inputSize, replySize);
+    const auto text = exchangeText(context, write, code, input, inputSize, replySize, exchangedOut);
     if (!text)
         return std::nullopt;
     QString error;

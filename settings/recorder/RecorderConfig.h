@@ -82,6 +82,14 @@ public:
     {
         return exchangeText(context, false, code, &input, sizeof input, replySize);
     }
+    // A read whose input is `input`, without the verdict; `exchanged` (when given) tells
+    // whether the gateway answered at all, apart from a reply that does not parse.
+    template <typename Input>
+    static std::optional<RecorderReply> exchangeWith(const SettingViewController::RequestContext& context,
+        int code, const Input& input, int replySize = kReply, bool* exchanged = nullptr)
+    {
+        return request(context, false, code, &input, sizeof input, replySize, Verdict::None, exchanged);
+    }
 
     // Whether the replies of `code` stay out of the log: they may carry camera logins
     // or the passwords of mail, FTP and DDNS.
@@ -95,7 +103,9 @@ public:
 
 private:
     static std::optional<QByteArray> exchangeText(const SettingViewController::RequestContext& context,
-        bool write, int code, const void* input, std::size_t inputSize, int replySize);
+        bool write, int code, const void* input, std::size_t inputSize, int replySize,
+        bool* exchanged = nullptr);
     static std::optional<RecorderReply> request(const SettingViewController::RequestContext& context,
-        bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict);
+        bool write, int code, const void* input, std::size_t inputSize, int replySize, Verdict verdict,
+        bool* exchanged = nullptr);
 };

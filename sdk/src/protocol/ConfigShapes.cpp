@@ -216,7 +216,7 @@ namespace {
             t[NVR_CFG_WIFI_CHANNEL] = rw(0, sizeof(NvrWifiChannel));
             t[NVR_CFG_LOG_QUERY] = ro(sizeof(NvrLogQuery));
             t[NVR_CFG_CHANNEL_INFO] = ro(4);
-            t[NVR_CFG_ADD_IPC] = wo(sizeof(NvrChannelEntry));
+            t[NVR_CFG_ADD_IPC] = sealed(wo(sizeof(NvrChannelEntry)));
             t[NVR_CFG_REMOVE_IPC] = wo(4);
             t[NVR_CFG_DISK_CONFIG] = rw(0, sizeof(NvrDiskConfig));
             t[NVR_CFG_DISK_FORMAT] = wo(sizeof(NvrDiskFormat));
