@@ -6,7 +6,9 @@
 // Answers -1: a channel or alarm type (0..4) out of range, the Wi-Fi channel
 // of a recorder without it, the format of a disk that is not listed, may not
 // be formatted or is being recorded to. A format leaves the disk a video disk
-// with all its space free. Not thread-safe: the owning device locks.
+// with all its space free. A network write keeps its address and ports (the
+// device moves there); a time write sets the recorder's clock as an offset from
+// host time, and its time source 1 (NTP) reads back as 0. Not thread-safe: the owning device locks.
 
 #include "devsim/model/CameraConfigStore.h"
 #include "devsim/model/DeviceProfile.h"
@@ -33,6 +35,9 @@ public:
     // another code.
     static std::optional<int> channelOf(int code, bool write, const std::string& input);
 
+    // Where the recorder listens now: the network record's address and web port.
+    void setNetworkPlace(const std::string& address, uint16_t webPort);
+
     void setValue(int code, int channel, const std::string& key, const std::string& value);
     std::string value(int code, int channel, const std::string& key) const;
 
@@ -45,6 +50,8 @@ private:
     bool format(int disk);
     XmlMap& map(int code, int channel);
 
+    // The recorder's clock: host time plus the offset of the last time write, in seconds.
+    long long m_clockOffset = 0;
     int m_channels = 0;
     int m_disks = 0;
     bool m_wifiChannel = true;

@@ -2,7 +2,13 @@
 
 #include "admin/SettingViewController.h"
 #include "settings/recorder/DiskInfoViewController.h"
+#include "settings/recorder/NVRDDNSViewController.h"
+#include "settings/recorder/NVRDeviceInfoViewController.h"
+#include "settings/recorder/NVRFtpViewController.h"
+#include "settings/recorder/NVRNetworkViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
+#include "settings/recorder/NVRSmtpViewController.h"
+#include "settings/recorder/NVRSystemTimeViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
 
@@ -13,4 +19,10 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<OtherAlarmViewController>(QStringLiteral("OtherAlarmViewController"));
     registry.registerClass<NVRRecordSwitchViewController>(QStringLiteral("NVRRecordSwitchViewController"));
     registry.registerClass<DiskInfoViewController>(QStringLiteral("DiskInfoViewController"));
+    registry.registerClass<NVRNetworkViewController>(QStringLiteral("NVRNetworkViewController"));
+    registry.registerClass<NVRDDNSViewController>(QStringLiteral("NVRDDNSViewController"));
+    registry.registerClass<NVRSmtpViewController>(QStringLiteral("NVRSmtpViewController"));
+    registry.registerClass<NVRFtpViewController>(QStringLiteral("NVRFtpViewController"));
+    registry.registerClass<NVRSystemTimeViewController>(QStringLiteral("NVRSystemTimeViewController"));
+    registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
 }
