@@ -1,6 +1,7 @@
 #include "settings/recorder/NVRSmtpViewController.h"
 
 #include "platform/foundation/Localization.h"
+#include "settings/camera/NetViewController.h"
 #include "settings/recorder/RecorderConfig.h"
 
 const QString NVRSmtpViewController::kEmptySlot = QStringLiteral("#");

@@ -138,7 +138,7 @@ void NVRSystemTimeViewController::fetch()
             if (!day.isValid() || !time.isValid())
                 return std::nullopt;
             // Shown with the summer-time offset the save takes off again.
-            QDateTime shown(day, time, QTimeZone::UTC);
+            QDateTime shown(day, time, QTimeZone(0));
             if (t.isDst != 0)
                 shown = shown.addSecs(60 * qint64(t.dst));
             t.year = shown.date().year();
