@@ -22,9 +22,16 @@ void NVRDDNSViewController::updateServerUI()
         password->setMaxLength(kMaxText);
         password->setRegex(kRecorderPasswordPattern);
     }
-    for (QLabel* caption : { userNameText(), passwordText() }) {
-        if (caption)
-            caption->hide();
+    // The captions go; the fields name themselves instead.
+    const struct {
+        QLabel* caption;
+        QLineEdit* field;
+    } rows[] = { { userNameText(), ddnsUserName() }, { passwordText(), ddnsPassword() } };
+    for (const auto& row : rows) {
+        if (row.caption)
+            row.caption->hide();
+        if (row.caption && row.field)
+            row.field->setPlaceholderText(row.caption->text());
     }
 }
 

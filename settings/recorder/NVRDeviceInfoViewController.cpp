@@ -40,6 +40,11 @@ void NVRDeviceInfoViewController::viewDidLoad()
     }
     if (devName())
         devName()->setReadOnly(false);
+    // Room for a code a phone can read beside the UID.
+    if (codeImgView())
+        codeImgView()->setFixedSize(kCodeSide, kCodeSide);
+    if (uidTF())
+        uidTF()->setFixedWidth(NetViewController::kFieldWidth);
 }
 
 void NVRDeviceInfoViewController::getConfig(void* record, int code, const RecorderReply& reply)

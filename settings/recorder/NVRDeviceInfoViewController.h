@@ -17,6 +17,8 @@ class NVRDeviceInfoViewController : public DeviceInfoViewController {
 public:
     // The rename record: a zero-terminated ASCII name.
     static constexpr int kNameField = 64;
+    // The side of the code's view, in pixels.
+    static constexpr int kCodeSide = 160;
 
     explicit NVRDeviceInfoViewController(const QString& nibName = QString(), QWidget* parent = nullptr);
 

@@ -155,6 +155,17 @@ TEST_F(RecorderNetworkPane, AFailedSaveLeavesTheDeviceAndSendsNoNotice)
         { "not XML", std::nullopt, "ok" },
     };
     auto* pane = openNetwork();
+    // An address off loopback: the recorder refuses it and stays.
+    const std::string where = simulated(kRecorder).address();
+    dialogs->shown.clear();
+    pane->ip()->setText(QStringLiteral("10.0.0.1"));
+    ASSERT_TRUE(saved(pane));
+    EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_TimeOut") });
+    EXPECT_EQ(simulated(kRecorder).address(), where);
+    EXPECT_EQ(value(NVR_CFG_NETWORK, "ip"), where);
+    // Steered replies to a write in place (the recorder carried it out and answered so).
+    pane->ip()->setText(QStringLiteral("127.0.0.1"));
+    const int port = pane->device()->port;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         simulated(kRecorder).clearConfigSteering();
@@ -163,20 +174,11 @@ TEST_F(RecorderNetworkPane, AFailedSaveLeavesTheDeviceAndSendsNoNotice)
         if (c.raw)
             replyRaw(NVR_CFG_NETWORK, ConfigAccess::Write, *c.raw);
         dialogs->shown.clear();
-        pane->ip()->setText(QStringLiteral("127.0.0.3"));
+        pane->httpsPort()->setText(QStringLiteral("8444"));
         ASSERT_TRUE(saved(pane));
         EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_TimeOut") });
-        EXPECT_EQ(pane->device()->ip, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(pane->device()->port, port);
     }
-    EXPECT_TRUE(host.notices.empty());
-    // An address off loopback: the recorder refuses it and stays.
-    simulated(kRecorder).clearConfigSteering();
-    dialogs->shown.clear();
-    pane->ip()->setText(QStringLiteral("10.0.0.1"));
-    ASSERT_TRUE(saved(pane));
-    EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_TimeOut") });
-    EXPECT_EQ(simulated(kRecorder).address(), "127.0.0.1");
-    EXPECT_EQ(value(NVR_CFG_NETWORK, "ip"), "127.0.0.1");
     EXPECT_TRUE(host.notices.empty());
 }
 
