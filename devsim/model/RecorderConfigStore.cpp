@@ -1,5 +1,7 @@
 #include "devsim/model/RecorderConfigStore.h"
 
+#include "devsim/model/CameraSystemState.h"
+
 #include "TarvexNetSDK.h"
 #include "sdk/src/protocol/ConfigShapes.h"
 
@@ -102,8 +104,8 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
         { "httpsPort", "443" }, { "ip", profile.address }, { "gate", "127.0.0.1" }, { "mask", "255.0.0.0" },
         { "dns1", "127.0.0.1" }, { "dns2", "127.0.0.1" } };
     map(NVR_CFG_SMTP, 0) = { { "isEnable", "0" }, { "server", "" }, { "port", "25" }, { "isNeedAuthen", "0" },
-        { "username", "" }, { "password", "" }, { "sender", "" }, { "reciever1", "" }, { "reciever2", "" }, { "reciever3", "" },
-        { "reciever4", "" }, { "isEnableSSL", "0" } };
+        { "username", "" }, { "password", "" }, { "sender", "" }, { "reciever1", "" }, { "reciever2", "" },
+        { "reciever3", "" }, { "reciever4", "" }, { "isEnableSSL", "0" } };
     map(NVR_CFG_SMTP_TEST, 0) = { { "testResult", "0" } };
     map(NVR_CFG_FTP, 0)
         = { { "ftpAddr", "" }, { "ftpPort", "21" }, { "ftpuser", "" }, { "ftppwd", "" }, { "ftpMode", "0" } };
@@ -228,7 +230,7 @@ bool RecorderConfigStore::read(
     case NVR_CFG_SYSTEM_TIME: {
         // The recorder's clock in GMT.
         XmlMap m = map(code, 0);
-        const std::time_t now = std::time_t(std::time(nullptr) + m_clockOffset);
+        const auto now = std::time_t(int64_t(std::time(nullptr)) + m_clockOffset);
         std::tm gmt {};
         gmtime_r(&now, &gmt);
         m["year"] = n(gmt.tm_year + 1900);
@@ -407,19 +409,11 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         NvrSystemTimeSet c {};
         std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
         const DevSystemTime& t = c.time.time;
-        std::tm gmt {};
-        gmt.tm_year = t.year - 1900;
-        gmt.tm_mon = t.mon - 1;
-        gmt.tm_mday = t.day;
-        gmt.tm_hour = t.hour;
-        gmt.tm_min = t.minute;
-        gmt.tm_sec = t.sec;
-        const std::time_t set = timegm(&gmt);
-        if (set == std::time_t(-1) || t.mon < 1 || t.mon > 12 || t.day < 1 || t.day > 31) {
+        if (t.mon < 1 || t.mon > 12 || t.day < 1 || t.day > 31) {
             reply = FlatXml::reply(-1, {});
             return true;
         }
-        m_clockOffset = static_cast<long long>(set) - static_cast<long long>(std::time(nullptr));
+        m_clockOffset = CameraSystemState::gmtSeconds(t) - int64_t(std::time(nullptr));
         // The recorder reads the source word as its reply gives it: 0 is NTP.
         m["timeSource"] = t.timeSource == 1 ? "0" : "1";
         m["ntpServer"] = textAt(input, offsetof(DevSystemTime, ntpServer), sizeof t.ntpServer);

@@ -15,6 +15,7 @@
 #include "devsim/model/FlatXml.h"
 #include "devsim/model/PtzState.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ private:
     XmlMap& map(int code, int channel);
 
     // The recorder's clock: host time plus the offset of the last time write, in seconds.
-    long long m_clockOffset = 0;
+    int64_t m_clockOffset = 0;
     int m_channels = 0;
     int m_disks = 0;
     bool m_wifiChannel = true;

@@ -76,7 +76,8 @@ void NVRSmtpViewController::push()
 
 QString NVRSmtpViewController::recorderTestOutcome(const std::optional<RecorderReply>& reply)
 {
-    if (reply && reply->contains(QStringLiteral("testResult")) && reply->intValue(QStringLiteral("testResult")) == 0)
+    if (reply && reply->contains(QStringLiteral("testResult"))
+        && reply->intValue(QStringLiteral("testResult")) == 0)
         return QString();
     return KOVLocalizedString(QStringLiteral("Failed"));
 }

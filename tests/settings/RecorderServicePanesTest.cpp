@@ -198,10 +198,14 @@ TEST_F(RecorderServicePanes, MailChecksAndTheTestOfTheStoredSettings)
         QString shown;
     } tests[] = {
         { "passed", [] {}, text("KOV_Success") },
-        { "testResult -1", [&] { replyValues(NVR_CFG_SMTP_TEST, ConfigAccess::Read, { { "testResult", "-1" } }); },
+        { "testResult -1",
+            [&] {
+                replyValues(NVR_CFG_SMTP_TEST, ConfigAccess::Read, { { "testResult", "-1" } });
+            },
             text("Failed") },
         { "not XML", [&] { replyRaw(NVR_CFG_SMTP_TEST, ConfigAccess::Read, "fine"); }, text("Failed") },
-        { "no testResult", [&] { replyRaw(NVR_CFG_SMTP_TEST, ConfigAccess::Read, "<x><result>0</result></x>"); },
+        { "no testResult",
+            [&] { replyRaw(NVR_CFG_SMTP_TEST, ConfigAccess::Read, "<x><result>0</result></x>"); },
             text("Failed") },
     };
     for (const auto& t : tests) {

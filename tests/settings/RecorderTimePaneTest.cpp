@@ -4,6 +4,7 @@
 
 #include "tests/settings/RecorderPaneFixture.h"
 
+#include "devsim/model/CameraSystemState.h"
 #include "settings/recorder/NVRSystemTimeViewController.h"
 
 #include <ctime>
@@ -36,22 +37,16 @@ protected:
     // Seconds between a record's clock and the host's.
     static long long offsetFromHost(const DevSystemTime& t)
     {
-        std::tm gmt {};
-        gmt.tm_year = t.year - 1900;
-        gmt.tm_mon = t.mon - 1;
-        gmt.tm_mday = t.day;
-        gmt.tm_hour = t.hour;
-        gmt.tm_min = t.minute;
-        gmt.tm_sec = t.sec;
-        return static_cast<long long>(timegm(&gmt)) - static_cast<long long>(std::time(nullptr));
+        return kov::devsim::CameraSystemState::gmtSeconds(t) - int64_t(std::time(nullptr));
     }
 };
 
 TEST_F(RecorderTimePane, ShowsTheGmtReplyInItsZone)
 {
     replyValues(NVR_CFG_SYSTEM_TIME, ConfigAccess::Read,
-        { { "year", "2024" }, { "month", "1" }, { "day", "1" }, { "hour", "0" }, { "min", "0" }, { "sec", "0" },
-            { "timeZone", "-28800" }, { "isDst", "0" }, { "timeFormat", "0" }, { "timeSource", "0" } });
+        { { "year", "2024" }, { "month", "1" }, { "day", "1" }, { "hour", "0" }, { "min", "0" },
+            { "sec", "0" }, { "timeZone", "-28800" }, { "isDst", "0" }, { "timeFormat", "0" },
+            { "timeSource", "0" } });
     auto* pane = openTime();
     EXPECT_EQ(pane->date()->text(), QStringLiteral("2024-1-1"));
     EXPECT_EQ(pane->hourBtn()->currentIndex(), 8);
@@ -62,8 +57,8 @@ TEST_F(RecorderTimePane, ShowsTheGmtReplyInItsZone)
     savePicture(pane, QStringLiteral("nvr-time"));
     // With summer time on the offset is added: 09:00.
     replyValues(NVR_CFG_SYSTEM_TIME, ConfigAccess::Read,
-        { { "year", "2024" }, { "month", "1" }, { "day", "1" }, { "hour", "0" }, { "min", "0" }, { "sec", "0" },
-            { "timeZone", "-28800" }, { "isDst", "1" }, { "dst", "60" } });
+        { { "year", "2024" }, { "month", "1" }, { "day", "1" }, { "hour", "0" }, { "min", "0" },
+            { "sec", "0" }, { "timeZone", "-28800" }, { "isDst", "1" }, { "dst", "60" } });
     ASSERT_TRUE(fetched(pane));
     EXPECT_EQ(pane->hourBtn()->currentIndex(), 9);
     EXPECT_TRUE(pane->useDstBtn()->isChecked());
@@ -121,7 +116,8 @@ TEST_F(RecorderTimePane, SavesTheRecordAndFetchesAfterwards)
     pane->dstEndMonth()->setCurrentIndex(2);
     ASSERT_TRUE(saved(pane));
     EXPECT_EQ(timeWrites().size(), 3u);
-    EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "NVR_SYSTEM_TIME_DST_SAME_MONTH") });
+    EXPECT_EQ(
+        alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "NVR_SYSTEM_TIME_DST_SAME_MONTH") });
 }
 
 TEST_F(RecorderTimePane, SavingWhatIsShownKeepsTheClock)
