@@ -145,6 +145,7 @@ bool SimDevice::start()
         // A free port is known only now: the port record says where the device listens.
         std::lock_guard lock(m_stateMutex);
         m_cameraConfig.setNetworkPlace(m_address, m_port);
+        m_recorderConfig.setNetworkPlace(m_address, m_port);
     }
     m_running = true;
     m_online = true;
@@ -277,7 +278,6 @@ int SimDevice::prepareMove(int code, std::string& record, bool& moves)
     std::string where = address();
     uint16_t port = m_port.load();
     const std::string current = where;
-    const uint16_t currentPort = port;
     if (code == NET_CFG_IP_INFO) {
         IpInfo ip {};
         std::memcpy(&ip, record.data(), std::min(sizeof ip, record.size()));
@@ -301,7 +301,33 @@ int SimDevice::prepareMove(int code, std::string& record, bool& moves)
     } else {
         return NET_RET_SUCCESS;
     }
-    if (where == current && port == currentPort)
+    return prepareMoveTo(where, port, moves);
+}
+
+int SimDevice::prepareRecorderMove(std::string& record, bool& moves)
+{
+    moves = false;
+    NvrNetworkSet set {};
+    std::memcpy(&set, record.data(), std::min(sizeof set, record.size()));
+    std::string where = address();
+    if (set.ipInfo.isDHCP != 0) {
+        // The loopback network's DHCP hands the recorder the address it has.
+        std::memset(set.ipInfo.ip, 0, sizeof set.ipInfo.ip);
+        std::strncpy(set.ipInfo.ip, where.c_str(), sizeof set.ipInfo.ip - 1);
+        record.assign(reinterpret_cast<const char*>(&set), sizeof set);
+    } else {
+        where.assign(set.ipInfo.ip, strnlen(set.ipInfo.ip, sizeof set.ipInfo.ip));
+    }
+    // No test may lead a client off loopback.
+    if (!wire::isLoopbackAddress(where) || set.portInfo.webPort == 0 || set.portInfo.webPort > UINT16_MAX)
+        return NET_RET_PARAMETER_ERROR;
+    return prepareMoveTo(where, uint16_t(set.portInfo.webPort), moves);
+}
+
+int SimDevice::prepareMoveTo(const std::string& where, uint16_t port, bool& moves)
+{
+    moves = false;
+    if (where == address() && port == m_port.load())
         return NET_RET_SUCCESS;
     auto next = std::make_unique<wire::WireListener>();
     if (!next->listen(where, port))
@@ -352,6 +378,7 @@ void SimDevice::factoryReset()
         m_cameraConfig.setNetworkPlace(m_address, m_port);
         m_system.seed(m_cameraConfig, m_profile); // the firmware stays
         m_recorderConfig = RecorderConfigStore(m_profile);
+        m_recorderConfig.setNetworkPlace(m_address, m_port);
         for (PtzState& ptz : m_ptz)
             ptz = PtzState();
     }

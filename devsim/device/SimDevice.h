@@ -211,8 +211,13 @@ public:
     // or a place it cannot bind. Under DHCP the device keeps its address, and
     // `record` is made to say so.
     int prepareMove(int code, std::string& record, bool& moves);
+    // The same for a recorder's network write (`record` holds the NvrNetworkSet): its
+    // address and web port together.
+    int prepareRecorderMove(std::string& record, bool& moves);
     // After the answer: leaves the network, then listens at the prepared place.
     void completeMove();
+    // Binds the listener of the prepared place (`moves` when it is another one).
+    int prepareMoveTo(const std::string& where, uint16_t port, bool& moves);
     // After the answer of a factory reset: records and accounts back to the
     // device set's (the device keeps its network place), then the restart.
     void factoryReset();

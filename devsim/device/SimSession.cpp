@@ -529,6 +529,13 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
         return configReply(sequence, code, write, NET_RET_SYSTEM_BUSY);
     std::vector<DeviceEvent> events;
     std::string text;
+    // A network write moves the recorder; one that leads nowhere it may go answers -1.
+    bool moves = false;
+    if (write && code == NVR_CFG_NETWORK && m_device.prepareRecorderMove(input, moves) != NET_RET_SUCCESS) {
+        wire::WireWriter w;
+        w.text(FlatXml::reply(-1, {}));
+        return configReply(sequence, code, write, NET_RET_SUCCESS, w.bytes());
+    }
     const bool known
         = m_device.withState([&](CameraConfigStore&, RecorderConfigStore& store, std::vector<PtzState>& ptz) {
               return write ? store.write(code, input, text, ptz, events) : store.read(code, input, text, ptz);
@@ -550,6 +557,8 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
     const bool sent = configReply(sequence, code, write, NET_RET_SUCCESS, w.bytes());
     for (const auto& e : events)
         m_device.broadcast(e);
+    if (moves)
+        m_device.completeMove();
     if (restarts && code == NVR_CFG_RESTORE_FACTORY)
         m_device.factoryReset();
     else if (restarts)

@@ -149,6 +149,18 @@ void CameraSystemState::addRawLogSlot(const std::string& bytes)
     m_log.push_back(bytes.substr(0, LOG_ENTRY_LEN));
 }
 
+int64_t CameraSystemState::gmtSeconds(const DevSystemTime& t)
+{
+    std::tm gmt {};
+    gmt.tm_year = t.year - 1900;
+    gmt.tm_mon = t.mon - 1;
+    gmt.tm_mday = t.day;
+    gmt.tm_hour = t.hour;
+    gmt.tm_min = t.minute;
+    gmt.tm_sec = t.sec;
+    return int64_t(timegm(&gmt));
+}
+
 void CameraSystemState::answer(int code, bool write, const std::vector<std::string>& slots,
     std::vector<std::string>& answer, CameraConfigStore& store, const std::vector<CameraLogin>& logins)
 {
@@ -157,14 +169,7 @@ void CameraSystemState::answer(int code, bool write, const std::vector<std::stri
     if (code == NET_CFG_SYSTEM_TIME && write) {
         // The fields come in GMT; the camera's wall clock is that instant in its zone.
         const auto t = slotAs<DevSystemTime>(slots[0]);
-        std::tm gmt {};
-        gmt.tm_year = t.year - 1900;
-        gmt.tm_mon = t.mon - 1;
-        gmt.tm_mday = t.day;
-        gmt.tm_hour = t.hour;
-        gmt.tm_min = t.minute;
-        gmt.tm_sec = t.sec;
-        const int64_t wall = int64_t(timegm(&gmt)) - t.timeZone + (t.isDst ? int64_t(t.dst) * 60 : 0);
+        const int64_t wall = gmtSeconds(t) - t.timeZone + (t.isDst ? int64_t(t.dst) * 60 : 0);
         m_clockOffset = wall - int64_t(std::time(nullptr));
     } else if (code == NET_CFG_SYSTEM_TIME) {
         auto t = slotAs<DevSystemTime>(answer[0]);

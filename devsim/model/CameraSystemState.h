@@ -34,6 +34,9 @@ struct FirmwareHeader {
 
 class CameraSystemState {
 public:
+    // The instant a time record's six fields name, read as GMT, in seconds since 1970.
+    static int64_t gmtSeconds(const DevSystemTime& t);
+
     static constexpr size_t kMaxLogEntries = 4096;
 
     explicit CameraSystemState(const DeviceProfile& profile);

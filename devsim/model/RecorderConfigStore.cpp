@@ -1,5 +1,7 @@
 #include "devsim/model/RecorderConfigStore.h"
 
+#include "devsim/model/CameraSystemState.h"
+
 #include "TarvexNetSDK.h"
 #include "sdk/src/protocol/ConfigShapes.h"
 
@@ -136,22 +138,23 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
         { "firmwareVersion", profile.firmware }, { "hardwareVersion", "V1.0" } };
     map(NVR_CFG_P2P_INFO, 0)
         = { { "isEnable", "1" }, { "uid", profile.serial }, { "Port", "32100" }, { "type", "0" } };
-    // The clock fields (year .. sec) are filled when the record is read.
+    // The clock fields (year .. sec) are filled when the record is read. Weekdays: 1
+    // Monday .. 7 Sunday.
     map(NVR_CFG_SYSTEM_TIME, 0) = { { "timeSource", "0" }, { "ntpServer", "127.0.0.1" }, { "timeZone", "0" },
-        { "dateFormat", "0" }, { "timeFormat", "1" }, { "isDst", "0" }, { "dst", "60" }, { "off", "0" },
-        { "smon", "3" }, { "sweek", "0" }, { "swhich", "5" }, { "shour", "2" }, { "emon", "10" },
-        { "eweek", "0" }, { "ewhich", "5" }, { "ehour", "3" }, { "syncIPCTime", "1" } };
+        { "dateFormat", "0" }, { "timeFormat", "1" }, { "isDst", "0" }, { "dst", "60" }, { "smon", "3" },
+        { "sweek", "7" }, { "swhich", "5" }, { "shour", "2" }, { "emon", "10" }, { "eweek", "7" },
+        { "ewhich", "5" }, { "ehour", "3" }, { "syncIPCTime", "1" } };
     map(NVR_CFG_NETWORK, 0) = { { "isDHCP", "0" }, { "isUPNP", "1" }, { "httpPort", n(profile.port) },
         { "httpsPort", "443" }, { "ip", profile.address }, { "gate", "127.0.0.1" }, { "mask", "255.0.0.0" },
         { "dns1", "127.0.0.1" }, { "dns2", "127.0.0.1" } };
-    map(NVR_CFG_SMTP, 0) = { { "server", "" }, { "port", "25" }, { "isNeedAuthen", "0" }, { "userName", "" },
-        { "passWord", "" }, { "sender", "" }, { "reciever1", "" }, { "reciever2", "" }, { "reciever3", "" },
-        { "reciever4", "" }, { "isEnableSSL", "0" } };
+    map(NVR_CFG_SMTP, 0) = { { "isEnable", "0" }, { "server", "" }, { "port", "25" }, { "isNeedAuthen", "0" },
+        { "username", "" }, { "password", "" }, { "sender", "" }, { "reciever1", "" }, { "reciever2", "" },
+        { "reciever3", "" }, { "reciever4", "" }, { "isEnableSSL", "0" } };
     map(NVR_CFG_SMTP_TEST, 0) = { { "testResult", "0" } };
     map(NVR_CFG_FTP, 0)
         = { { "ftpAddr", "" }, { "ftpPort", "21" }, { "ftpuser", "" }, { "ftppwd", "" }, { "ftpMode", "0" } };
     map(NVR_CFG_FTP_TEST, 0) = { { "testResult", "0" } };
-    map(NVR_CFG_DDNS, 0) = { { "isEnable", "0" }, { "hostName", "" }, { "username", "" }, { "password", "" },
+    map(NVR_CFG_DDNS, 0) = { { "isEnable", "0" }, { "hostName", "" }, { "userName", "" }, { "passWord", "" },
         { "server", "0" }, { "factoryddns", profile.factoryDdnsDomain() } };
     map(NVR_CFG_AUTO_ADD_IPC, 0) = { { "isEnabledAdd", "0" } };
     map(NVR_CFG_EXPORT_CONFIG, 0) = { { "fileName", "config.bin" } };
@@ -278,6 +281,13 @@ XmlMap& RecorderConfigStore::map(int code, int channel)
     return m_maps[{ code, perChannel(code) ? channel : 0 }];
 }
 
+void RecorderConfigStore::setNetworkPlace(const std::string& address, uint16_t webPort)
+{
+    XmlMap& m = map(NVR_CFG_NETWORK, 0);
+    m["ip"] = address;
+    m["httpPort"] = n(webPort);
+}
+
 void RecorderConfigStore::setValue(int code, int channel, const std::string& key, const std::string& value)
 {
     map(code, channel)[key] = value;
@@ -334,16 +344,17 @@ bool RecorderConfigStore::read(
         return true;
     }
     case NVR_CFG_SYSTEM_TIME: {
+        // The recorder's clock in GMT.
         XmlMap m = map(code, 0);
-        const std::time_t now = std::time(nullptr);
-        std::tm local {};
-        localtime_r(&now, &local);
-        m["year"] = n(local.tm_year + 1900);
-        m["month"] = n(local.tm_mon + 1);
-        m["day"] = n(local.tm_mday);
-        m["hour"] = n(local.tm_hour);
-        m["min"] = n(local.tm_min);
-        m["sec"] = n(local.tm_sec);
+        const auto now = std::time_t(int64_t(std::time(nullptr)) + m_clockOffset);
+        std::tm gmt {};
+        gmtime_r(&now, &gmt);
+        m["year"] = n(gmt.tm_year + 1900);
+        m["month"] = n(gmt.tm_mon + 1);
+        m["day"] = n(gmt.tm_mday);
+        m["hour"] = n(gmt.tm_hour);
+        m["min"] = n(gmt.tm_min);
+        m["sec"] = n(gmt.tm_sec);
         reply = FlatXml::reply(0, m);
         return true;
     }
@@ -472,15 +483,18 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         m["port"] = n(c.port);
         m["isNeedAuthen"] = n(c.isNeedAuth);
         m["isEnableSSL"] = n(c.tls);
-        m["userName"] = textAt(input, offsetof(SMTPConfig, user), sizeof c.user);
-        m["passWord"] = textAt(input, offsetof(SMTPConfig, password), sizeof c.password);
+        m["isEnable"] = n(c.isEnable);
+        m["username"] = textAt(input, offsetof(SMTPConfig, user), sizeof c.user);
+        m["password"] = textAt(input, offsetof(SMTPConfig, password), sizeof c.password);
         m["sender"] = textAt(input, offsetof(SMTPConfig, sender), sizeof c.sender);
-        // The receivers travel joined by ","; the reply lists them one by one.
+        // The receivers travel joined by ","; the reply lists them one by one. "#" marks
+        // an empty slot.
         const std::string all = textAt(input, offsetof(SMTPConfig, reciever), sizeof c.reciever);
         size_t start = 0;
         for (int i = 1; i <= 4; ++i) {
             const size_t comma = all.find(',', start);
-            m["reciever" + n(i)] = start > all.size() ? std::string() : all.substr(start, comma - start);
+            std::string receiver = start > all.size() ? std::string() : all.substr(start, comma - start);
+            m["reciever" + n(i)] = receiver == "#" ? std::string() : receiver;
             start = comma == std::string::npos ? all.size() + 1 : comma + 1;
         }
         break;
@@ -501,8 +515,51 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         m["isEnable"] = n(c.isEnable);
         m["hostName"] = textAt(input, offsetof(DDNSConfig, hostName), sizeof c.hostName);
         m["server"] = n(c.ddnsServer);
-        m["username"] = textAt(input, offsetof(DDNSConfig, user), sizeof c.user);
-        m["password"] = textAt(input, offsetof(DDNSConfig, password), sizeof c.password);
+        m["userName"] = textAt(input, offsetof(DDNSConfig, user), sizeof c.user);
+        m["passWord"] = textAt(input, offsetof(DDNSConfig, password), sizeof c.password);
+        break;
+    }
+    case NVR_CFG_NETWORK: {
+        NvrNetworkSet c {};
+        std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
+        m["isDHCP"] = n(c.ipInfo.isDHCP);
+        m["isUPNP"] = n(c.upnp);
+        m["httpPort"] = std::to_string(c.portInfo.webPort);
+        m["httpsPort"] = std::to_string(c.portInfo.httpsPort);
+        m["ip"] = textAt(input, offsetof(IpInfo, ip), sizeof c.ipInfo.ip);
+        m["gate"] = textAt(input, offsetof(IpInfo, gate), sizeof c.ipInfo.gate);
+        m["mask"] = textAt(input, offsetof(IpInfo, mask), sizeof c.ipInfo.mask);
+        m["dns1"] = textAt(input, offsetof(IpInfo, dns1), sizeof c.ipInfo.dns1);
+        m["dns2"] = textAt(input, offsetof(IpInfo, dns2), sizeof c.ipInfo.dns2);
+        break;
+    }
+    case NVR_CFG_SYSTEM_TIME: {
+        NvrSystemTimeSet c {};
+        std::memcpy(&c, input.data(), std::min(sizeof c, input.size()));
+        const DevSystemTime& t = c.time.time;
+        if (t.mon < 1 || t.mon > 12 || t.day < 1 || t.day > 31) {
+            reply = FlatXml::reply(-1, {});
+            return true;
+        }
+        m_clockOffset = CameraSystemState::gmtSeconds(t) - int64_t(std::time(nullptr));
+        // The recorder reads the source word as its reply gives it: 0 is NTP.
+        m["timeSource"] = t.timeSource == 1 ? "0" : "1";
+        m["ntpServer"] = textAt(input, offsetof(DevSystemTime, ntpServer), sizeof t.ntpServer);
+        m["dateFormat"] = n(t.dateFormat);
+        m["timeFormat"] = n(t.timeFormat);
+        m["timeZone"] = n(t.timeZone);
+        m["isDst"] = n(t.isDst);
+        m["dst"] = n(t.dst);
+        const _SUMMER_TIME_& r = c.time.summerTime;
+        m["smon"] = n(r.startMonth);
+        m["swhich"] = n(r.startWeek);
+        m["sweek"] = n(r.startWeekday);
+        m["shour"] = n(r.startHour);
+        m["emon"] = n(r.endMonth);
+        m["ewhich"] = n(r.endWeek);
+        m["eweek"] = n(r.endWeekday);
+        m["ehour"] = n(r.endHour);
+        m["syncIPCTime"] = n(c.syncIPCTime);
         break;
     }
     case NVR_CFG_STREAM_PARAM: {

@@ -7,11 +7,13 @@
 // of a recorder without it, the format of a disk that is not listed, may not
 // be formatted or is being recorded to, a camera bound to a channel out of range
 // or without address or name. A format leaves the disk a video disk
-// with all its space free. The encoding (NVR_CFG_STREAM_PARAM) is kept per channel
-// and stream; a stream may be steered to refuse its reads or writes with a result of
-// its own (-12: the stream cannot be set). The frame
-// rate travels one below the rate the stream runs at: a write stores its value plus
-// one, a read answers the rate. Not thread-safe: the owning device locks.
+// with all its space free. A network write keeps its address and ports (the
+// device moves there); a time write sets the recorder's clock as an offset from
+// host time, and its time source 1 (NTP) reads back as 0. The encoding
+// (NVR_CFG_STREAM_PARAM) is kept per channel and stream; a stream may be steered to
+// refuse its reads or writes with a result of its own (-12: the stream cannot be set).
+// The frame rate travels one below the rate the stream runs at: a write stores its
+// value plus one, a read answers the rate. Not thread-safe: the owning device locks.
 
 #include "devsim/model/CameraConfigStore.h"
 #include "devsim/model/DeviceProfile.h"
@@ -19,6 +21,7 @@
 #include "devsim/model/PtzState.h"
 #include "devsim/model/RecorderLog.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +41,9 @@ public:
     // The channel (or alarm type) a request of a per-channel code names; nothing for
     // another code.
     static std::optional<int> channelOf(int code, bool write, const std::string& input);
+
+    // Where the recorder listens now: the network record's address and web port.
+    void setNetworkPlace(const std::string& address, uint16_t webPort);
 
     void setValue(int code, int channel, const std::string& key, const std::string& value);
     std::string value(int code, int channel, const std::string& key) const;
@@ -65,6 +71,8 @@ private:
     int unbindCamera(int channel);
     XmlMap& map(int code, int channel);
 
+    // The recorder's clock: host time plus the offset of the last time write, in seconds.
+    int64_t m_clockOffset = 0;
     int m_channels = 0;
     int m_disks = 0;
     bool m_wifiChannel = true;

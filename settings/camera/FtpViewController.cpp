@@ -259,17 +259,23 @@ void FtpViewController::performTestFtp(QPushButton* button)
         showTestOutcome(button, KOVLocalizedString(QStringLiteral("FTP_Serveraddress_NULL")));
         return;
     }
-    const FtpConfig record = ftpConfigFromUITest();
+    TestIo io = performTestFtpIo(ftpConfigFromUITest());
     std::shared_ptr<const CDevice> device = this->device() ? this->device()->copy() : nullptr;
     DispatchCenter* center = &dispatchCenter();
     QPointer<FtpViewController> self(this);
     QPointer<QPushButton> sender(button);
-    DispatchQueue::global().async([self, sender, record, device, center] {
-        const std::optional<QByteArray> reply
-            = device ? CameraConfig::test(*center, *device, NET_CFG_FTP_TEST, record) : std::nullopt;
-        DispatchQueue::main().async([self, sender, reply] {
+    DispatchQueue::global().async([self, sender, io = std::move(io), device, center] {
+        const QString outcome = device && io ? io(*center, *device) : testOutcome(std::nullopt);
+        DispatchQueue::main().async([self, sender, outcome] {
             if (self)
-                self->showTestOutcome(sender, testOutcome(reply));
+                self->showTestOutcome(sender, outcome);
         });
     });
+}
+
+FtpViewController::TestIo FtpViewController::performTestFtpIo(const FtpConfig& record) const
+{
+    return [record](DispatchCenter& center, const CDevice& device) {
+        return testOutcome(CameraConfig::test(center, device, NET_CFG_FTP_TEST, record));
+    };
 }

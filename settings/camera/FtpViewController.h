@@ -6,7 +6,7 @@
 // and must fit their record fields after it, the port must be 1 to 65535; a test sends
 // the texts as UTF-8 cut to their fields. Models without FTP get the not-supported cover.
 // The recorder's FTP pane derives from this one: it replaces fetch, push and
-// urlNeedEncode and reuses the rest, the test included. Main thread.
+// urlNeedEncode and the test's I/O, and reuses the rest. Main thread.
 
 #include "admin/SettingViewController.h"
 #include "core/helpers/XStringFomatter.h"
@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class FtpViewController : public SettingViewController {
@@ -60,6 +61,9 @@ public:
     // The test button: no request without an address; one test at a time.
     void testFtp();
     void performTestFtp(QPushButton* button);
+    // The I/O of a test of `record` (run on the global queue): the text to show.
+    using TestIo = std::function<QString(DispatchCenter&, const CDevice&)>;
+    virtual TestIo performTestFtpIo(const FtpConfig& record) const;
     // The outcome text of a test reply (nothing: the request failed).
     static QString testOutcome(const std::optional<QByteArray>& reply);
 

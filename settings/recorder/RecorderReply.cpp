@@ -2,4 +2,18 @@
 
 #include "core/helpers/IntegerText.h"
 
+#include <algorithm>
+#include <cstring>
+
 int RecorderReply::intValue(const QString& key) const { return IntegerText::intValue(m_values.value(key)); }
+
+void RecorderReply::copyText(const QString& key, char* field, std::size_t size) const
+{
+    if (!field || size == 0)
+        return;
+    std::memset(field, 0, size);
+    QByteArray ascii;
+    for (const QChar c : text(key))
+        ascii.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
+    std::memcpy(field, ascii.constData(), std::min(std::size_t(ascii.size()), size - 1));
+}

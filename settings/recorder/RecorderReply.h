@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class RecorderReply {
@@ -26,6 +27,13 @@ public:
     // The recorder's verdict: the value of "result", 0 when the reply has none.
     int result() const { return intValue(QStringLiteral("result")); }
     bool hasResult() const { return contains(QStringLiteral("result")); }
+    // The element's text into a zero-filled record field: its ASCII bytes, cut to the
+    // field's width less the terminating zero.
+    void copyText(const QString& key, char* field, std::size_t size) const;
+    template <std::size_t N> void copyText(const QString& key, char (&field)[N]) const
+    {
+        copyText(key, field, N);
+    }
 
     const QHash<QString, QString>& values() const { return m_values; }
 

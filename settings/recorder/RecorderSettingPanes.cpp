@@ -1,15 +1,21 @@
-#include "settings/recorder/RecorderSettingPanes.h"
 
 #include "admin/SettingViewController.h"
 #include "settings/recorder/DiskInfoViewController.h"
-#include "settings/recorder/NVREncodingParamViewController.h"
-#include "settings/recorder/NVRImageAndInfaredLight.h"
 #include "settings/recorder/IPCManageViewController.h"
 #include "settings/recorder/NVRAutoMaintenanceViewController.h"
+#include "settings/recorder/NVRDDNSViewController.h"
+#include "settings/recorder/NVRDeviceInfoViewController.h"
+#include "settings/recorder/NVREncodingParamViewController.h"
+#include "settings/recorder/NVRFtpViewController.h"
+#include "settings/recorder/NVRImageAndInfaredLight.h"
 #include "settings/recorder/NVRLogStateViewController.h"
+#include "settings/recorder/NVRNetworkViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
+#include "settings/recorder/NVRSmtpViewController.h"
+#include "settings/recorder/NVRSystemTimeViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
+#include "settings/recorder/RecorderSettingPanes.h"
 
 void RecorderSettingPanes::registerClasses()
 {
@@ -24,4 +30,10 @@ void RecorderSettingPanes::registerClasses()
         QStringLiteral("NVRAutoMaintenanceViewController"));
     registry.registerClass<NVRLogStateViewController>(QStringLiteral("NVRLogStateViewController"));
     registry.registerClass<IPCManageViewController>(QStringLiteral("IPCManageViewController"));
+    registry.registerClass<NVRNetworkViewController>(QStringLiteral("NVRNetworkViewController"));
+    registry.registerClass<NVRDDNSViewController>(QStringLiteral("NVRDDNSViewController"));
+    registry.registerClass<NVRSmtpViewController>(QStringLiteral("NVRSmtpViewController"));
+    registry.registerClass<NVRFtpViewController>(QStringLiteral("NVRFtpViewController"));
+    registry.registerClass<NVRSystemTimeViewController>(QStringLiteral("NVRSystemTimeViewController"));
+    registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
 }

@@ -123,8 +123,8 @@ TEST_F(SdkSealedRecordsTest, RecorderPasswordsNeverCrossTheWireInTheClear)
         const char* key;
         const char* secret;
     } cases[] = {
-        { NVR_CFG_DDNS, &ddns, "password", ddns.password },
-        { NVR_CFG_SMTP, &smtp, "passWord", smtp.password },
+        { NVR_CFG_DDNS, &ddns, "passWord", ddns.password },
+        { NVR_CFG_SMTP, &smtp, "password", smtp.password },
         { NVR_CFG_FTP, &ftp, "ftppwd", ftp.password },
     };
     for (const auto& c : cases) {
