@@ -146,6 +146,39 @@ namespace {
         }
     }
 
+    TEST_F(PTZCruiseViewControllerTest, ListCountsAreClampedAndTheOwnCompletionAlertsAFailedRead)
+    {
+        CruiseMapList maps {};
+        maps.cruiseMapCnt = 12;
+        for (int i = 0; i < PTZ_CRUISE_MAP_MAX; ++i)
+            std::snprintf(maps.cruiseMapName[i], sizeof maps.cruiseMapName[i], "map%d", i);
+        PresetPointList presets {};
+        presets.pointCnt = 40;
+        for (int i = 0; i < PTZ_PRESET_MAX; ++i)
+            std::snprintf(presets.pointName[i], sizeof presets.pointName[i], "spot%d", i);
+        const auto replaced = [](const auto& record) {
+            kov::devsim::ConfigReplyEdit edit;
+            edit.raw = std::string(reinterpret_cast<const char*>(&record), sizeof record);
+            return edit;
+        };
+        simulated(kCamera).editConfigReply(NET_CFG_CRUISE_MAP_LIST, ConfigAccess::Read, replaced(maps));
+        simulated(kCamera).editConfigReply(NET_CFG_PRESET_POINT_LIST, ConfigAccess::Read, replaced(presets));
+        Pane* pane = openCruisePane();
+        EXPECT_EQ(pane->cruiseTracksBtn()->count(), PTZ_CRUISE_MAP_MAX);
+        EXPECT_EQ(pane->cruiseTracksBtn()->itemText(7), QStringLiteral("map7"));
+        EXPECT_EQ(pane->presetPointListTV()->rowCount(), PTZ_PRESET_MAX);
+        EXPECT_EQ(pane->presetPointListTV()->item(15, 0)->text(), QStringLiteral("spot15"));
+
+        simulated(kCamera).clearConfigSteering();
+        simulated(kCamera).failConfig(NET_CFG_CRUISE_MAP_LIST, ConfigAccess::Read, NET_RET_FAILED);
+        simulated(kCamera).clearConfigRequests();
+        pane->fetchPresetPointAndCruiseMapList();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(requests(), QStringList { QStringLiteral("read 62 failed") });
+        EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Get_Settings", nullptr) });
+        EXPECT_EQ(pane->cruiseTracksBtn()->count(), PTZ_CRUISE_MAP_MAX);
+    }
+
     TEST_F(PTZCruiseViewControllerTest, TheEditViewLiesAtThePlaceHoldersTop)
     {
         Pane* pane = openCruisePane();
