@@ -190,6 +190,12 @@ namespace {
         EXPECT_EQ(pane->cruiseMapNameEditView()->parentWidget(), pane->zone2());
         EXPECT_EQ(pane->cruiseMapNameEditView()->y(), pane->placeHolder()->y());
         EXPECT_TRUE(pane->cruiseMapListEditView()->isHidden());
+        for (const int row : { 3, 0 }) {
+            pane->presetPointListTV()->setCurrentCell(row, 0);
+            pane->add();
+        }
+        pane->cruiseNameTF()->setText(QStringLiteral("patrol"));
+        EXPECT_TRUE(pane->doneBtn()->isEnabled());
         savePicture(pane, QStringLiteral("PTZCruiseViewController-new-map"));
         pane->addCruiseMap(Pane::CancelTag);
         ASSERT_TRUE(waitIdle());
