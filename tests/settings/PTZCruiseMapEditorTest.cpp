@@ -3,11 +3,10 @@
 // maps, and the map shown only ever being saved under its own name (a failed or late
 // details read, a list refresh while a new map is built, a name the camera lists).
 
-#include "tests/settings/CameraPaneFixture.h"
+#include "tests/settings/CruisePaneFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "gateway/GatewayNotifications.h"
-#include "settings/camera/PTZCruiseViewController.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,16 +21,8 @@ namespace {
     const QString kMapTable = QStringLiteral("cruise map info");
     const QString kTime = QStringLiteral("time");
 
-    class PTZCruiseMapEditorTest : public CameraPaneFixture {
+    class PTZCruiseMapEditorTest : public CruisePaneFixture {
     protected:
-        Pane* openCruisePane()
-        {
-            Pane* pane = openPane<Pane>(QStringLiteral("PTZCruiseViewController"));
-            EXPECT_TRUE(fetched(pane));
-            simulated(kCamera).clearConfigRequests();
-            dialogs->shown.clear();
-            return pane;
-        }
         // Adds the presets, in order, as the ">>" button does with each chosen.
         static void addPoints(Pane* pane, const QStringList& presets)
         {

@@ -2,9 +2,7 @@
 // refusals on the request log, the list reader made without widgets, and the map
 // editor's view placement.
 
-#include "tests/settings/CameraPaneFixture.h"
-
-#include "settings/camera/PTZCruiseViewController.h"
+#include "tests/settings/CruisePaneFixture.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -14,17 +12,7 @@ namespace {
 
     using Pane = PTZCruiseViewController;
 
-    class PTZCruiseViewControllerTest : public CameraPaneFixture {
-    protected:
-        Pane* openCruisePane()
-        {
-            Pane* pane = openPane<Pane>(QStringLiteral("PTZCruiseViewController"));
-            EXPECT_TRUE(fetched(pane));
-            simulated(kCamera).clearConfigRequests();
-            dialogs->shown.clear();
-            return pane;
-        }
-    };
+    using PTZCruiseViewControllerTest = CruisePaneFixture;
 
     TEST_F(PTZCruiseViewControllerTest, ModeSaveSendsTheCodesOfItsModeOrRefuses)
     {
