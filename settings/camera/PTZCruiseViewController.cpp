@@ -132,7 +132,13 @@ void PTZCruiseViewController::fetchCruiseMode()
             if (m_saveBT)
                 m_saveBT->setEnabled(true);
         },
-        [this] { alert(text("KOV_Failed_Get_Settings"), text("KOV_TimeOut")); });
+        [this] {
+            // As after any failed read: Save waits for one that succeeds.
+            m_modeRead = false;
+            if (m_saveBT)
+                m_saveBT->setEnabled(false);
+            alert(text("KOV_Failed_Get_Settings"), text("KOV_TimeOut"));
+        });
 }
 
 void PTZCruiseViewController::fetchPresetPointAndCruiseMapList()
@@ -314,7 +320,7 @@ void PTZCruiseViewController::saveCruiseConfig()
     const auto refuse = [this](const char* key) { alert(text("KOV_Failed_Set_Settings"), text(key)); };
     // Without a read the controls hold placeholders, not the camera's settings.
     if (!m_modeRead || !m_cruiseModeBtn || !m_cruiseTimeBtn) {
-        refuse("KOV_Failed_Set_Settings");
+        refuse("KOV_Failed_Get_Settings");
         return;
     }
     const int modeIndex = m_cruiseModeBtn->currentIndex();

@@ -75,12 +75,23 @@ namespace {
             s.setFailure(NET_CFG_CRUISE_TIME, ConfigAccess::Read, NET_RET_PARAMETER_ERROR);
         });
         Pane* pane = openCruisePane();
-        EXPECT_FALSE(pane->saveBT()->isEnabled());
-        const size_t before = writtenCodes().size();
-        pane->saveCruiseConfig();
-        ASSERT_TRUE(waitIdle());
-        EXPECT_EQ(writtenCodes().size(), before);
-        EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Set_Settings") });
+        const auto refused = [&] {
+            EXPECT_FALSE(pane->saveBT()->isEnabled());
+            dialogs->shown.clear();
+            pane->saveCruiseConfig();
+            ASSERT_TRUE(waitIdle());
+            EXPECT_TRUE(writtenCodes().empty());
+            EXPECT_EQ(
+                alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings") });
+        };
+        refused();
+        // A read that succeeds allows it; a failed one after it refuses it again.
+        simulated(kCamera).clearConfigSteering();
+        ASSERT_TRUE(fetched(pane));
+        EXPECT_TRUE(pane->saveBT()->isEnabled());
+        simulated(kCamera).failConfig(NET_CFG_CRUISE_LOOP_COUNT, ConfigAccess::Read, NET_RET_FAILED);
+        ASSERT_TRUE(fetched(pane));
+        refused();
     }
 
     TEST_F(PTZCruiseViewControllerTest, TypingAndMinutesInWords)
