@@ -335,7 +335,12 @@ void PTZCruiseViewController::saveCruiseConfig()
     if (m_cruiseCtrlMode == 1 && (m_cruiseLoopCnt < 1 || m_cruiseLoopCnt > kMaxLoops))
         return refuse("PTZCruise_Invalidloops");
     const bool custom = timeIndex == m_cruiseTimeBtn->count() - 1;
-    const auto minutes = std::uint32_t(IntegerText::intValue(m_customTF ? m_customTF->text() : QString()));
+    const auto typed = std::uint32_t(IntegerText::intValue(m_customTF ? m_customTF->text() : QString()));
+    // With a listed time the custom minutes are unused: a text the camera would refuse
+    // (the field is off, but keeps what was typed) does not fail the save.
+    const std::uint32_t minutes = custom || typed <= std::uint32_t(kMaxCustomMinutes)
+        ? typed
+        : std::min(m_cruiseTimeCustomed.time, std::uint32_t(kMaxCustomMinutes));
     setCruiseTimeCustomed(CruiseTimeCustomed { minutes, custom ? 1 : 0 });
     if (custom && m_cruiseCtrlMode == 0 && minutes > std::uint32_t(kMaxCustomMinutes))
         return refuse("PTZCruise_Invalidcruisetime");

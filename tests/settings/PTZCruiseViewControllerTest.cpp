@@ -33,6 +33,8 @@ namespace {
                 { NET_CFG_CRUISE_CTRL_MODE, NET_CFG_CRUISE_TIME, NET_CFG_CRUISE_TIME_CUSTOMED }, nullptr },
             { 0, 5, "1", "10081", {}, "PTZCruise_Invalidcruisetime" },
             { 0, 5, "1", "-1", {}, "PTZCruise_Invalidcruisetime" },
+            { 0, 2, "1", "-1",
+                { NET_CFG_CRUISE_CTRL_MODE, NET_CFG_CRUISE_TIME, NET_CFG_CRUISE_TIME_CUSTOMED }, nullptr },
             { 1, 5, "5", "10081", { NET_CFG_CRUISE_CTRL_MODE, NET_CFG_CRUISE_LOOP_COUNT }, nullptr },
         };
         Pane* pane = openCruisePane();
