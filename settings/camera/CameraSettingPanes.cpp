@@ -19,6 +19,7 @@
 #include "settings/camera/NAAViewController.h"
 #include "settings/camera/OnvifSheetController.h"
 #include "settings/camera/P2PViewController.h"
+#include "settings/camera/PTZCruiseViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RestoreToFactoryViewController.h"
@@ -42,6 +43,7 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
     registry.registerClass<EncodingParamViewController>(QStringLiteral("EncodingParamViewController"));
     registry.registerClass<PTZSpeedViewController>(QStringLiteral("PTZSpeedViewController"));
+    registry.registerClass<PTZCruiseViewController>(QStringLiteral("PTZCruiseViewController"));
     // The service panes: Wi-Fi, mail, FTP, ONVIF and voice prompts.
     registry.registerClass<WifiConfigViewController>(QStringLiteral("WifiConfigViewController"));
     registry.registerClass<SmtpViewController>(QStringLiteral("SmtpViewController"));
