@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
