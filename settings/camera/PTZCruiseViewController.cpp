@@ -144,9 +144,7 @@ void PTZCruiseViewController::fetchCruiseMode()
             if (m_saveBT)
                 m_saveBT->setEnabled(true);
         },
-        [this] {
-            alert(text("KOV_Failed_Get_Settings"), text("KOV_TimeOut"));
-        });
+        [this] { alert(text("KOV_Failed_Get_Settings"), text("KOV_TimeOut")); });
 }
 
 void PTZCruiseViewController::fetchPresetPointAndCruiseMapList()
@@ -171,7 +169,8 @@ void PTZCruiseViewController::fetchPresetPointAndCruiseMapList()
         [deliver](Lists& lists) { deliver(true, lists); }, [deliver] { deliver(false, Lists {}); });
 }
 
-void PTZCruiseViewController::showLists(bool success, const PresetPointList& presets, const CruiseMapList& maps)
+void PTZCruiseViewController::showLists(
+    bool success, const PresetPointList& presets, const CruiseMapList& maps)
 {
     if (!success) {
         alert(text("KOV_Failed_Get_Settings"), QString());
@@ -189,7 +188,8 @@ void PTZCruiseViewController::fetchCruiseInfo(const QString& name)
     lookupWith<Details>(
         [start](const RequestContext& c) -> std::optional<Details> {
             Details d = start;
-            if (!getRecord(c, NET_CFG_CRUISE_MAP_INFO, d.info) || !getRecord(c, NET_CFG_CRUISE_LINGER_TIME, d.times))
+            if (!getRecord(c, NET_CFG_CRUISE_MAP_INFO, d.info)
+                || !getRecord(c, NET_CFG_CRUISE_LINGER_TIME, d.times))
                 return std::nullopt;
             return d;
         },
@@ -232,7 +232,7 @@ void PTZCruiseViewController::performSaveCruiseMap(const QString& name)
                 return std::nullopt;
             return true;
         },
-        [](bool&) { }, [this] { alert(text("PTZCruise_Save_Cruise_Failed"), QString()); });
+        [](bool&) {}, [this] { alert(text("PTZCruise_Save_Cruise_Failed"), QString()); });
 }
 
 void PTZCruiseViewController::performRemoveCruiseMap(const QString& name)
@@ -250,12 +250,15 @@ void PTZCruiseViewController::performRemoveCruiseMap(const QString& name)
                 return std::nullopt;
             return true;
         },
-        [](bool&) { }, [this] { alert(text("IPCManage_Remove_Failed"), QString()); });
+        [](bool&) {}, [this] { alert(text("IPCManage_Remove_Failed"), QString()); });
 }
 
 // ---- Mode settings
 
-QStringList PTZCruiseViewController::availableCruiseMode() { return { text("Cruise time"), text("Cruise loops") }; }
+QStringList PTZCruiseViewController::availableCruiseMode()
+{
+    return { text("Cruise time"), text("Cruise loops") };
+}
 
 QStringList PTZCruiseViewController::availableCruiseTime()
 {
@@ -343,20 +346,21 @@ void PTZCruiseViewController::saveCruiseConfig()
     if (custom && m_cruiseCtrlMode == 0 && minutes > std::uint32_t(kMaxCustomMinutes))
         return refuse("PTZCruise_Invalidcruisetime");
     Mode m { m_cruiseCtrlMode, m_cruiseTime, m_cruiseTimeCustomed, m_cruiseLoopCnt };
-    pushWith<bool>([m](const RequestContext& c) mutable -> std::optional<bool> {
-        if (!setRecord(c, NET_CFG_CRUISE_CTRL_MODE, m.mode))
-            return std::nullopt;
-        bool ok = false;
-        if (m.mode == 1) {
-            ok = setRecord(c, NET_CFG_CRUISE_LOOP_COUNT, m.loops);
-        } else if (m.mode == 0) {
-            // 58 still goes after a refused 57, but the save then failed.
-            const bool timeSet = setRecord(c, NET_CFG_CRUISE_TIME, m.time);
-            ok = setRecord(c, NET_CFG_CRUISE_TIME_CUSTOMED, m.customed) && timeSet;
-        }
-        return ok ? std::optional<bool>(true) : std::nullopt;
-    },
-        [](bool&) { });
+    pushWith<bool>(
+        [m](const RequestContext& c) mutable -> std::optional<bool> {
+            if (!setRecord(c, NET_CFG_CRUISE_CTRL_MODE, m.mode))
+                return std::nullopt;
+            bool ok = false;
+            if (m.mode == 1) {
+                ok = setRecord(c, NET_CFG_CRUISE_LOOP_COUNT, m.loops);
+            } else if (m.mode == 0) {
+                // 58 still goes after a refused 57, but the save then failed.
+                const bool timeSet = setRecord(c, NET_CFG_CRUISE_TIME, m.time);
+                ok = setRecord(c, NET_CFG_CRUISE_TIME_CUSTOMED, m.customed) && timeSet;
+            }
+            return ok ? std::optional<bool>(true) : std::nullopt;
+        },
+        [](bool&) {});
 }
 
 void PTZCruiseViewController::cruiseButtonAction(int tag)
@@ -998,7 +1002,8 @@ void PTZCruiseViewController::toggleCruiseMapView(bool editing)
     // Against placeHolder's top: y = its y + its height - the view's height, bottom-left.
     const int h = m_zone2->height();
     const QRect holder = BottomLeftOrigin::toBottomLeft(m_placeHolder->geometry(), h);
-    const QRect frame(holder.x(), holder.y() + holder.height() - shown->height(), shown->width(), shown->height());
+    const QRect frame(
+        holder.x(), holder.y() + holder.height() - shown->height(), shown->width(), shown->height());
     shown->setGeometry(BottomLeftOrigin::toTopLeft(frame, h));
     shown->show();
 }
