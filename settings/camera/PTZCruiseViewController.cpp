@@ -879,15 +879,15 @@ void PTZCruiseViewController::loadView()
     // zone2: the map editor, below zone1.
     m_zone2 = new QWidget(page);
     m_zone2->setObjectName(QStringLiteral("zone2"));
-    m_zone2->setGeometry(0, 110, 600, 280);
+    m_zone2->setGeometry(0, 110, 600, 240);
     m_presetTV = new QTableWidget(0, 1, m_zone2);
     m_presetTV->setObjectName(kPresetTable);
     m_presetTV->setHorizontalHeaderLabels({ text("PTZCruise_Preset") });
-    m_presetTV->setGeometry(10, 0, 200, 230);
+    m_presetTV->setGeometry(10, 0, 200, 190);
     m_mapTV = new QTableWidget(0, 2, m_zone2);
     m_mapTV->setObjectName(kMapTable);
     m_mapTV->setHorizontalHeaderLabels({ text("PTZCruise_Preset"), text("PTZCruise_Linger") });
-    m_mapTV->setGeometry(300, 0, 290, 230);
+    m_mapTV->setGeometry(300, 0, 290, 190);
     if (!enableCruiseMapPrepointLingerTime())
         m_mapTV->removeColumn(1);
     for (QTableWidget* table : { m_presetTV.data(), m_mapTV.data() }) {
@@ -914,7 +914,7 @@ void PTZCruiseViewController::loadView()
     connect(m_moveOutBtn, &QPushButton::clicked, this, [this] { deletePoint(); });
     m_placeHolder = new QWidget(m_zone2);
     m_placeHolder->setObjectName(QStringLiteral("placeHolder"));
-    m_placeHolder->setGeometry(10, 238, 580, 40);
+    m_placeHolder->setGeometry(10, 196, 580, 40);
 
     m_listEditView = new QWidget;
     m_listEditView->setObjectName(QStringLiteral("cruiseMapListEditView"));
