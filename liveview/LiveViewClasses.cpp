@@ -1,6 +1,5 @@
 #include "liveview/LiveViewClasses.h"
 
-#include "liveview/CameraPTZListReader.h"
 #include "liveview/RecorderPTZListReader.h"
 #include "liveview/VideoMonitoringController.h"
 
@@ -12,9 +11,8 @@ void registerLiveViewClasses()
 {
     ClassRegistry<TabMVCProtocol>::shared().registerClass<VideoMonitoringController>(
         QStringLiteral("VideoMonitoringController"));
-    // The PTZ panel's list readers, until the PTZ cruise panes (registered later) take these names.
-    SettingPaneRegistry::shared().registerClass<CameraPTZListReader>(
-        QStringLiteral("PTZCruiseViewController"));
+    // The recorder channel's list reader, until the recorder's PTZ cruise pane (registered
+    // later) takes the name; the camera's cruise pane reads a camera's lists.
     SettingPaneRegistry::shared().registerClass<RecorderPTZListReader>(
         QStringLiteral("NVRPTZCruiseViewController"));
 }

@@ -25,6 +25,7 @@
 #include "settings/camera/OSDViewController.h"
 #include "settings/camera/OnvifSheetController.h"
 #include "settings/camera/P2PViewController.h"
+#include "settings/camera/PTZCruiseViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RecordAlarmViewController.h"
@@ -54,6 +55,7 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
     registry.registerClass<EncodingParamViewController>(QStringLiteral("EncodingParamViewController"));
     registry.registerClass<PTZSpeedViewController>(QStringLiteral("PTZSpeedViewController"));
+    registry.registerClass<PTZCruiseViewController>(QStringLiteral("PTZCruiseViewController"));
     // The service panes: Wi-Fi, mail, FTP, ONVIF and voice prompts.
     registry.registerClass<WifiConfigViewController>(QStringLiteral("WifiConfigViewController"));
     registry.registerClass<SmtpViewController>(QStringLiteral("SmtpViewController"));

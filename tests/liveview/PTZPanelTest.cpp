@@ -12,6 +12,8 @@
 #include "admin/SettingViewController.h"
 #include "core/helpers/XStringFomatter.h"
 #include "liveview/LiveViewClasses.h"
+#include "settings/camera/CameraSettingPanes.h"
+#include "settings/camera/PTZCruiseViewController.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 
 #include <cstring>
 
@@ -42,7 +45,9 @@ protected:
     void SetUp() override
     {
         LiveCommandsFixture::SetUp();
+        // As the program does: the camera's cruise pane takes the camera reader's name.
         registerLiveViewClasses();
+        CameraSettingPanes::registerClasses();
     }
     void SetUpPanel()
     {
@@ -341,20 +346,32 @@ TEST_F(PTZPanel, ReadersShowTheirListsAsSheetPanes)
              { QStringLiteral("NVRPTZCruiseViewController"), nvr } }) {
         SCOPED_TRACE(name.toStdString());
         auto made = SettingPaneRegistry::shared().make(name, name);
-        auto* pane = dynamic_cast<PTZListReaderPane*>(made.get());
-        ASSERT_TRUE(pane);
-        pane->setDispatchCenter(gateway.get());
-        pane->setDevice(device);
+        ASSERT_TRUE(made);
+        made->setDispatchCenter(gateway.get());
+        made->setDevice(device);
         // The sheet's opener holds a session of the device while the sheet is open.
         bool held = false;
         gateway->beginConfigDevice(device.get(), DispatchQueue::main(), [&](bool ok) { held = ok; });
         ASSERT_TRUE(kovtest::waitUntil([&] { return held; }, 15s));
-        pane->view();
-        EXPECT_FALSE(pane->description().isEmpty());
-        pane->fetch();
-        ASSERT_TRUE(kovtest::waitUntil([&] { return pane->presetList()->count() == 4; }, 15s))
+        made->view();
+        EXPECT_FALSE(made->description().isEmpty());
+        made->fetch();
+        const auto presets = [&] {
+            if (auto* cruise = dynamic_cast<PTZCruiseViewController*>(made.get()))
+                return cruise->presetPointListTV()->rowCount();
+            return dynamic_cast<PTZListReaderPane*>(made.get())->presetList()->count();
+        };
+        const auto maps = [&] {
+            if (auto* cruise = dynamic_cast<PTZCruiseViewController*>(made.get()))
+                return cruise->cruiseTracksBtn()->count();
+            return dynamic_cast<PTZListReaderPane*>(made.get())->cruiseMapList()->count();
+        };
+        ASSERT_TRUE(dynamic_cast<PTZCruiseViewController*>(made.get())
+            || dynamic_cast<PTZListReaderPane*>(made.get()));
+        ASSERT_TRUE(kovtest::waitUntil([&] { return presets() == 4; }, 15s))
             << dialogs->messages().join(QStringLiteral("; ")).toStdString();
-        EXPECT_EQ(pane->cruiseMapList()->count(), 2);
+        EXPECT_EQ(maps(), 2);
+        ASSERT_TRUE(kovtest::waitUntil([&] { return SettingViewController::requestsInFlight() == 0; }, 15s));
         gateway->endConfigDevice(device.get());
     }
 }
