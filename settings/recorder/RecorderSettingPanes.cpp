@@ -9,6 +9,7 @@
 #include "settings/recorder/NVRFtpViewController.h"
 #include "settings/recorder/NVRImageAndInfaredLight.h"
 #include "settings/recorder/NVRLogStateViewController.h"
+#include "settings/recorder/NVRMotionDetectViewController.h"
 #include "settings/recorder/NVRNetworkViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
@@ -36,4 +37,5 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRFtpViewController>(QStringLiteral("NVRFtpViewController"));
     registry.registerClass<NVRSystemTimeViewController>(QStringLiteral("NVRSystemTimeViewController"));
     registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
+    registry.registerClass<NVRMotionDetectViewController>(QStringLiteral("NVRMotionDetectViewController"));
 }
