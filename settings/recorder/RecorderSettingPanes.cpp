@@ -1,4 +1,5 @@
 
+#include "settings/recorder/RecorderSettingPanes.h"
 #include "admin/SettingViewController.h"
 #include "settings/recorder/DiskInfoViewController.h"
 #include "settings/recorder/IPCManageViewController.h"
@@ -11,12 +12,12 @@
 #include "settings/recorder/NVRLogStateViewController.h"
 #include "settings/recorder/NVRMotionDetectViewController.h"
 #include "settings/recorder/NVRNetworkViewController.h"
+#include "settings/recorder/NVROSDViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
 #include "settings/recorder/NVRSystemTimeViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
-#include "settings/recorder/RecorderSettingPanes.h"
 
 void RecorderSettingPanes::registerClasses()
 {
@@ -38,4 +39,5 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRSystemTimeViewController>(QStringLiteral("NVRSystemTimeViewController"));
     registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
     registry.registerClass<NVRMotionDetectViewController>(QStringLiteral("NVRMotionDetectViewController"));
+    registry.registerClass<NVROSDViewController>(QStringLiteral("NVROSDViewController"));
 }
