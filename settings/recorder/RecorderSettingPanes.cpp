@@ -13,6 +13,7 @@
 #include "settings/recorder/NVRMotionDetectViewController.h"
 #include "settings/recorder/NVRNetworkViewController.h"
 #include "settings/recorder/NVROSDViewController.h"
+#include "settings/recorder/NVRPTZSpeedViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
 #include "settings/recorder/NVRSystemTimeViewController.h"
@@ -40,4 +41,5 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
     registry.registerClass<NVRMotionDetectViewController>(QStringLiteral("NVRMotionDetectViewController"));
     registry.registerClass<NVROSDViewController>(QStringLiteral("NVROSDViewController"));
+    registry.registerClass<NVRPTZSpeedViewController>(QStringLiteral("NVRPTZSpeedViewController"));
 }
