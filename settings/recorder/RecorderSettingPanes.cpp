@@ -15,6 +15,7 @@
 #include "settings/recorder/NVROSDViewController.h"
 #include "settings/recorder/NVRPTZSpeedViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
+#include "settings/recorder/NVRScheduleRecordViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
 #include "settings/recorder/NVRSystemTimeViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
@@ -42,4 +43,6 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRMotionDetectViewController>(QStringLiteral("NVRMotionDetectViewController"));
     registry.registerClass<NVROSDViewController>(QStringLiteral("NVROSDViewController"));
     registry.registerClass<NVRPTZSpeedViewController>(QStringLiteral("NVRPTZSpeedViewController"));
+    registry.registerClass<NVRScheduleRecordViewController>(
+        QStringLiteral("NVRScheduleRecordViewController"));
 }
