@@ -596,8 +596,9 @@ bool SimSession::onCameraConfig(uint32_t sequence, int code, bool write, wire::W
     }
     // What a real camera refuses (a code its model lacks, a value out of range).
     const std::optional<int> refused
-        = m_device.withState([&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>&) {
-              return store.refusal(code, write, slots);
+        = m_device.withState([&](CameraConfigStore& store, RecorderConfigStore&, std::vector<PtzState>& ptz) {
+              const auto byValue = store.refusal(code, write, slots);
+              return byValue ? byValue : CameraConfigStore::ptzRefusal(code, write, slots, ptz[0]);
           });
     if (refused)
         return configReply(sequence, code, write, *refused);

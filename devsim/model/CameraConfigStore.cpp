@@ -24,6 +24,12 @@ namespace {
     constexpr size_t kListNameWidth = 128;
     constexpr size_t kCruiseListNamesOffset = 4;
     constexpr size_t kCruiseInfoPointsOffset = 128;
+    constexpr size_t kLingerTimesOffset = 128;
+    // The cruise settings a camera accepts.
+    constexpr int kCruiseTimeItems = 6;
+    constexpr uint32_t kMaxCruiseMinutes = 10080;
+    constexpr int kMaxCruiseLoops = 100;
+    constexpr int kStartUpModes = 4;
     constexpr int kStreamConfigs = 4;
     constexpr int kGopMin = 10;
     constexpr int kGopMax = 100;
@@ -341,14 +347,20 @@ bool CameraConfigStore::read(
         return true;
     }
     case NET_CFG_CRUISE_MAP_INFO: {
-        const std::string name = getText(first, 0, kListNameWidth);
-        const auto& maps = ptz.cruiseMaps();
-        const auto it
-            = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
-        if (it == maps.end())
+        const CruiseMap* map = ptz.cruiseMap(getText(first, 0, kListNameWidth));
+        if (!map)
             return false;
-        for (size_t i = 0; i < it->points.size() && i < TVX_CRUISE_MAP_MAX; ++i)
-            putText(first, kCruiseInfoPointsOffset + i * kListNameWidth, kListNameWidth, it->points[i]);
+        for (size_t i = 0; i < map->points.size() && i < TVX_CRUISE_MAP_MAX; ++i)
+            putText(first, kCruiseInfoPointsOffset + i * kListNameWidth, kListNameWidth, map->points[i]);
+        return true;
+    }
+    case NET_CFG_CRUISE_LINGER_TIME: {
+        // The times of the map the record names.
+        const CruiseMap* map = ptz.cruiseMap(getText(first, 0, kListNameWidth));
+        if (!map)
+            return false;
+        for (size_t i = 0; i < map->lingerTimes.size(); ++i)
+            putInt(first, kLingerTimesOffset + i * sizeof(int32_t), map->lingerTimes[i]);
         return true;
     }
     case NET_CFG_PTZ_SELFTEST_PRESET:
@@ -522,6 +534,20 @@ std::optional<int> CameraConfigStore::refusal(
     case NET_CFG_PTZ_SPEED:
         return inRange(value, 0, kSlowestPtzSpeed) ? std::nullopt
                                                    : std::optional<int>(NET_RET_PARAMETER_ERROR);
+    case NET_CFG_CRUISE_CTRL_MODE:
+        return inRange(value, 0, 1) ? std::nullopt : std::optional<int>(NET_RET_PARAMETER_ERROR);
+    case NET_CFG_CRUISE_TIME:
+        return inRange(value, 0, kCruiseTimeItems - 1) ? std::nullopt
+                                                       : std::optional<int>(NET_RET_PARAMETER_ERROR);
+    case NET_CFG_CRUISE_TIME_CUSTOMED:
+        return uint32_t(value) <= kMaxCruiseMinutes ? std::nullopt
+                                                    : std::optional<int>(NET_RET_PARAMETER_ERROR);
+    case NET_CFG_PTZ_SELFTEST_MODE:
+        return inRange(value, 0, kStartUpModes - 1) ? std::nullopt
+                                                    : std::optional<int>(NET_RET_PARAMETER_ERROR);
+    case NET_CFG_CRUISE_LOOP_COUNT:
+        return inRange(value, 1, kMaxCruiseLoops) ? std::nullopt
+                                                  : std::optional<int>(NET_RET_PARAMETER_ERROR);
     case NET_CFG_RECORD_PATH: {
         // Recording to the card needs one.
         const int32_t path = readInt(slots[0], offsetof(RecordPath, path));
@@ -532,6 +558,32 @@ std::optional<int> CameraConfigStore::refusal(
     default:
         return std::nullopt;
     }
+}
+
+std::optional<int> CameraConfigStore::ptzRefusal(
+    int code, bool write, const std::vector<std::string>& slots, const PtzState& ptz)
+{
+    if (slots.empty())
+        return std::nullopt;
+    const std::string name = getText(slots[0], 0, kListNameWidth);
+    bool refused = false;
+    switch (code) {
+    case NET_CFG_CRUISE_MAP_INFO:
+    case NET_CFG_CRUISE_LINGER_TIME:
+        refused = !ptz.cruiseMap(name);
+        break;
+    case NET_CFG_CRUISE_MAP_DELETE: {
+        const CruiseMap* map = ptz.cruiseMap(name);
+        refused = !map || map->builtIn;
+        break;
+    }
+    case NET_CFG_PTZ_SELFTEST_PRESET:
+        refused = write && !ptz.hasPreset(name);
+        break;
+    default:
+        break;
+    }
+    return refused ? std::optional<int>(NET_RET_PARAMETER_ERROR) : std::nullopt;
 }
 
 bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
@@ -636,10 +688,9 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
         if (map.name.empty())
             return false;
         auto& maps = ptz.cruiseMaps();
-        auto it
-            = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == map.name; });
-        if (it != maps.end())
-            *it = map;
+        // A map saved again keeps its linger times (and stays a default map); a new one starts at 0.
+        if (CruiseMap* existing = ptz.cruiseMap(map.name))
+            existing->points = map.points;
         else if (maps.size() < PtzState::kMaxCruiseMaps)
             maps.push_back(map);
         else
@@ -648,19 +699,32 @@ bool CameraConfigStore::write(int code, const std::vector<std::string>& slots,
         return true;
     }
     case NET_CFG_CRUISE_MAP_DELETE: {
+        // Its linger times go with it.
         const std::string name = getText(slots[0], 0, kListNameWidth);
         auto& maps = ptz.cruiseMaps();
         const auto it
             = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
-        if (it == maps.end())
+        if (it == maps.end() || it->builtIn)
             return false;
         maps.erase(it);
         events.push_back(eventOf(NET_EVENT_CRUISE_MAP, ptz.cruiseChange()));
         return true;
     }
-    case NET_CFG_PTZ_SELFTEST_PRESET:
-        ptz.setStartupPreset(getText(slots[0], 0, kListNameWidth));
+    case NET_CFG_CRUISE_LINGER_TIME: {
+        CruiseMap* map = ptz.cruiseMap(getText(slots[0], 0, kListNameWidth));
+        if (!map)
+            return false;
+        for (size_t i = 0; i < map->lingerTimes.size(); ++i)
+            map->lingerTimes[i] = readInt(slots[0], kLingerTimesOffset + i * sizeof(int32_t));
         return true;
+    }
+    case NET_CFG_PTZ_SELFTEST_PRESET: {
+        const std::string name = getText(slots[0], 0, kListNameWidth);
+        if (!ptz.hasPreset(name))
+            return false;
+        ptz.setStartupPreset(name);
+        return true;
+    }
     case NET_CFG_STATUS_LED:
         m_xml[code]["isEnable"] = std::to_string(value);
         return true;

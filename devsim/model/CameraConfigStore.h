@@ -51,7 +51,15 @@ public:
     // outside 0..3, a GOP outside 10..100, a PTZ speed outside 0..4, an alarm snapshot
     // interval outside 1..5, a trigger code outside 0..10, a pre-record time outside
     // 1..5). Nothing: answered.
+    // A cruise range a real camera does not take is refused too: a control mode outside
+    // 0..1, a cruise time item outside 0..5, a custom time over 10080 minutes, a start-up
+    // mode outside 0..3, a loop count outside 1..100.
     std::optional<int> refusal(int code, bool write, const std::vector<std::string>& slots) const;
+    // What the camera refuses by its PTZ state: the details or linger times of a map it
+    // lacks, the removal of a default map or one it lacks, a start-up preset that is not
+    // one of its presets.
+    static std::optional<int> ptzRefusal(
+        int code, bool write, const std::vector<std::string>& slots, const PtzState& ptz);
 
     // Where the device listens: the address of the IP record and the web port of the port record.
     void setNetworkPlace(const std::string& address, uint16_t webPort);

@@ -19,9 +19,26 @@ namespace {
 
 PtzState::PtzState()
     : m_presets { "preset1", "preset2", "preset3", "preset4" }
-    , m_cruiseMaps { CruiseMap { "cruise1", { "preset1", "preset2" } },
-        CruiseMap { "cruise2", { "preset3", "preset4" } } }
+    , m_cruiseMaps { CruiseMap { "cruise1", { "preset1", "preset2" }, {}, true },
+        CruiseMap { "cruise2", { "preset3", "preset4" }, {}, true } }
 {
+}
+
+CruiseMap* PtzState::cruiseMap(const std::string& name)
+{
+    const auto it = std::find_if(
+        m_cruiseMaps.begin(), m_cruiseMaps.end(), [&](const CruiseMap& m) { return m.name == name; });
+    return it == m_cruiseMaps.end() ? nullptr : &*it;
+}
+
+const CruiseMap* PtzState::cruiseMap(const std::string& name) const
+{
+    return const_cast<PtzState*>(this)->cruiseMap(name);
+}
+
+bool PtzState::hasPreset(const std::string& name) const
+{
+    return std::find(m_presets.begin(), m_presets.end(), name) != m_presets.end();
 }
 
 int PtzState::apply(const PtzCommandRecord& command, bool& presetsChanged)

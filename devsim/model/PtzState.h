@@ -1,12 +1,14 @@
 #pragma once
 
 // The pan-tilt-zoom state of one simulated camera or recorder channel: presets
-// (four defaults), cruise maps (two defaults), the start-up preset and the
-// commands received. Answers the preset commands with the documented results.
-// Not thread-safe: its owner locks.
+// (four defaults), cruise maps (two defaults, which cannot be removed) with the
+// linger time of each point, the start-up preset and the commands received. Answers the preset commands with
+// the documented results. Not thread-safe: its owner locks.
 
 #include "TarvexNetSDK.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ struct PtzCommandRecord {
 struct CruiseMap {
     std::string name;
     std::vector<std::string> points;
+    // Seconds at each point; a new map starts at 0.
+    std::array<int32_t, TVX_CRUISE_MAP_MAX> lingerTimes {};
+    bool builtIn = false; // one of the two default maps
 };
 
 class PtzState {
@@ -42,6 +47,10 @@ public:
     const std::vector<std::string>& presets() const { return m_presets; }
     const std::vector<CruiseMap>& cruiseMaps() const { return m_cruiseMaps; }
     std::vector<CruiseMap>& cruiseMaps() { return m_cruiseMaps; }
+    // The map of that name; null without one.
+    CruiseMap* cruiseMap(const std::string& name);
+    const CruiseMap* cruiseMap(const std::string& name) const;
+    bool hasPreset(const std::string& name) const;
     void setStartupPreset(const std::string& name) { m_startupPreset = name; }
     const std::string& startupPreset() const { return m_startupPreset; }
     const std::string& currentPreset() const { return m_currentPreset; }

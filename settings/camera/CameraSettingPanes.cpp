@@ -27,6 +27,7 @@
 #include "settings/camera/P2PViewController.h"
 #include "settings/camera/PTZCruiseViewController.h"
 #include "settings/camera/PTZSpeedViewController.h"
+#include "settings/camera/PTZStartupOptionViewController.h"
 #include "settings/camera/PortViewController.h"
 #include "settings/camera/RecordAlarmViewController.h"
 #include "settings/camera/RecordPathViewController.h"
@@ -55,6 +56,7 @@ void CameraSettingPanes::registerClasses()
     registry.registerClass<RestoreToFactoryViewController>(QStringLiteral("RestoreToFactoryViewController"));
     registry.registerClass<EncodingParamViewController>(QStringLiteral("EncodingParamViewController"));
     registry.registerClass<PTZSpeedViewController>(QStringLiteral("PTZSpeedViewController"));
+    registry.registerClass<PTZStartupOptionViewController>(QStringLiteral("PTZStartupOptionViewController"));
     registry.registerClass<PTZCruiseViewController>(QStringLiteral("PTZCruiseViewController"));
     // The service panes: Wi-Fi, mail, FTP, ONVIF and voice prompts.
     registry.registerClass<WifiConfigViewController>(QStringLiteral("WifiConfigViewController"));

@@ -9,6 +9,7 @@
 #include "gateway/GatewayNotifications.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
+#include "settings/camera/CameraConfig.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -41,20 +42,6 @@ constexpr int kMinutesPerHour = 60;
 constexpr std::size_t kEventNameWidth = TVX_PTZ_NAME_LEN;
 constexpr std::size_t kEventSize = sizeof(CruiseMapChange);
 static_assert(kEventSize == 292);
-
-template <typename Record> bool getRecord(const SettingViewController::RequestContext& c, int code, Record& r)
-{
-    NetConfigParam block {};
-    block.slot[0] = &r;
-    return c.center.getConfig(&block, code, &c.device);
-}
-
-template <typename Record> bool setRecord(const SettingViewController::RequestContext& c, int code, Record& r)
-{
-    NetConfigParam block {};
-    block.slot[0] = &r;
-    return c.center.setConfig(&block, code, &c.device);
-}
 
 struct Mode {
     int mode = 0;
@@ -127,9 +114,10 @@ void PTZCruiseViewController::fetchCruiseMode()
     fetchWith<Mode>(
         [](const RequestContext& c) -> std::optional<Mode> {
             Mode m;
-            if (!getRecord(c, NET_CFG_CRUISE_CTRL_MODE, m.mode) || !getRecord(c, NET_CFG_CRUISE_TIME, m.time)
-                || !getRecord(c, NET_CFG_CRUISE_TIME_CUSTOMED, m.customed)
-                || !getRecord(c, NET_CFG_CRUISE_LOOP_COUNT, m.loops))
+            if (!CameraConfig::get(c, NET_CFG_CRUISE_CTRL_MODE, m.mode)
+                || !CameraConfig::get(c, NET_CFG_CRUISE_TIME, m.time)
+                || !CameraConfig::get(c, NET_CFG_CRUISE_TIME_CUSTOMED, m.customed)
+                || !CameraConfig::get(c, NET_CFG_CRUISE_LOOP_COUNT, m.loops))
                 return std::nullopt;
             return m;
         },
@@ -144,7 +132,13 @@ void PTZCruiseViewController::fetchCruiseMode()
             if (m_saveBT)
                 m_saveBT->setEnabled(true);
         },
-        [this] { alert(text("KOV_Failed_Get_Settings"), text("KOV_TimeOut")); });
+        [this] {
+            // As after any failed read: Save waits for one that succeeds.
+            m_modeRead = false;
+            if (m_saveBT)
+                m_saveBT->setEnabled(false);
+            alert(text("KOV_Failed_Get_Settings"), text("KOV_TimeOut"));
+        });
 }
 
 void PTZCruiseViewController::fetchPresetPointAndCruiseMapList()
@@ -161,8 +155,8 @@ void PTZCruiseViewController::fetchPresetPointAndCruiseMapList()
     lookupWith<Lists>(
         [](const RequestContext& c) -> std::optional<Lists> {
             Lists lists;
-            if (!getRecord(c, NET_CFG_CRUISE_MAP_LIST, lists.maps)
-                || !getRecord(c, NET_CFG_PRESET_POINT_LIST, lists.presets))
+            if (!CameraConfig::get(c, NET_CFG_CRUISE_MAP_LIST, lists.maps)
+                || !CameraConfig::get(c, NET_CFG_PRESET_POINT_LIST, lists.presets))
                 return std::nullopt;
             return lists;
         },
@@ -188,8 +182,8 @@ void PTZCruiseViewController::fetchCruiseInfo(const QString& name)
     lookupWith<Details>(
         [start](const RequestContext& c) -> std::optional<Details> {
             Details d = start;
-            if (!getRecord(c, NET_CFG_CRUISE_MAP_INFO, d.info)
-                || !getRecord(c, NET_CFG_CRUISE_LINGER_TIME, d.times))
+            if (!CameraConfig::get(c, NET_CFG_CRUISE_MAP_INFO, d.info)
+                || !CameraConfig::get(c, NET_CFG_CRUISE_LINGER_TIME, d.times))
                 return std::nullopt;
             return d;
         },
@@ -226,9 +220,9 @@ void PTZCruiseViewController::performSaveCruiseMap(const QString& name)
     const bool times = enableCruiseMapPrepointLingerTime();
     pushWith<bool>(
         [d, times](const RequestContext& c) mutable -> std::optional<bool> {
-            if (!setRecord(c, NET_CFG_CRUISE_MAP_SET, d.info))
+            if (!CameraConfig::set(c, NET_CFG_CRUISE_MAP_SET, d.info))
                 return std::nullopt;
-            if (times && !setRecord(c, NET_CFG_CRUISE_LINGER_TIME, d.times))
+            if (times && !CameraConfig::set(c, NET_CFG_CRUISE_LINGER_TIME, d.times))
                 return std::nullopt;
             return true;
         },
@@ -326,7 +320,7 @@ void PTZCruiseViewController::saveCruiseConfig()
     const auto refuse = [this](const char* key) { alert(text("KOV_Failed_Set_Settings"), text(key)); };
     // Without a read the controls hold placeholders, not the camera's settings.
     if (!m_modeRead || !m_cruiseModeBtn || !m_cruiseTimeBtn) {
-        refuse("KOV_Failed_Set_Settings");
+        refuse("KOV_Failed_Get_Settings");
         return;
     }
     const int modeIndex = m_cruiseModeBtn->currentIndex();
@@ -348,15 +342,15 @@ void PTZCruiseViewController::saveCruiseConfig()
     Mode m { m_cruiseCtrlMode, m_cruiseTime, m_cruiseTimeCustomed, m_cruiseLoopCnt };
     pushWith<bool>(
         [m](const RequestContext& c) mutable -> std::optional<bool> {
-            if (!setRecord(c, NET_CFG_CRUISE_CTRL_MODE, m.mode))
+            if (!CameraConfig::set(c, NET_CFG_CRUISE_CTRL_MODE, m.mode))
                 return std::nullopt;
             bool ok = false;
             if (m.mode == 1) {
-                ok = setRecord(c, NET_CFG_CRUISE_LOOP_COUNT, m.loops);
+                ok = CameraConfig::set(c, NET_CFG_CRUISE_LOOP_COUNT, m.loops);
             } else if (m.mode == 0) {
                 // 58 still goes after a refused 57, but the save then failed.
-                const bool timeSet = setRecord(c, NET_CFG_CRUISE_TIME, m.time);
-                ok = setRecord(c, NET_CFG_CRUISE_TIME_CUSTOMED, m.customed) && timeSet;
+                const bool timeSet = CameraConfig::set(c, NET_CFG_CRUISE_TIME, m.time);
+                ok = CameraConfig::set(c, NET_CFG_CRUISE_TIME_CUSTOMED, m.customed) && timeSet;
             }
             return ok ? std::optional<bool>(true) : std::nullopt;
         },

@@ -94,6 +94,20 @@ TEST(CameraConfigStoreTest, WhatARealCameraRefuses)
         { "speed -1", 1120, NET_CFG_PTZ_SPEED, true, bytes(int32_t(-1)), true },
         { "speed 4", 1120, NET_CFG_PTZ_SPEED, true, bytes(int32_t(4)), false },
         { "speed read", 1120, NET_CFG_PTZ_SPEED, false, bytes(int32_t(9)), false },
+        { "cruise mode 2", 1120, NET_CFG_CRUISE_CTRL_MODE, true, bytes(int32_t(2)), true },
+        { "cruise mode 1", 1120, NET_CFG_CRUISE_CTRL_MODE, true, bytes(int32_t(1)), false },
+        { "cruise time item 6", 1120, NET_CFG_CRUISE_TIME, true, bytes(int32_t(6)), true },
+        { "cruise time item 5", 1120, NET_CFG_CRUISE_TIME, true, bytes(int32_t(5)), false },
+        { "custom time 10081", 1120, NET_CFG_CRUISE_TIME_CUSTOMED, true,
+            bytes(CruiseTimeCustomed { 10081, 1 }), true },
+        { "custom time 10080", 1120, NET_CFG_CRUISE_TIME_CUSTOMED, true,
+            bytes(CruiseTimeCustomed { 10080, 1 }), false },
+        { "start-up mode 4", 1120, NET_CFG_PTZ_SELFTEST_MODE, true, bytes(int32_t(4)), true },
+        { "start-up mode -1", 1120, NET_CFG_PTZ_SELFTEST_MODE, true, bytes(int32_t(-1)), true },
+        { "start-up mode 3", 1120, NET_CFG_PTZ_SELFTEST_MODE, true, bytes(int32_t(3)), false },
+        { "loops 0", 1120, NET_CFG_CRUISE_LOOP_COUNT, true, bytes(int32_t(0)), true },
+        { "loops 101", 1120, NET_CFG_CRUISE_LOOP_COUNT, true, bytes(int32_t(101)), true },
+        { "loops 100", 1120, NET_CFG_CRUISE_LOOP_COUNT, true, bytes(int32_t(100)), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +115,92 @@ TEST(CameraConfigStoreTest, WhatARealCameraRefuses)
             = storeOf(R"({"kind":"camera","name":"c","model":)" + std::to_string(c.model) + "}");
         const auto status = store.refusal(c.code, c.write, { c.record });
         EXPECT_EQ(status.has_value(), c.refused);
+    }
+}
+
+template <typename Record> Record named(const char* name)
+{
+    Record r {};
+    std::strncpy(r.cruiseMapName, name, sizeof r.cruiseMapName - 1);
+    return r;
+}
+
+TEST(CameraConfigStoreTest, CruiseMapsKeepTheirOwnLingerTimesAndTheDefaultsStay)
+{
+    CameraConfigStore store = storeOf(R"({"kind":"camera","name":"p","model":1120})");
+    PtzState ptz;
+    std::vector<std::string> answer;
+    std::vector<kov::devsim::DeviceEvent> events;
+    const auto times = [&](const char* map) -> std::vector<int32_t> {
+        if (CameraConfigStore::ptzRefusal(
+                NET_CFG_CRUISE_LINGER_TIME, false, { bytes(named<TvxCruisePrePointLingerTime>(map)) }, ptz))
+            return { -1 };
+        EXPECT_TRUE(store.read(
+            NET_CFG_CRUISE_LINGER_TIME, { bytes(named<TvxCruisePrePointLingerTime>(map)) }, answer, ptz));
+        TvxCruisePrePointLingerTime t {};
+        std::memcpy(&t, answer.at(0).data(), std::min(sizeof t, answer.at(0).size()));
+        return std::vector<int32_t>(std::begin(t.time), std::end(t.time));
+    };
+    const auto setTimes = [&](const char* map, int32_t first) {
+        auto t = named<TvxCruisePrePointLingerTime>(map);
+        t.time[0] = first;
+        t.time[1] = first + 1;
+        return store.write(NET_CFG_CRUISE_LINGER_TIME, { bytes(t) }, answer, ptz, events);
+    };
+    const auto saveMap = [&](const char* map) {
+        auto info = named<TvxCruiseMapInfo>(map);
+        std::strcpy(info.pointName[0], "preset1");
+        std::strcpy(info.pointName[1], "preset3");
+        return store.write(NET_CFG_CRUISE_MAP_SET, { bytes(info) }, answer, ptz, events);
+    };
+    const std::vector<int32_t> zero(8, 0);
+
+    ASSERT_TRUE(setTimes("cruise1", 10));
+    EXPECT_EQ(times("cruise1")[0], 10);
+    EXPECT_EQ(times("cruise2"), zero);
+    EXPECT_EQ(times("nowhere"), std::vector<int32_t> { -1 });
+    EXPECT_FALSE(setTimes("nowhere", 5));
+    // A new map starts at 0; saving it again keeps its times; removing it drops them.
+    ASSERT_TRUE(saveMap("patrol"));
+    EXPECT_EQ(times("patrol"), zero);
+    ASSERT_TRUE(setTimes("patrol", 30));
+    ASSERT_TRUE(saveMap("patrol"));
+    EXPECT_EQ(times("patrol")[1], 31);
+    const auto remove = [&](const char* map) {
+        char name[NET_CFG_PRESET_NAME_LEN] = {};
+        std::strncpy(name, map, sizeof name - 1);
+        const std::vector<std::string> slots { std::string(name, sizeof name) };
+        return !CameraConfigStore::ptzRefusal(NET_CFG_CRUISE_MAP_DELETE, true, slots, ptz)
+            && store.write(NET_CFG_CRUISE_MAP_DELETE, slots, answer, ptz, events);
+    };
+    EXPECT_TRUE(remove("patrol"));
+    ASSERT_TRUE(saveMap("patrol"));
+    EXPECT_EQ(times("patrol"), zero);
+    // The two default maps stay, saved again or not.
+    ASSERT_TRUE(saveMap("cruise2"));
+    EXPECT_FALSE(remove("cruise1"));
+    EXPECT_FALSE(remove("cruise2"));
+    EXPECT_FALSE(remove("nowhere"));
+    ASSERT_EQ(ptz.cruiseMaps().size(), 3u);
+    EXPECT_EQ(ptz.cruiseMaps()[1].points, (std::vector<std::string> { "preset1", "preset3" }));
+}
+
+TEST(CameraConfigStoreTest, TheStartUpPresetIsOneOfThePresets)
+{
+    CameraConfigStore store = storeOf(R"({"kind":"camera","name":"p","model":1120})");
+    PtzState ptz;
+    std::vector<std::string> answer;
+    std::vector<kov::devsim::DeviceEvent> events;
+    for (const auto& [name, taken] :
+        { std::pair { "preset3", true }, { "elsewhere", false }, { "", false } }) {
+        SCOPED_TRACE(name);
+        char field[NET_CFG_PRESET_NAME_LEN] = {};
+        std::strncpy(field, name, sizeof field - 1);
+        const std::vector<std::string> slots { std::string(field, sizeof field) };
+        const bool written = !CameraConfigStore::ptzRefusal(NET_CFG_PTZ_SELFTEST_PRESET, true, slots, ptz)
+            && store.write(NET_CFG_PTZ_SELFTEST_PRESET, slots, answer, ptz, events);
+        EXPECT_EQ(written, taken);
+        EXPECT_EQ(ptz.startupPreset(), "preset3");
     }
 }
 

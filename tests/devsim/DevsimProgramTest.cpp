@@ -156,9 +156,9 @@ TEST(DevsimProgramTest, SteersSingleCodesFromStandardInput)
     block.slot[0] = &enable;
     EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_ENABLE, &block));
 
-    devsim.write(QStringLiteral("codes 0\nsteer-clear 0\n").toUtf8());
+    devsim.write("codes 0\n");
     ASSERT_TRUE(
-        readUntil(devsim, output, QStringLiteral("read %1 status 0\nok").arg(NET_CFG_P2P_ENABLE).toUtf8()))
+        readUntil(devsim, output, QStringLiteral("read %1 status 0\nok\n").arg(NET_CFG_P2P_ENABLE).toUtf8()))
         << output.toStdString();
     // In the order asked for; other reads the library makes meanwhile may stand between them.
     const qsizetype failed = output.indexOf(
@@ -167,6 +167,12 @@ TEST(DevsimProgramTest, SteersSingleCodesFromStandardInput)
     EXPECT_GT(
         output.indexOf(QStringLiteral("read %1 status 0\n").arg(NET_CFG_P2P_INFO).toUtf8(), failed), failed)
         << output.toStdString();
+    // The next read comes only after the program has taken the clearing in.
+    const qsizetype cleared = output.size();
+    devsim.write("steer-clear 0\n");
+    while (output.indexOf("ok\n", cleared) < 0 && devsim.waitForReadyRead(20000))
+        output += devsim.readAllStandardOutput();
+    ASSERT_GE(output.indexOf("ok\n", cleared), 0) << output.toStdString();
     block.slot[0] = &p2pPort;
     EXPECT_TRUE(TARVEX_NET_GetConfig(h, NET_CFG_P2P_PORT, &block));
     TARVEX_NET_Logout(h);

@@ -2,9 +2,7 @@
 // refusals on the request log, the list reader made without widgets, and the map
 // editor's view placement.
 
-#include "tests/settings/CameraPaneFixture.h"
-
-#include "settings/camera/PTZCruiseViewController.h"
+#include "tests/settings/CruisePaneFixture.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -14,17 +12,7 @@ namespace {
 
     using Pane = PTZCruiseViewController;
 
-    class PTZCruiseViewControllerTest : public CameraPaneFixture {
-    protected:
-        Pane* openCruisePane()
-        {
-            Pane* pane = openPane<Pane>(QStringLiteral("PTZCruiseViewController"));
-            EXPECT_TRUE(fetched(pane));
-            simulated(kCamera).clearConfigRequests();
-            dialogs->shown.clear();
-            return pane;
-        }
-    };
+    using PTZCruiseViewControllerTest = CruisePaneFixture;
 
     TEST_F(PTZCruiseViewControllerTest, ModeSaveSendsTheCodesOfItsModeOrRefuses)
     {
@@ -87,12 +75,23 @@ namespace {
             s.setFailure(NET_CFG_CRUISE_TIME, ConfigAccess::Read, NET_RET_PARAMETER_ERROR);
         });
         Pane* pane = openCruisePane();
-        EXPECT_FALSE(pane->saveBT()->isEnabled());
-        const size_t before = writtenCodes().size();
-        pane->saveCruiseConfig();
-        ASSERT_TRUE(waitIdle());
-        EXPECT_EQ(writtenCodes().size(), before);
-        EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Set_Settings") });
+        const auto refused = [&] {
+            EXPECT_FALSE(pane->saveBT()->isEnabled());
+            dialogs->shown.clear();
+            pane->saveCruiseConfig();
+            ASSERT_TRUE(waitIdle());
+            EXPECT_TRUE(writtenCodes().empty());
+            EXPECT_EQ(
+                alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings") });
+        };
+        refused();
+        // A read that succeeds allows it; a failed one after it refuses it again.
+        simulated(kCamera).clearConfigSteering();
+        ASSERT_TRUE(fetched(pane));
+        EXPECT_TRUE(pane->saveBT()->isEnabled());
+        simulated(kCamera).failConfig(NET_CFG_CRUISE_LOOP_COUNT, ConfigAccess::Read, NET_RET_FAILED);
+        ASSERT_TRUE(fetched(pane));
+        refused();
     }
 
     TEST_F(PTZCruiseViewControllerTest, TypingAndMinutesInWords)
@@ -146,6 +145,39 @@ namespace {
         }
     }
 
+    TEST_F(PTZCruiseViewControllerTest, ListCountsAreClampedAndTheOwnCompletionAlertsAFailedRead)
+    {
+        CruiseMapList maps {};
+        maps.cruiseMapCnt = 12;
+        for (int i = 0; i < PTZ_CRUISE_MAP_MAX; ++i)
+            std::snprintf(maps.cruiseMapName[i], sizeof maps.cruiseMapName[i], "map%d", i);
+        PresetPointList presets {};
+        presets.pointCnt = 40;
+        for (int i = 0; i < PTZ_PRESET_MAX; ++i)
+            std::snprintf(presets.pointName[i], sizeof presets.pointName[i], "spot%d", i);
+        const auto replaced = [](const auto& record) {
+            kov::devsim::ConfigReplyEdit edit;
+            edit.raw = std::string(reinterpret_cast<const char*>(&record), sizeof record);
+            return edit;
+        };
+        simulated(kCamera).editConfigReply(NET_CFG_CRUISE_MAP_LIST, ConfigAccess::Read, replaced(maps));
+        simulated(kCamera).editConfigReply(NET_CFG_PRESET_POINT_LIST, ConfigAccess::Read, replaced(presets));
+        Pane* pane = openCruisePane();
+        EXPECT_EQ(pane->cruiseTracksBtn()->count(), PTZ_CRUISE_MAP_MAX);
+        EXPECT_EQ(pane->cruiseTracksBtn()->itemText(7), QStringLiteral("map7"));
+        EXPECT_EQ(pane->presetPointListTV()->rowCount(), PTZ_PRESET_MAX);
+        EXPECT_EQ(pane->presetPointListTV()->item(15, 0)->text(), QStringLiteral("spot15"));
+
+        simulated(kCamera).clearConfigSteering();
+        simulated(kCamera).failConfig(NET_CFG_CRUISE_MAP_LIST, ConfigAccess::Read, NET_RET_FAILED);
+        simulated(kCamera).clearConfigRequests();
+        pane->fetchPresetPointAndCruiseMapList();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(requests(), QStringList { QStringLiteral("read 62 failed") });
+        EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Get_Settings", nullptr) });
+        EXPECT_EQ(pane->cruiseTracksBtn()->count(), PTZ_CRUISE_MAP_MAX);
+    }
+
     TEST_F(PTZCruiseViewControllerTest, TheEditViewLiesAtThePlaceHoldersTop)
     {
         Pane* pane = openCruisePane();
@@ -157,6 +189,12 @@ namespace {
         EXPECT_EQ(pane->cruiseMapNameEditView()->parentWidget(), pane->zone2());
         EXPECT_EQ(pane->cruiseMapNameEditView()->y(), pane->placeHolder()->y());
         EXPECT_TRUE(pane->cruiseMapListEditView()->isHidden());
+        for (const int row : { 3, 0 }) {
+            pane->presetPointListTV()->setCurrentCell(row, 0);
+            pane->add();
+        }
+        pane->cruiseNameTF()->setText(QStringLiteral("patrol"));
+        EXPECT_TRUE(pane->doneBtn()->isEnabled());
         savePicture(pane, QStringLiteral("PTZCruiseViewController-new-map"));
         pane->addCruiseMap(Pane::CancelTag);
         ASSERT_TRUE(waitIdle());
