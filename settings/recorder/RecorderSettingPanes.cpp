@@ -13,6 +13,7 @@
 #include "settings/recorder/NVRMotionDetectViewController.h"
 #include "settings/recorder/NVRNetworkViewController.h"
 #include "settings/recorder/NVROSDViewController.h"
+#include "settings/recorder/NVRPTZCruiseViewController.h"
 #include "settings/recorder/NVRPTZSpeedViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
 #include "settings/recorder/NVRScheduleRecordViewController.h"
@@ -43,6 +44,8 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRMotionDetectViewController>(QStringLiteral("NVRMotionDetectViewController"));
     registry.registerClass<NVROSDViewController>(QStringLiteral("NVROSDViewController"));
     registry.registerClass<NVRPTZSpeedViewController>(QStringLiteral("NVRPTZSpeedViewController"));
+    // Also the live view's list reader of recorder channels.
+    registry.registerClass<NVRPTZCruiseViewController>(QStringLiteral("NVRPTZCruiseViewController"));
     registry.registerClass<NVRScheduleRecordViewController>(
         QStringLiteral("NVRScheduleRecordViewController"));
 }
