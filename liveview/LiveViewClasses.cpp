@@ -1,6 +1,5 @@
 #include "liveview/LiveViewClasses.h"
 
-#include "liveview/RecorderPTZListReader.h"
 #include "liveview/VideoMonitoringController.h"
 
 #include "admin/SettingViewController.h"
@@ -11,8 +10,6 @@ void registerLiveViewClasses()
 {
     ClassRegistry<TabMVCProtocol>::shared().registerClass<VideoMonitoringController>(
         QStringLiteral("VideoMonitoringController"));
-    // The recorder channel's list reader, until the recorder's PTZ cruise pane (registered
-    // later) takes the name; the camera's cruise pane reads a camera's lists.
-    SettingPaneRegistry::shared().registerClass<RecorderPTZListReader>(
-        QStringLiteral("NVRPTZCruiseViewController"));
+    // The list readers of cameras and recorder channels are the settings areas' cruise
+    // panes ("PTZCruiseViewController", "NVRPTZCruiseViewController").
 }

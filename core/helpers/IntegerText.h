@@ -9,4 +9,6 @@
 class IntegerText {
 public:
     static int intValue(const QString& text);
+    // The same reading within the 64-bit range (a recorder's weekly day masks).
+    static qint64 int64Value(const QString& text);
 };

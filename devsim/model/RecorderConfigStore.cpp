@@ -78,6 +78,52 @@ namespace {
         return code == NVR_CFG_PTZ_SPEED ? intAt(input, 4) : intAt(input, 0);
     }
 
+    constexpr const char* kWholeWeek = "281474976710655"; // every half hour of the day
+
+    // The grid record of a channel's camera (NVR_CFG_MOTION_DETECT): no area marked.
+    XmlMap gridMotion()
+    {
+        XmlMap m = { { "isEnable", "0" }, { "linkage", "0" }, { "sensitivity", "3" },
+            { "triggerInterval", "5" }, { "ipcalarmsound", "0" }, { "recordTime", "30" } };
+        for (int d = 0; d < TVX_SCHEDULE_DAYS; ++d)
+            m["schedule" + n(d)] = kWholeWeek;
+        for (int r = 0; r < MOTION_DETECT_GRID_ROWS; ++r)
+            m["area" + n(r)] = "0";
+        return m;
+    }
+
+    // The rectangle record (NVR_CFG_MOTION_DETECT1): the first zone the whole picture.
+    XmlMap rectangleMotion()
+    {
+        XmlMap m = { { "enable", "0" }, { "linkage", "0" }, { "snapInt", "2" }, { "triggerInt", "5" },
+            { "ipcalarmsound", "0" }, { "recordTime", "30" } };
+        for (int d = 0; d < TVX_SCHEDULE_DAYS; ++d)
+            m["schedule" + n(d)] = kWholeWeek;
+        for (int i = 0; i < ANBAMOTIONCOUNT; ++i) {
+            const bool first = i == 0;
+            m["x" + n(i)] = "0";
+            m["y" + n(i)] = "0";
+            m["width" + n(i)] = first ? "10000" : "0";
+            m["height" + n(i)] = first ? "10000" : "0";
+            m["sensitivity" + n(i)] = "3";
+            m["valid" + n(i)] = first ? "1" : "0";
+        }
+        return m;
+    }
+
+    void putSchedules(XmlMap& m, const int64_t (&schedules)[TVX_SCHEDULE_DAYS])
+    {
+        for (int d = 0; d < TVX_SCHEDULE_DAYS; ++d)
+            m["schedule" + n(d)] = std::to_string(schedules[d]);
+    }
+
+    template <typename Record> Record recordOf(const std::string& input)
+    {
+        Record r {};
+        std::memcpy(&r, input.data(), std::min(sizeof r, input.size()));
+        return r;
+    }
+
     XmlMap unboundChannel(int c)
     {
         return { { "chnnl", n(c) }, { "isEnable", "0" }, { "status", "0" }, { "ptcls", "-1" },
@@ -175,12 +221,9 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
         }
         map(NVR_CFG_STREAM_PARAM, streamKey(c, NET_STREAM_MAIN)) = mainStream;
         map(NVR_CFG_STREAM_PARAM, streamKey(c, NET_STREAM_SUB)) = subStream;
-        XmlMap motion = { { "isEnable", "0" }, { "sensitivity", "3" }, { "triggerInterval", "10" },
-            { "linkage", "0" }, { "snapInt", "2" }, { "recordTime", "30" }, { "ipcalarmsound", "0" } };
-        for (int d = 0; d < 7; ++d)
-            motion["schedule" + n(d)] = "281474976710655";
-        map(NVR_CFG_MOTION_DETECT, c) = motion;
-        map(NVR_CFG_MOTION_DETECT1, c) = motion;
+        m_channelModels[c] = ch.capabilities.model;
+        map(NVR_CFG_MOTION_DETECT, c) = gridMotion();
+        map(NVR_CFG_MOTION_DETECT1, c) = rectangleMotion();
         XmlMap schedule = { { "isEnable", "1" } };
         for (int d = 0; d < 7; ++d)
             schedule["schedule" + n(d)] = "281474976710655";
@@ -202,6 +245,17 @@ RecorderConfigStore::RecorderConfigStore(const DeviceProfile& profile)
     }
     for (int type = kFirstAlarmType; type <= kLastAlarmType; ++type)
         map(NVR_CFG_OTHER_ALARM, type) = { { "buzzer", "0" } };
+}
+
+bool RecorderConfigStore::fitsCamera(int code, int channel) const
+{
+    if (code != NVR_CFG_MOTION_DETECT && code != NVR_CFG_MOTION_DETECT1)
+        return true;
+    const auto it = m_channelModels.find(channel);
+    const int model = it == m_channelModels.end() ? 0 : it->second;
+    // Cameras of models 4001..6000 keep rectangles, the others the grid; no camera, neither.
+    const bool rectangle = model >= 4001 && model <= 6000;
+    return model > 0 && rectangle == (code == NVR_CFG_MOTION_DETECT1);
 }
 
 bool RecorderConfigStore::inRange(int code, int channel) const
@@ -328,7 +382,8 @@ bool RecorderConfigStore::read(
     if (!shape || !shape->readable)
         return false;
     const int channel = perChannel(code) ? intAt(input, 0) : 0;
-    if (!inRange(code, channel) || (code == NVR_CFG_WIFI_CHANNEL && !m_wifiChannel)) {
+    if (!inRange(code, channel) || !fitsCamera(code, channel)
+        || (code == NVR_CFG_WIFI_CHANNEL && !m_wifiChannel)) {
         reply = FlatXml::reply(-1, {});
         return true;
     }
@@ -413,7 +468,8 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
     if (!shape || !shape->writable)
         return false;
     const int channel = perChannel(code) ? channelOfWrite(code, input) : 0;
-    if (!inRange(code, channel) || (code == NVR_CFG_WIFI_CHANNEL && !m_wifiChannel)) {
+    if (!inRange(code, channel) || !fitsCamera(code, channel)
+        || (code == NVR_CFG_WIFI_CHANNEL && !m_wifiChannel)) {
         reply = FlatXml::reply(-1, {});
         return true;
     }
@@ -446,10 +502,12 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         auto& maps = ptz.at(size_t(request.channel)).cruiseMaps();
         auto it = std::find_if(maps.begin(), maps.end(), [&](const CruiseMap& m) { return m.name == name; });
         int result = 0;
+        bool changed = true;
         if (code == NVR_CFG_CRUISE_MAP_DELETE) {
-            if (it == maps.end())
-                result = -1;
-            else
+            // A name the channel does not have is gone already: 0 (a save's removal of a
+            // new map needs it), and nothing changed to announce.
+            changed = it != maps.end();
+            if (changed)
                 maps.erase(it);
         } else {
             CruiseMap map { name, {} };
@@ -465,7 +523,7 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
             else
                 maps.push_back(map);
         }
-        if (result == 0) {
+        if (result == 0 && changed) {
             const CruiseMapChange c = ptz.at(size_t(request.channel)).cruiseChange();
             NvrCruiseChange change {};
             change.channel = request.channel;
@@ -600,6 +658,65 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
     case NVR_CFG_PTZ_SPEED:
         m["ptzSpeed"] = n(intAt(input, 0));
         break;
+    case NVR_CFG_MOTION_DETECT: {
+        const auto r = recordOf<NvrMotionDetectConfig>(input);
+        const MotionDetectConfig& c = r.config;
+        m["isEnable"] = n(c.isEnable);
+        m["linkage"] = n(c.linkage);
+        m["sensitivity"] = n(c.sensitivity);
+        m["triggerInterval"] = n(c.triggerInterval);
+        putSchedules(m, c.schedules);
+        for (int row = 0; row < MOTION_DETECT_GRID_ROWS; ++row)
+            m["area" + n(row)] = n(c.areas[row]);
+        m["ipcalarmsound"] = n(r.ipcalarmsound);
+        m["recordTime"] = n(r.recordTime);
+        break;
+    }
+    case NVR_CFG_MOTION_DETECT1: {
+        const auto r = recordOf<NvrMotionDetectConfig1>(input);
+        const MotionDetectConfig1& c = r.config;
+        m["enable"] = n(c.isEnable);
+        m["linkage"] = n(c.linkage);
+        m["snapInt"] = n(c.snapInterval);
+        m["triggerInt"] = n(c.triggerInterval);
+        putSchedules(m, c.schedules);
+        for (int i = 0; i < ANBAMOTIONCOUNT; ++i) {
+            m["x" + n(i)] = n(c.x[i]);
+            m["y" + n(i)] = n(c.y[i]);
+            m["width" + n(i)] = n(c.width[i]);
+            m["height" + n(i)] = n(c.height[i]);
+            m["sensitivity" + n(i)] = n(c.sensitivity[i]);
+            m["valid" + n(i)] = n(c.valid[i]);
+        }
+        m["ipcalarmsound"] = n(r.ipcalarmsound);
+        m["recordTime"] = n(r.recordTime);
+        break;
+    }
+    case NVR_CFG_SCHEDULE_RECORD: {
+        const auto r = recordOf<NvrScheduleRecordSet>(input);
+        m["isEnable"] = n(r.config.isEnable);
+        putSchedules(m, r.config.schedules);
+        break;
+    }
+    case NVR_CFG_OSD: {
+        const auto r = recordOf<NvrOsdSet>(input);
+        m["isEnableTimeDisplay"] = n(r.osd.isEnableTimeStamp);
+        m["isEnableChName"] = n(r.osd.isEnableDevName);
+        m["name"]
+            = textAt(input, offsetof(NvrOsdSet, osd) + offsetof(OSDConfigMsg, devName), sizeof r.osd.devName);
+        break;
+    }
+    case NVR_CFG_OSD_MASK: {
+        const auto r = recordOf<NvrOsdMaskSet>(input);
+        m["isEnableOsdMask"] = n(r.enable);
+        for (int i = 0; i < TVX_MAX_OSDMASKAREA_COUNT; ++i) {
+            m["x1_" + n(i)] = n(r.area.x1[i]);
+            m["y1_" + n(i)] = n(r.area.y1[i]);
+            m["x2_" + n(i)] = n(r.area.x2[i]);
+            m["y2_" + n(i)] = n(r.area.y2[i]);
+        }
+        break;
+    }
     case NVR_CFG_AUTO_ADD_IPC:
         m["isEnabledAdd"] = n(intAt(input, 0));
         break;

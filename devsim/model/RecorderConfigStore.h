@@ -2,7 +2,10 @@
 
 // The configuration of one simulated recorder: a flat XML map for every
 // recorder code (per channel where the code takes one), answering "result" 0.
-// A write changes the keys its record carries; every write is also kept raw.
+// A write changes the keys its record carries into the keys a read answers; every
+// write is also kept raw. The motion records of a channel (the grid, code 23, and the
+// rectangles, code 24) answer only for a camera of a model keeping that record. A
+// cruise-map removal of a name the channel does not have answers 0.
 // Answers -1: a channel or alarm type (0..4) out of range, the Wi-Fi channel
 // of a recorder without it, the format of a disk that is not listed, may not
 // be formatted or is being recorded to, a camera bound to a channel out of range
@@ -65,6 +68,9 @@ private:
 
     static bool perChannel(int code);
     bool inRange(int code, int channel) const;
+    // The motion codes fit the channel camera's model: the rectangle record (code 24) on
+    // models 4001..6000, the grid (code 23) on the others; neither without a camera.
+    bool fitsCamera(int code, int channel) const;
     bool format(int disk);
     // NVR_CFG_ADD_IPC and NVR_CFG_REMOVE_IPC: the recorder's "result".
     int bindCamera(const std::string& input);
@@ -81,6 +87,7 @@ private:
     std::map<std::pair<int, bool>, int> m_streamResults; // by stream key and direction
     RecorderLog m_log;
     std::map<int, std::string> m_cameraPasswords;
+    std::map<int, int> m_channelModels; // the model of each channel's camera, from the set
 };
 
 } // namespace kov::devsim

@@ -356,8 +356,7 @@ void MotionDetectViewController::fetch()
             if (lacksPcAlarmWord(model))
                 m_audioAlarmBtn->hide();
             if (model <= 0) {
-                alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Get_Settings")),
-                    KOVLocalizedString(QStringLiteral("MotionDetect_NoipcORnosupportprivacymasking")));
+                noCameraOnChannel();
                 return;
             }
             if (usesRectangle())
@@ -405,6 +404,12 @@ void MotionDetectViewController::fetchHsMotionConfig()
 void MotionDetectViewController::fetchAmbaMotionConfig()
 {
     fetchRecord<MotionDetectConfig1>(NET_CFG_MOTION_DETECT1, !lacksPcAlarmWord(m_motionModel));
+}
+
+void MotionDetectViewController::noCameraOnChannel()
+{
+    alert(KOVLocalizedString(QStringLiteral("KOV_Failed_Get_Settings")),
+        KOVLocalizedString(QStringLiteral("MotionDetect_NoipcORnosupportprivacymasking")));
 }
 
 void MotionDetectViewController::refuseUnreadSave()

@@ -132,6 +132,9 @@ protected:
     void setMotionModel(int model) { m_motionModel = model; }
     // Save refused: the record it would write was never read.
     void refuseUnreadSave();
+    // The fetch found no camera model on the channel (model <= 0): the alert
+    // "KOV_Failed_Get_Settings" / "MotionDetect_NoipcORnosupportprivacymasking".
+    virtual void noCameraOnChannel();
     // The linkage checkboxes titled or hidden, and the audio checkbox titled or hidden.
     void setLinkageView();
     void setAudioAlarmBtn();

@@ -171,6 +171,11 @@ protected:
         return copyName(field, N, name);
     }
 
+    // The chosen map's index, and the map the shown points belong to (the recorder's
+    // details read sets both as this pane's does).
+    int m_curCruiseMapIdx = 0;
+    QString m_shownMapName;
+
 private:
     void setCruiseTimeModeFlag(bool on);
     void setCustomedFlag(bool on);
@@ -196,8 +201,6 @@ private:
     CruiseMapList m_cruiseMapList {};
     TvxCruiseMapInfo m_cruiseMapInfo {};
     TvxCruisePrePointLingerTime m_lingerTime {};
-    int m_curCruiseMapIdx = 0;
-    QString m_shownMapName;
     bool m_editing = false;
     bool m_reloading = false;
     NotificationObserver m_observer;

@@ -7,6 +7,11 @@
 
 int RecorderReply::intValue(const QString& key) const { return IntegerText::intValue(m_values.value(key)); }
 
+qint64 RecorderReply::int64Value(const QString& key) const
+{
+    return IntegerText::int64Value(m_values.value(key));
+}
+
 void RecorderReply::copyText(const QString& key, char* field, std::size_t size) const
 {
     if (!field || size == 0)

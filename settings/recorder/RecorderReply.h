@@ -24,6 +24,8 @@ public:
     // The element's integer value (leading blanks, a sign, digits; clamped to the int
     // range); 0 when the reply lacks it or it holds no number.
     int intValue(const QString& key) const;
+    // The same within the 64-bit range (the weekly day masks).
+    qint64 int64Value(const QString& key) const;
     // The recorder's verdict: the value of "result", 0 when the reply has none.
     int result() const { return intValue(QStringLiteral("result")); }
     bool hasResult() const { return contains(QStringLiteral("result")); }

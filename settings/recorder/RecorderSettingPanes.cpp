@@ -1,4 +1,5 @@
 
+#include "settings/recorder/RecorderSettingPanes.h"
 #include "admin/SettingViewController.h"
 #include "settings/recorder/DiskInfoViewController.h"
 #include "settings/recorder/IPCManageViewController.h"
@@ -9,13 +10,17 @@
 #include "settings/recorder/NVRFtpViewController.h"
 #include "settings/recorder/NVRImageAndInfaredLight.h"
 #include "settings/recorder/NVRLogStateViewController.h"
+#include "settings/recorder/NVRMotionDetectViewController.h"
 #include "settings/recorder/NVRNetworkViewController.h"
+#include "settings/recorder/NVROSDViewController.h"
+#include "settings/recorder/NVRPTZCruiseViewController.h"
+#include "settings/recorder/NVRPTZSpeedViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
+#include "settings/recorder/NVRScheduleRecordViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
 #include "settings/recorder/NVRSystemTimeViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
-#include "settings/recorder/RecorderSettingPanes.h"
 
 void RecorderSettingPanes::registerClasses()
 {
@@ -36,4 +41,11 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRFtpViewController>(QStringLiteral("NVRFtpViewController"));
     registry.registerClass<NVRSystemTimeViewController>(QStringLiteral("NVRSystemTimeViewController"));
     registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
+    registry.registerClass<NVRMotionDetectViewController>(QStringLiteral("NVRMotionDetectViewController"));
+    registry.registerClass<NVROSDViewController>(QStringLiteral("NVROSDViewController"));
+    registry.registerClass<NVRPTZSpeedViewController>(QStringLiteral("NVRPTZSpeedViewController"));
+    // Also the live view's list reader of recorder channels.
+    registry.registerClass<NVRPTZCruiseViewController>(QStringLiteral("NVRPTZCruiseViewController"));
+    registry.registerClass<NVRScheduleRecordViewController>(
+        QStringLiteral("NVRScheduleRecordViewController"));
 }

@@ -39,4 +39,24 @@ TEST(IntegerText, ReadsBlanksASignAndDigitsUpToTheFirstOtherCharacter)
     EXPECT_EQ(IntegerText::intValue(QStringLiteral("１２")), 0);
 }
 
+TEST(IntegerText, Reads64BitValuesByTheSameRule)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const struct {
+        const char* text;
+        qint64 value;
+    } cases[] = {
+        { "281474976710655", 281474976710655LL }, // every half hour of a day
+        { " -5x", -5 },
+        { "9223372036854775807", kMax },
+        { "9223372036854775808", kMax },
+        { "-9223372036854775808", kMin },
+        { "-99999999999999999999999", kMin },
+        { "", 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegerText::int64Value(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
 } // namespace

@@ -7,13 +7,14 @@
 #include "liveview/AddPresetWindowController.h"
 #include "liveview/PTZButton.h"
 #include "liveview/PTZListReaderPane.h"
-#include "liveview/RecorderPTZListReader.h"
 
 #include "admin/SettingViewController.h"
 #include "core/helpers/XStringFomatter.h"
 #include "liveview/LiveViewClasses.h"
 #include "settings/camera/CameraSettingPanes.h"
 #include "settings/camera/PTZCruiseViewController.h"
+#include "settings/recorder/NVRPTZCruiseViewController.h"
+#include "settings/recorder/RecorderSettingPanes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,9 +46,10 @@ protected:
     void SetUp() override
     {
         LiveCommandsFixture::SetUp();
-        // As the program does: the camera's cruise pane takes the camera reader's name.
+        // As the program does: the cruise panes are the list readers.
         registerLiveViewClasses();
         CameraSettingPanes::registerClasses();
+        RecorderSettingPanes::registerClasses();
     }
     void SetUpPanel()
     {
@@ -140,11 +142,13 @@ TEST(PTZListRecords, NamesAreReadWithinTheRecords)
         { QStringLiteral("point0"), QStringLiteral("p0") }, { QStringLiteral("point1"), QString(200, 'y') },
         { QStringLiteral("point20"), QStringLiteral("far") } };
     PresetPointList filled {};
-    ASSERT_TRUE(RecorderPTZListReader::fillPresets(filled, reply));
+    ASSERT_TRUE(
+        NVRPTZCruiseViewController::getConfig(&filled, NVR_CFG_PRESET_POINT_LIST, RecorderReply(reply)));
     EXPECT_EQ(PTZListReaderPane::presetNames(filled), (QStringList { QStringLiteral("p0"), QString() }));
     reply.insert(QStringLiteral("result"), QStringLiteral("3"));
     CruiseMapList refused {};
-    EXPECT_FALSE(RecorderPTZListReader::fillCruiseMaps(refused, reply));
+    EXPECT_FALSE(
+        NVRPTZCruiseViewController::getConfig(&refused, NVR_CFG_CRUISE_MAP_LIST, RecorderReply(reply)));
 }
 
 // The parts follow the selected cell's channel: capabilities of a camera, of a recorder channel;

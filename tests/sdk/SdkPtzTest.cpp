@@ -112,7 +112,8 @@ TEST_F(SdkPtzTest, RecorderCruiseMapsChangeAndAreAnnounced)
     NvrConfigParam remove { &request, reply, sizeof reply };
     ASSERT_TRUE(TARVEX_NVR_SetConfig(h, NVR_CFG_CRUISE_MAP_DELETE, &remove));
     ASSERT_TRUE(TARVEX_NVR_SetConfig(h, NVR_CFG_CRUISE_MAP_DELETE, &remove));
-    EXPECT_NE(std::string(reply).find("<result>-1</result>"), std::string::npos); // already gone
+    // A name already gone is no refusal: a save removes a new map before it writes it.
+    EXPECT_NE(std::string(reply).find("<result>0</result>"), std::string::npos);
     int32_t channel = 1;
     NvrConfigParam list { &channel, reply, sizeof reply };
     ASSERT_TRUE(TARVEX_NVR_GetConfig(h, NVR_CFG_CRUISE_MAP_LIST, &list));
