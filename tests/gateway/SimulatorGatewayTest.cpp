@@ -150,6 +150,9 @@ TEST_F(GatewayOverSimulator, AlarmsFromCameraAndRecorderWithHoldOnTheGatewayCloc
             EXPECT_EQ(n.userInfo.value(kChannelId).toInt(), 2);
         }
     }
+    // The task that posted an alarm sets its hold after posting: once drained, both holds are set.
+    drain(*center, 11);
+    drain(*center, 13);
     clock->advance(std::chrono::milliseconds(120000));
     drain(*center, 11);
     drain(*center, 13);
