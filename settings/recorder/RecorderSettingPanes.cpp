@@ -3,6 +3,7 @@
 #include "settings/recorder/DiskInfoViewController.h"
 #include "settings/recorder/IPCManageViewController.h"
 #include "settings/recorder/NVRAutoMaintenanceViewController.h"
+#include "settings/recorder/NVRConfigViewController.h"
 #include "settings/recorder/NVRDDNSViewController.h"
 #include "settings/recorder/NVRDeviceInfoViewController.h"
 #include "settings/recorder/NVREncodingParamViewController.h"
@@ -36,4 +37,5 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRFtpViewController>(QStringLiteral("NVRFtpViewController"));
     registry.registerClass<NVRSystemTimeViewController>(QStringLiteral("NVRSystemTimeViewController"));
     registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
+    registry.registerClass<NVRConfigViewController>(QStringLiteral("NVRConfigViewController"));
 }
