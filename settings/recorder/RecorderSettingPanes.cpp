@@ -14,6 +14,7 @@
 #include "settings/recorder/NVRRecordSwitchViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
 #include "settings/recorder/NVRSystemTimeViewController.h"
+#include "settings/recorder/NVRUpgradeViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
 #include "settings/recorder/RecorderSettingPanes.h"
@@ -38,4 +39,5 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRSystemTimeViewController>(QStringLiteral("NVRSystemTimeViewController"));
     registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
     registry.registerClass<NVRConfigViewController>(QStringLiteral("NVRConfigViewController"));
+    registry.registerClass<NVRUpgradeViewController>(QStringLiteral("NVRUpgradeViewController"));
 }
