@@ -387,6 +387,12 @@ void SimDevice::completeMove()
 
 void SimDevice::factoryReset()
 {
+    restoreFactoryRecords();
+    goOffline();
+}
+
+void SimDevice::restoreFactoryRecords()
+{
     std::function<void()> hook;
     {
         std::lock_guard lock(m_stateMutex);
@@ -403,7 +409,6 @@ void SimDevice::factoryReset()
     // A state file keeps the factory accounts from now on.
     if (hook)
         hook();
-    goOffline();
 }
 
 void SimDevice::background(std::function<void()> f)

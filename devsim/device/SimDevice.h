@@ -226,6 +226,9 @@ public:
     // After the answer of a factory reset: records and accounts back to the
     // device set's (the device keeps its network place), then the restart.
     void factoryReset();
+    // The records and accounts back to the device set's, without a restart (a recorder's
+    // NVR_CFG_RESTORE_FACTORY: its NVR_CFG_REBOOT follows).
+    void restoreFactoryRecords();
     std::chrono::milliseconds delayFor(wire::Operation op);
     bool channelStreamable(int channel);
     std::vector<DeviceEvent> loginEvents();

@@ -528,8 +528,8 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
     // The files of these come in pieces (RecorderFirmware), never as a path.
     if (write && (code == NVR_CFG_UPGRADE || code == NVR_CFG_PATCH_INSTALL))
         return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
-    const bool restarts = write
-        && (code == NVR_CFG_REBOOT || code == NVR_CFG_RESTORE_FACTORY || code == NVR_CFG_PATCH_UNINSTALL);
+    // A factory reset restores the records; the reboot that follows it restarts.
+    const bool restarts = write && (code == NVR_CFG_REBOOT || code == NVR_CFG_PATCH_UNINSTALL);
     if (restarts && !m_device.announceRestart())
         return configReply(sequence, code, write, NET_RET_SYSTEM_BUSY);
     if (write && code == NVR_CFG_PATCH_UNINSTALL && !m_device.removeRecorderPatch()) {
@@ -568,9 +568,9 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
         m_device.broadcast(e);
     if (moves)
         m_device.completeMove();
-    if (restarts && code == NVR_CFG_RESTORE_FACTORY)
-        m_device.factoryReset();
-    else if (restarts)
+    if (write && code == NVR_CFG_RESTORE_FACTORY)
+        m_device.restoreFactoryRecords();
+    if (restarts)
         m_device.goOffline();
     return sent;
 }

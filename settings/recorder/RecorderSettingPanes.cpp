@@ -1,4 +1,5 @@
 
+#include "settings/recorder/RecorderSettingPanes.h"
 #include "admin/SettingViewController.h"
 #include "settings/recorder/DiskInfoViewController.h"
 #include "settings/recorder/IPCManageViewController.h"
@@ -6,18 +7,21 @@
 #include "settings/recorder/NVRConfigViewController.h"
 #include "settings/recorder/NVRDDNSViewController.h"
 #include "settings/recorder/NVRDeviceInfoViewController.h"
+#include "settings/recorder/NVRDeviceRebootViewController.h"
 #include "settings/recorder/NVREncodingParamViewController.h"
 #include "settings/recorder/NVRFtpViewController.h"
 #include "settings/recorder/NVRImageAndInfaredLight.h"
 #include "settings/recorder/NVRLogStateViewController.h"
 #include "settings/recorder/NVRNetworkViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
+#include "settings/recorder/NVRRestoreToFactoryViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
 #include "settings/recorder/NVRSystemTimeViewController.h"
 #include "settings/recorder/NVRUpgradeViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
+#include "settings/recorder/NvrDevicePatchViewController.h"
+#include "settings/recorder/NvrDeviceUpgrateViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
-#include "settings/recorder/RecorderSettingPanes.h"
 
 void RecorderSettingPanes::registerClasses()
 {
@@ -40,4 +44,9 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRDeviceInfoViewController>(QStringLiteral("NVRDeviceInfoViewController"));
     registry.registerClass<NVRConfigViewController>(QStringLiteral("NVRConfigViewController"));
     registry.registerClass<NVRUpgradeViewController>(QStringLiteral("NVRUpgradeViewController"));
+    registry.registerClass<NvrDevicePatchViewController>(QStringLiteral("NvrDevicePatchViewController"));
+    registry.registerClass<NvrDeviceUpgrateViewController>(QStringLiteral("NvrDeviceUpgrateViewController"));
+    registry.registerClass<NVRDeviceRebootViewController>(QStringLiteral("NVRDeviceRebootViewController"));
+    registry.registerClass<NVRRestoreToFactoryViewController>(
+        QStringLiteral("NVRRestoreToFactoryViewController"));
 }
