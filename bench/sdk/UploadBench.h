@@ -4,6 +4,8 @@
 // reference they are measured against, a plain loopback socket write of a file's bytes
 // in transfer-sized pieces.
 
+#include "TarvexNetSDK.h"
+#include "devsim/device/Simulator.h"
 #include "sdk/src/protocol/WireFormat.h"
 
 #include <arpa/inet.h>
@@ -12,9 +14,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +83,83 @@ inline double loopbackWriteSeconds(const std::string& path)
     ::close(fd);
     ::close(listener);
     return ok ? seconds : -1;
+}
+
+// What differs between the uploads: the login and logout of the library's side, and the
+// upload of the file at `path`.
+struct Upload {
+    std::function<TVX_HANDLE(LoginParam&)> login;
+    std::function<bool(TVX_HANDLE, const std::string& path)> send;
+    std::function<void(TVX_HANDLE)> logout;
+};
+
+// Runs kRounds uploads of a kFileBytes firmware file to the one simulated `device`, each
+// followed by the reference write, and prints "<prefix>_mib_per_s", "_reference_mib_per_s",
+// "_ratio", "_rss_growth_mib" and "_chunk_mib". Returns the exit code.
+inline int runUploadBench(const char* prefix, const kov::devsim::DeviceProfile& profile, const Upload& upload)
+{
+    kov::devsim::DeviceSet set;
+    set.devices.push_back(profile);
+    kov::devsim::Simulator sim(set);
+    std::string error;
+    if (!sim.start(false, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    kov::devsim::SimDevice& device = sim.device(0);
+    device.setUpgradeTime(std::chrono::milliseconds(0));
+    device.setRestartTime(std::chrono::milliseconds(20));
+
+    const std::string path
+        = (std::filesystem::temp_directory_path() / (std::string("kov-") + prefix + "-bench.bin")).string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::string firmware = "KOV-FIRMWARE V2.0.0\n";
+        firmware.resize(kov::wire::kTransferChunk, 'f');
+        for (uint64_t written = 0; written < kFileBytes; written += firmware.size())
+            out << firmware;
+    }
+    double best = 1e9;
+    double reference = 1e9;
+    long growthKib = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        while (device.isRestarting() || !device.isOnline())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        LoginParam p {};
+        std::strcpy(p.ip, device.address().c_str());
+        p.port = device.port();
+        std::strcpy(p.userName, "admin");
+        const TVX_HANDLE h = upload.login(p);
+        if (h < 0) {
+            std::fprintf(stderr, "login failed\n");
+            return 1;
+        }
+        resetPeak();
+        const long before = statusKib("VmRSS");
+        const auto started = Clock::now();
+        const bool ok = upload.send(h, path);
+        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        growthKib = std::max(growthKib, statusKib("VmHWM") - before);
+        upload.logout(h);
+        if (!ok) {
+            std::fprintf(stderr, "upgrade failed\n");
+            return 1;
+        }
+        best = std::min(best, seconds);
+        const double copy = loopbackWriteSeconds(path);
+        if (copy < 0)
+            return 1;
+        reference = std::min(reference, copy);
+    }
+    sim.stop();
+    std::filesystem::remove(path);
+    const double mib = double(kFileBytes) / (1024.0 * 1024.0);
+    std::printf("%s_mib_per_s: %.1f\n", prefix, mib / best);
+    std::printf("%s_reference_mib_per_s: %.1f\n", prefix, mib / reference);
+    std::printf("%s_ratio: %.3f\n", prefix, reference / best);
+    std::printf("%s_rss_growth_mib: %.2f\n", prefix, double(growthKib) / 1024.0);
+    std::printf("%s_chunk_mib: %.2f\n", prefix, double(kov::wire::kTransferChunk) / (1024.0 * 1024.0));
+    return 0;
 }
 
 } // namespace uploadbench
