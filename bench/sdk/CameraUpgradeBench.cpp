@@ -9,154 +9,22 @@
 //     over an upgrade (the file is streamed, never held whole).
 
 #include "TarvexNetSDK.h"
-#include "devsim/device/Simulator.h"
-#include "sdk/src/protocol/WireFormat.h"
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr uint64_t kFileBytes = 64ull * 1024 * 1024;
-constexpr int kRounds = 3;
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long statusKib(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::strtol(line.c_str() + key.size(), nullptr, 10);
-    }
-    return -1;
-}
-
-// Resets the peak resident memory to the current one.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double loopbackWriteSeconds(const std::string& path)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0
-        || ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
-        return -1;
-    std::thread reader([&] {
-        const int peer = ::accept(listener, nullptr, nullptr);
-        std::vector<uint8_t> buffer(kov::wire::kTransferChunk);
-        while (peer >= 0 && ::recv(peer, buffer.data(), buffer.size(), 0) > 0) { }
-        ::close(peer);
-    });
-    const auto started = Clock::now();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && file >= 0;
-    std::vector<uint8_t> chunk(kov::wire::kTransferChunk);
-    for (ssize_t n = 0; ok && (n = ::read(file, chunk.data(), chunk.size())) > 0;) {
-        for (ssize_t at = 0; ok && at < n;) {
-            const ssize_t sent = ::send(fd, chunk.data() + at, size_t(n - at), MSG_NOSIGNAL);
-            ok = sent > 0;
-            at += sent;
-        }
-    }
-    ::shutdown(fd, SHUT_WR);
-    reader.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    ::close(file);
-    ::close(fd);
-    ::close(listener);
-    return ok ? seconds : -1;
-}
-
-} // namespace
+#include "bench/sdk/UploadBench.h"
 
 int main()
 {
-    kov::devsim::DeviceSet set;
     kov::devsim::DeviceProfile camera;
     camera.name = "bench";
     camera.modelName = "QC3320P";
-    set.devices.push_back(camera);
-    kov::devsim::Simulator sim(set);
-    std::string error;
-    if (!sim.start(false, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    kov::devsim::SimDevice& device = sim.device(0);
-    device.setUpgradeTime(std::chrono::milliseconds(0));
-    device.setRestartTime(std::chrono::milliseconds(20));
-
-    const std::string path = (std::filesystem::temp_directory_path() / "kov-camera-upgrade-bench.bin").string();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        std::string firmware = "KOV-FIRMWARE V2.0.0\n";
-        firmware.resize(kov::wire::kTransferChunk, 'f');
-        for (uint64_t written = 0; written < kFileBytes; written += firmware.size())
-            out << firmware;
-    }
     TARVEX_NET_Init();
-    double best = 1e9;
-    double reference = 1e9;
-    long growthKib = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        while (device.isRestarting() || !device.isOnline())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        LoginParam p {};
-        std::strcpy(p.ip, device.address().c_str());
-        p.port = device.port();
-        std::strcpy(p.userName, "admin");
-        const TVX_HANDLE h = TARVEX_NET_Login(&p);
-        if (h < 0) {
-            std::fprintf(stderr, "login failed\n");
-            return 1;
-        }
-        resetPeak();
-        const long before = statusKib("VmRSS");
-        NetConfigParam block {};
-        block.slot[0] = const_cast<char*>(path.c_str());
-        const auto started = Clock::now();
-        const bool ok = TARVEX_NET_SetConfig(h, NET_CFG_UPGRADE, &block);
-        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-        growthKib = std::max(growthKib, statusKib("VmHWM") - before);
-        TARVEX_NET_Logout(h);
-        if (!ok) {
-            std::fprintf(stderr, "upgrade failed\n");
-            return 1;
-        }
-        best = std::min(best, seconds);
-        const double copy = loopbackWriteSeconds(path);
-        if (copy < 0)
-            return 1;
-        reference = std::min(reference, copy);
-    }
+    const int code = uploadbench::runUploadBench("camera_upgrade", camera,
+        { [](LoginParam& p) { return TARVEX_NET_Login(&p); },
+            [](TVX_HANDLE h, const std::string& path) {
+                NetConfigParam block {};
+                block.slot[0] = const_cast<char*>(path.c_str());
+                return bool(TARVEX_NET_SetConfig(h, NET_CFG_UPGRADE, &block));
+            },
+            [](TVX_HANDLE h) { TARVEX_NET_Logout(h); } });
     TARVEX_NET_Cleanup();
-    sim.stop();
-    std::filesystem::remove(path);
-    const double mib = double(kFileBytes) / (1024.0 * 1024.0);
-    std::printf("camera_upgrade_mib_per_s: %.1f\n", mib / best);
-    std::printf("camera_upgrade_reference_mib_per_s: %.1f\n", mib / reference);
-    std::printf("camera_upgrade_ratio: %.3f\n", reference / best);
-    std::printf("camera_upgrade_rss_growth_mib: %.2f\n", double(growthKib) / 1024.0);
-    std::printf("camera_upgrade_chunk_mib: %.2f\n", double(kov::wire::kTransferChunk) / (1024.0 * 1024.0));
-    return 0;
+    return code;
 }

@@ -70,6 +70,8 @@ const char* kHelp
       "     | http DEVICE clear (the web pages on the device's address and web port; PREFIX: the\n"
       "       paths that begin with it, \"/\" every path; each command sets that prefix's steering whole)\n"
       "  http-paths DEVICE [clear] (the paths asked for, oldest first)\n"
+      "  nvr-info DEVICE model|version|firmware|patch [TEXT] (a recorder's device record; no TEXT\n"
+      "     empties the field; a recorder's own configuration export is served as /config.bin)\n"
       "  received DEVICE\n"
       "  playback-commands DEVICE (the playback commands a recorder received, oldest first)\n"
       "  sd DEVICE start-result N | start-message on|off | picture-delta BYTES | page-limit N (-1: ten)\n"
@@ -295,7 +297,7 @@ void command(Simulator& sim, const std::string& line)
     static const char* deviceVerbs[] = { "alarm", "alarm-end", "pc-alarm", "offline", "online", "mute",
         "delay", "fail", "fail-code", "delay-code", "reply-code", "codes", "steer-clear", "channel",
         "garbage", "received", "playback-commands", "restart", "records", "card-recording", "download-fail",
-        "download-rate", "wifi-aps", "http", "http-paths", "sd" };
+        "download-rate", "wifi-aps", "http", "http-paths", "nvr-info", "sd" };
     if (std::find(std::begin(deviceVerbs), std::end(deviceVerbs), verb) == std::end(deviceVerbs)) {
         say("unknown command; try \"help\"");
         return;
@@ -365,6 +367,32 @@ void command(Simulator& sim, const std::string& line)
         if (in >> ms && ms >= 0)
             d.setRestartTime(std::chrono::milliseconds(ms));
         d.restart();
+    } else if (verb == "nvr-info") {
+        std::string field;
+        std::string text;
+        in >> field;
+        std::getline(in >> std::ws, text);
+        tagNvrDevInfo info = d.recorderInfo();
+        const auto put = [&text](char* to, size_t size) {
+            std::memset(to, 0, size);
+            std::memcpy(to, text.data(), std::min(text.size(), size - 1));
+        };
+        if (!d.isRecorder()) {
+            say("nvr-info: not a recorder");
+            return;
+        } else if (field == "model") {
+            put(info.model, sizeof info.model);
+        } else if (field == "version") {
+            put(info.version, sizeof info.version);
+        } else if (field == "firmware") {
+            put(info.firmware, sizeof info.firmware);
+        } else if (field == "patch") {
+            put(info.patch, sizeof info.patch);
+        } else {
+            say("usage: nvr-info DEVICE model|version|firmware|patch [TEXT]");
+            return;
+        }
+        d.setRecorderInfo(info);
     } else if (verb == "wifi-aps") {
         std::vector<std::string> aps;
         for (std::string ap; in >> ap;)

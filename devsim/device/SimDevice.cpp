@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace kov::devsim {
@@ -116,6 +117,23 @@ SimDevice::SimDevice(DeviceProfile profile)
             });
     }
     if (isRecorder()) {
+        std::strncpy(m_recorderInfo.model, m_profile.modelName.c_str(), sizeof m_recorderInfo.model - 1);
+        std::snprintf(
+            m_recorderInfo.version, sizeof m_recorderInfo.version, "HW V1.0 SN %s", m_profile.serial.c_str());
+        std::strncpy(m_recorderInfo.firmware, m_profile.firmware.c_str(), sizeof m_recorderInfo.firmware - 1);
+        // The configuration file the last export command prepared, passwords included.
+        m_http.addRoute("/config.bin", [this](const HttpRequest& request) -> std::optional<HttpResponse> {
+            if (request.path != "/config.bin")
+                return std::nullopt;
+            auto file = withState([](CameraConfigStore&, RecorderConfigStore& store, std::vector<PtzState>&) {
+                return store.exportFile();
+            });
+            if (!file)
+                return std::nullopt;
+            HttpResponse response;
+            response.body = std::move(*file);
+            return response;
+        });
         // Cameras on the recorder's network that no channel is bound to yet.
         m_networkCameras.push_back(networkCamera("Yard", "0012FF000001", "127.0.0.201"));
         m_networkCameras.push_back(networkCamera("Garage", "0012FF000002", "127.0.0.202"));
@@ -369,6 +387,12 @@ void SimDevice::completeMove()
 
 void SimDevice::factoryReset()
 {
+    restoreFactoryRecords();
+    goOffline();
+}
+
+void SimDevice::restoreFactoryRecords()
+{
     std::function<void()> hook;
     {
         std::lock_guard lock(m_stateMutex);
@@ -385,7 +409,6 @@ void SimDevice::factoryReset()
     // A state file keeps the factory accounts from now on.
     if (hook)
         hook();
-    goOffline();
 }
 
 void SimDevice::background(std::function<void()> f)
@@ -883,6 +906,45 @@ bool SimDevice::removePatch()
 {
     std::lock_guard lock(m_stateMutex);
     return m_system.removePatch(m_cameraConfig);
+}
+
+tagNvrDevInfo SimDevice::recorderInfo()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_recorderInfo;
+}
+
+void SimDevice::setRecorderInfo(const tagNvrDevInfo& info)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_recorderInfo = info;
+}
+
+bool SimDevice::installRecorderFirmware(int code, const std::string& start)
+{
+    const auto header = CameraSystemState::readHeader(start);
+    if (!header || header->patch != (code == NVR_CFG_PATCH_INSTALL))
+        return false;
+    std::lock_guard lock(m_stateMutex);
+    if (header->patch) {
+        std::memset(m_recorderInfo.patch, 0, sizeof m_recorderInfo.patch);
+        std::snprintf(m_recorderInfo.patch, sizeof m_recorderInfo.patch, "patch-%s", header->label.c_str());
+    } else {
+        std::memset(m_recorderInfo.firmware, 0, sizeof m_recorderInfo.firmware);
+        std::memset(m_recorderInfo.patch, 0, sizeof m_recorderInfo.patch);
+        std::strncpy(m_recorderInfo.firmware, header->label.c_str(), sizeof m_recorderInfo.firmware - 1);
+        m_recorderConfig.setValue(NVR_CFG_DEVICE_INFO, 0, "firmwareVersion", header->label);
+    }
+    return true;
+}
+
+bool SimDevice::removeRecorderPatch()
+{
+    std::lock_guard lock(m_stateMutex);
+    if (strnlen(m_recorderInfo.patch, sizeof m_recorderInfo.patch) == 0)
+        return false;
+    std::memset(m_recorderInfo.patch, 0, sizeof m_recorderInfo.patch);
+    return true;
 }
 
 int SimDevice::connectionCount()

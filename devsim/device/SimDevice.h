@@ -164,6 +164,11 @@ public:
     void addRawLogSlot(const std::string& bytes);
     void setLoginCountOverride(std::optional<uint32_t> count);
     std::string firmwareVersion();
+    // A recorder's device record (TARVEX_NVR_GetDevInfo): the device set's model, a hardware
+    // text, its firmware and no patch, until an upgrade, a patch or this steering changes it
+    // (the bytes as they are, texts need not end).
+    tagNvrDevInfo recorderInfo();
+    void setRecorderInfo(const tagNvrDevInfo& info);
     // A camera's clock now (seconds since 1970 of its wall-clock time, read as GMT).
     int64_t cameraClock();
 
@@ -221,6 +226,9 @@ public:
     // After the answer of a factory reset: records and accounts back to the
     // device set's (the device keeps its network place), then the restart.
     void factoryReset();
+    // The records and accounts back to the device set's, without a restart (a recorder's
+    // NVR_CFG_RESTORE_FACTORY: its NVR_CFG_REBOOT follows).
+    void restoreFactoryRecords();
     std::chrono::milliseconds delayFor(wire::Operation op);
     bool channelStreamable(int channel);
     std::vector<DeviceEvent> loginEvents();
@@ -241,6 +249,13 @@ public:
     // A camera firmware or patch file (its first bytes) was taken whole: installs it. False: refused.
     bool installFirmware(const std::string& start);
     bool removePatch();
+    // A recorder's own firmware (NVR_CFG_UPGRADE) or patch (NVR_CFG_PATCH_INSTALL) file (its
+    // first bytes) was taken whole: a firmware sets the version (code 11's "firmwareVersion"
+    // and the record's firmware) and ends a patch; a patch sets the record's patch text,
+    // "patch-<name>". False: the file is not of the code's kind.
+    bool installRecorderFirmware(int code, const std::string& start);
+    // NVR_CFG_PATCH_UNINSTALL: false when no patch is installed.
+    bool removeRecorderPatch();
     void recordPtz(const PtzCommandRecord& record);
     void recordPlaybackCommand(const PlaybackCommandRecord& record);
     void recordWrite(int code, const std::string& bytes);
@@ -305,6 +320,7 @@ private:
     ConfigSteering m_steering;
     SimHttpServer m_http;
     CameraSystemState m_system; // state mutex
+    tagNvrDevInfo m_recorderInfo {}; // state mutex
     std::vector<std::pair<const void*, CameraLogin>> m_logins; // state mutex
 
     RecordingLibrary m_recordings;

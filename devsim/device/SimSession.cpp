@@ -346,6 +346,7 @@ bool SimSession::handleRequest(uint32_t sequence, const std::vector<uint8_t>& pa
         { wire::Operation::UpgradeIpc, &SimSession::onUpgradeIpc },
         { wire::Operation::ImportConfig, &SimSession::onImportConfig },
         { wire::Operation::UpgradeFirmware, &SimSession::onUpgradeFirmware },
+        { wire::Operation::RecorderFirmware, &SimSession::onRecorderFirmware },
     };
     wire::WireReader r(payload.data(), payload.size());
     const auto op = static_cast<wire::Operation>(r.u16());
@@ -524,9 +525,17 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
             return configReply(sequence, code, write, NET_RET_DATA_ERROR);
         input = *plain;
     }
-    const bool restarts = write && (code == NVR_CFG_REBOOT || code == NVR_CFG_RESTORE_FACTORY);
+    // The files of these come in pieces (RecorderFirmware), never as a path.
+    if (write && (code == NVR_CFG_UPGRADE || code == NVR_CFG_PATCH_INSTALL))
+        return configReply(sequence, code, write, NET_RET_UNSUPPORTED);
+    // A factory reset restores the records; the reboot that follows it restarts.
+    const bool restarts = write && (code == NVR_CFG_REBOOT || code == NVR_CFG_PATCH_UNINSTALL);
     if (restarts && !m_device.announceRestart())
         return configReply(sequence, code, write, NET_RET_SYSTEM_BUSY);
+    if (write && code == NVR_CFG_PATCH_UNINSTALL && !m_device.removeRecorderPatch()) {
+        m_device.cancelRestart();
+        return configReply(sequence, code, write, NET_RET_PARAMETER_ERROR);
+    }
     std::vector<DeviceEvent> events;
     std::string text;
     // A network write moves the recorder; one that leads nowhere it may go answers -1.
@@ -559,9 +568,9 @@ bool SimSession::onRecorderConfig(uint32_t sequence, int code, bool write, wire:
         m_device.broadcast(e);
     if (moves)
         m_device.completeMove();
-    if (restarts && code == NVR_CFG_RESTORE_FACTORY)
-        m_device.factoryReset();
-    else if (restarts)
+    if (write && code == NVR_CFG_RESTORE_FACTORY)
+        m_device.restoreFactoryRecords();
+    if (restarts)
         m_device.goOffline();
     return sent;
 }
@@ -718,10 +727,7 @@ bool SimSession::onDevInfo(wire::Operation, uint32_t sequence, wire::WireReader&
 {
     if (!m_device.isRecorder())
         return reply(sequence, NET_RET_UNSUPPORTED);
-    tagNvrDevInfo info {};
-    std::strncpy(info.model, m_device.profile().modelName.c_str(), sizeof info.model - 1);
-    std::snprintf(info.version, sizeof info.version, "HW V1.0 SN %s", m_device.profile().serial.c_str());
-    std::strncpy(info.firmware, m_device.profile().firmware.c_str(), sizeof info.firmware - 1);
+    const tagNvrDevInfo info = m_device.recorderInfo();
     wire::WireWriter w;
     w.raw(&info, sizeof info);
     return reply(sequence, NET_RET_SUCCESS, w.bytes());
@@ -981,7 +987,7 @@ bool SimSession::onUpgradeIpc(wire::Operation, uint32_t sequence, wire::WireRead
         }
         if (!usable)
             return reply(sequence, NET_RET_PARAMETER_ERROR);
-        m_upgrade = Upgrade { mask, size, 0, true, {} };
+        m_upgrade = Upgrade { mask, size, 0, true, {}, 0 };
         return reply(sequence, NET_RET_SUCCESS);
     }
     case wire::UpgradePhase::Data:
@@ -1021,7 +1027,7 @@ bool SimSession::onUpgradeFirmware(wire::Operation, uint32_t sequence, wire::Wir
             return false;
         if (size == 0 || size > wire::kMaxFirmwareFile)
             return reply(sequence, NET_RET_PARAMETER_ERROR);
-        m_upgrade = Upgrade { 1, size, 0, true, {} };
+        m_upgrade = Upgrade { 1, size, 0, true, {}, 0 };
         return reply(sequence, NET_RET_SUCCESS);
     }
     case wire::UpgradePhase::Data:
@@ -1050,6 +1056,62 @@ bool SimSession::onUpgradeFirmware(wire::Operation, uint32_t sequence, wire::Wir
     return reply(sequence, NET_RET_PARAMETER_ERROR);
 }
 
+bool SimSession::onRecorderFirmware(wire::Operation, uint32_t sequence, wire::WireReader& r)
+{
+    constexpr size_t kHeaderBytes = 256;
+    const auto phase = static_cast<wire::UpgradePhase>(r.u8());
+    if (!r.ok())
+        return false;
+    if (!m_device.isRecorder())
+        return reply(sequence, NET_RET_UNSUPPORTED);
+    switch (phase) {
+    case wire::UpgradePhase::Begin: {
+        const int code = int(r.u32());
+        const uint64_t size = r.u64();
+        if (!r.ok() || !r.atEnd())
+            return false;
+        m_configInput.clear();
+        if (code != NVR_CFG_UPGRADE && code != NVR_CFG_PATCH_INSTALL)
+            return reply(sequence, NET_RET_UNSUPPORTED);
+        // The code's steering (fail-code, delay-code) applies to the whole transfer.
+        if (const auto steered = steerConfig(sequence, code, true))
+            return *steered;
+        if (size == 0 || size > wire::kMaxFirmwareFile)
+            return configReply(sequence, code, true, NET_RET_PARAMETER_ERROR);
+        m_upgrade = Upgrade { 0, size, 0, true, {}, code };
+        return reply(sequence, NET_RET_SUCCESS);
+    }
+    case wire::UpgradePhase::Data:
+        return onUpgradeData(sequence, r, kHeaderBytes);
+    case wire::UpgradePhase::End: {
+        if (!r.atEnd())
+            return false;
+        const Upgrade u = m_upgrade;
+        m_upgrade = Upgrade {};
+        m_configInput.clear();
+        if (!u.active || u.received != u.size || !CameraSystemState::readHeader(u.start))
+            return u.active ? configReply(sequence, u.code, true, NET_RET_PARAMETER_ERROR)
+                            : reply(sequence, NET_RET_PARAMETER_ERROR);
+        const auto header = CameraSystemState::readHeader(u.start);
+        if (header->patch != (u.code == NVR_CFG_PATCH_INSTALL))
+            return configReply(sequence, u.code, true, NET_RET_PARAMETER_ERROR);
+        if (!m_device.announceRestart())
+            return configReply(sequence, u.code, true, NET_RET_SYSTEM_BUSY);
+        // The recorder answers once it has flashed the file, then restarts.
+        if (!sleepInterruptible(m_device.upgradeTime())
+            || !m_device.installRecorderFirmware(u.code, u.start)) {
+            m_device.cancelRestart();
+            return false;
+        }
+        m_device.recordUpgrade(ReceivedUpgrade { 0, u.size });
+        const bool sent = configReply(sequence, u.code, true, NET_RET_SUCCESS);
+        m_device.goOffline();
+        return sent;
+    }
+    }
+    return reply(sequence, NET_RET_PARAMETER_ERROR);
+}
+
 bool SimSession::onImportConfig(wire::Operation, uint32_t sequence, wire::WireReader& r)
 {
     const std::string_view bytes = r.blob(wire::kMaxConfigFile);
@@ -1069,6 +1131,10 @@ bool SimSession::onImportConfig(wire::Operation, uint32_t sequence, wire::WireRe
     }
     if (!m_device.announceRestart())
         return reply(sequence, NET_RET_SYSTEM_BUSY);
+    // One of its own export files brings its records back; any other file is only kept.
+    m_device.withState([&](CameraConfigStore&, RecorderConfigStore& store, std::vector<PtzState>&) {
+        return store.restore(std::string(bytes));
+    });
     m_device.recordImport(std::string(bytes));
     const bool sent = reply(sequence, NET_RET_SUCCESS);
     m_device.goOffline();

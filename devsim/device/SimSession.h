@@ -68,7 +68,8 @@ private:
         uint64_t size = 0;
         uint64_t received = 0;
         bool active = false;
-        std::string start; // a camera firmware's first bytes, which name it
+        std::string start; // a firmware's first bytes, which name it
+        int code = 0; // a recorder's own: NVR_CFG_UPGRADE or NVR_CFG_PATCH_INSTALL
     };
 
     void run();
@@ -112,6 +113,7 @@ private:
     bool onIpcList(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onUpgradeIpc(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     bool onUpgradeFirmware(wire::Operation op, uint32_t sequence, wire::WireReader& r);
+    bool onRecorderFirmware(wire::Operation op, uint32_t sequence, wire::WireReader& r);
     // A piece of an upgrade in progress; the first `keepStart` bytes of the file are kept.
     bool onUpgradeData(uint32_t sequence, wire::WireReader& r, size_t keepStart);
     std::string peerAddress() const;

@@ -33,6 +33,38 @@ namespace {
 
     std::string n(int32_t v) { return std::to_string(v); }
 
+    // The records an export carries: not where the recorder is, what it is, its disks or
+    // its camera bindings, nor the export itself.
+    bool exported(int code)
+    {
+        return code != NVR_CFG_NETWORK && code != NVR_CFG_DEVICE_INFO && code != NVR_CFG_P2P_INFO
+            && code != NVR_CFG_DISK_CONFIG && code != NVR_CFG_CHANNEL_INFO && code != NVR_CFG_EXPORT_CONFIG;
+    }
+
+    void putU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void putText(std::string& out, const std::string& text)
+    {
+        putU32(out, uint32_t(text.size()));
+        out += text;
+    }
+    bool takeU32(const std::string& in, size_t& at, uint32_t& v)
+    {
+        if (in.size() - at < sizeof v)
+            return false;
+        std::memcpy(&v, in.data() + at, sizeof v);
+        at += sizeof v;
+        return true;
+    }
+    bool takeText(const std::string& in, size_t& at, std::string& text)
+    {
+        uint32_t length = 0;
+        if (!takeU32(in, at, length) || in.size() - at < length)
+            return false;
+        text.assign(in, at, length);
+        at += length;
+        return true;
+    }
+
     // The encoding of a recorder channel is kept per channel and stream.
     int streamKey(int channel, int stream) { return channel * 2 + (stream == NET_STREAM_SUB ? 1 : 0); }
 
@@ -720,6 +752,9 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
     case NVR_CFG_AUTO_ADD_IPC:
         m["isEnabledAdd"] = n(intAt(input, 0));
         break;
+    case NVR_CFG_EXPORT_CONFIG:
+        m_export = makeExportFile();
+        break;
     case NVR_CFG_IR: {
         NvrIRState s { channel, intAt(input, 4), intAt(input, 8) };
         m["mode"] = n(s.mode);
@@ -748,6 +783,51 @@ bool RecorderConfigStore::write(int code, const std::string& input, std::string&
         break;
     }
     reply = FlatXml::reply(0, {});
+    return true;
+}
+
+std::string RecorderConfigStore::makeExportFile() const
+{
+    std::string file = kExportHeader;
+    for (const auto& [key, values] : m_maps) {
+        if (!exported(key.first))
+            continue;
+        putU32(file, uint32_t(key.first));
+        putU32(file, uint32_t(key.second));
+        putU32(file, uint32_t(values.size()));
+        for (const auto& [name, value] : values) {
+            putText(file, name);
+            putText(file, value);
+        }
+    }
+    return file;
+}
+
+bool RecorderConfigStore::restore(const std::string& file)
+{
+    const std::string header = kExportHeader;
+    if (file.compare(0, header.size(), header) != 0)
+        return false;
+    std::map<std::pair<int, int>, XmlMap> maps;
+    for (size_t at = header.size(); at < file.size();) {
+        uint32_t code = 0;
+        uint32_t channel = 0;
+        uint32_t count = 0;
+        if (!takeU32(file, at, code) || !takeU32(file, at, channel) || !takeU32(file, at, count)
+            || !exported(int(code)) || !wire::ConfigShapes::recorder(int(code)))
+            return false;
+        XmlMap& values = maps[{ int(code), int(channel) }];
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string name;
+            std::string value;
+            if (!takeText(file, at, name) || !takeText(file, at, value))
+                return false;
+            values[name] = value;
+        }
+    }
+    // Taken whole or not at all.
+    for (auto& [key, values] : maps)
+        m_maps[key] = std::move(values);
     return true;
 }
 

@@ -59,6 +59,15 @@ public:
     // The password a camera was bound with (NVR_CFG_ADD_IPC); never part of a reply.
     std::string cameraPassword(int channel) const;
 
+    // The configuration export: a write of NVR_CFG_EXPORT_CONFIG prepares the file, which
+    // exportFile() then gives (nothing before one). The file holds a header and the
+    // recorder's records, passwords included (not its network place, device information,
+    // disks or channel bindings); restore() takes such a file whole and refuses anything else.
+    std::optional<std::string> exportFile() const { return m_export; }
+    std::string makeExportFile() const;
+    bool restore(const std::string& file);
+    static constexpr const char* kExportHeader = "KOV-RECORDER-CONFIG 1\n";
+
     // The recorder's log, which NVR_CFG_LOG_QUERY reads.
     RecorderLog& log() { return m_log; }
 
@@ -88,6 +97,7 @@ private:
     RecorderLog m_log;
     std::map<int, std::string> m_cameraPasswords;
     std::map<int, int> m_channelModels; // the model of each channel's camera, from the set
+    std::optional<std::string> m_export;
 };
 
 } // namespace kov::devsim

@@ -17,7 +17,8 @@ namespace kov::sdk {
 namespace {
 
     constexpr size_t kMaxTalkBlock = 64 * 1024;
-    // A camera answers the end of its upgrade once it has flashed the firmware.
+    // A camera (and a recorder, of its own firmware) answers the end of its upgrade once it
+    // has flashed the firmware.
     constexpr std::chrono::minutes kCameraUpgradeWait { 10 };
     constexpr int kMaxDiscoveryNodes = 256;
 
@@ -499,8 +500,24 @@ void LoginSession::keepFrame(int code, std::string_view data, SdPlayFrame** out)
     *out = reinterpret_cast<SdPlayFrame*>(buffer.data());
 }
 
+bool LoginSession::upgradeRecorder(int code, const NvrConfigParam* param)
+{
+    // As with a camera, the recorder gets the file itself, in pieces, not this computer's path.
+    if (!param || !param->in)
+        return false;
+    const char* path = static_cast<const char*>(param->in);
+    if (strnlen(path, NVR_CFG_PATH_LEN) >= NVR_CFG_PATH_LEN)
+        return false;
+    wire::WireWriter which;
+    which.u32(uint32_t(code));
+    return sendFirmwareFile(currentLink(), wire::Operation::RecorderFirmware, which.bytes(), path,
+        m_settings.requestTimeout, std::chrono::duration_cast<std::chrono::milliseconds>(kCameraUpgradeWait));
+}
+
 bool LoginSession::recorderConfig(bool write, int code, void* param)
 {
+    if (write && (code == NVR_CFG_UPGRADE || code == NVR_CFG_PATCH_INSTALL))
+        return upgradeRecorder(code, static_cast<NvrConfigParam*>(param));
     const auto shape = wire::ConfigShapes::recorder(code);
     if (!shape || !(write ? shape->writable : shape->readable) || !param)
         return false;

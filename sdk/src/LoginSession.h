@@ -73,7 +73,11 @@ public:
     bool upgradeCamera(const NetConfigParam* param);
     // Camera code 20: the named file's bytes (a regular file of 1 byte to 2 MiB).
     bool importCameraConfig(const NetConfigParam* param);
+    // NVR_CFG_UPGRADE and NVR_CFG_PATCH_INSTALL send the file named by `in` (a path text
+    // within NVR_CFG_PATH_LEN bytes); a missing, empty or oversized file fails before the
+    // recorder is asked anything.
     bool recorderConfig(bool write, int code, void* param);
+    bool upgradeRecorder(int code, const NvrConfigParam* param);
     int discovery(SearchNode* nodes, int capacity);
     bool devInfo(tagNvrDevInfo* info);
 

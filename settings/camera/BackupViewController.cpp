@@ -82,15 +82,10 @@ void BackupViewController::setSubView()
 
 QUrl BackupViewController::exportUrl(const QString& address, int port, const QString& fileName)
 {
-    if (!ConfigDownloader::isPlainSegment(fileName) || address.isEmpty())
+    if (!ConfigDownloader::isPlainSegment(fileName))
         return {};
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(address);
-    url.setPort(port);
-    url.setPath(QStringLiteral("/configs/export/") + QString::fromLatin1(QUrl::toPercentEncoding(fileName)),
-        QUrl::TolerantMode);
-    return url;
+    return ConfigDownloader::deviceUrl(address, port,
+        QStringLiteral("/configs/export/") + QString::fromLatin1(QUrl::toPercentEncoding(fileName)));
 }
 
 QString BackupViewController::folderSelect()

@@ -22,6 +22,18 @@ bool ConfigDownloader::isPlainSegment(const QString& name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+QUrl ConfigDownloader::deviceUrl(const QString& address, int port, const QString& path)
+{
+    if (address.isEmpty() || port <= 0 || port > 65535)
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(address);
+    url.setPort(port);
+    url.setPath(path, QUrl::TolerantMode);
+    return url.isValid() && !url.host().isEmpty() ? url : QUrl();
+}
+
 void ConfigDownloader::start(
     const QUrl& url, const QString& folder, const QString& fileName, Completion completion)
 {

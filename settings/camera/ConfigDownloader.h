@@ -55,6 +55,10 @@ public:
     void abort();
     bool isRunning() const { return m_reply != nullptr; }
 
+    // "http://<address>:<port><path>", built from its parts (`path` already percent-encoded,
+    // beginning with "/"); an invalid URL without an address or with a port out of range.
+    static QUrl deviceUrl(const QString& address, int port, const QString& path);
+
     // True for a name that may stand as one segment of a path: not empty, not "." or
     // "..", no "/" and no NUL.
     static bool isPlainSegment(const QString& name);

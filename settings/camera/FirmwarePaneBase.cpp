@@ -45,6 +45,25 @@ void FirmwarePaneBase::chooseFile(QLineEdit* field)
 void FirmwarePaneBase::runCommand(QLineEdit* pathField, const char* emptyKey, const char* statusKey,
     const char* successKey, const char* failureKey)
 {
+    const bool upgrade = pathField != nullptr;
+    runCommand(
+        pathField, emptyKey, statusKey, successKey, failureKey,
+        [upgrade](const RequestContext& context, QByteArray& path) {
+            NetConfigParam block {};
+            if (upgrade)
+                block.slot[0] = path.data();
+            return context.center.setConfig(
+                &block, upgrade ? NET_CFG_UPGRADE : NET_CFG_PATCH_UNINSTALL, &context.device);
+        },
+        [this](bool done) {
+            if (done)
+                closeView();
+        });
+}
+
+void FirmwarePaneBase::runCommand(QLineEdit* pathField, const char* emptyKey, const char* statusKey,
+    const char* successKey, const char* failureKey, Send send, std::function<void(bool)> after)
+{
     const QString path = pathField ? pathField->text() : QString();
     if (pathField && path.isEmpty()) {
         alert(KOVLocalizedString(QString::fromLatin1(emptyKey)), QString());
@@ -53,29 +72,21 @@ void FirmwarePaneBase::runCommand(QLineEdit* pathField, const char* emptyKey, co
     if (m_msgTf)
         m_msgTf->setText(KOVLocalizedString(QString::fromLatin1(statusKey)));
     const QByteArray file = path.toUtf8();
-    const bool upgrade = pathField != nullptr;
     const QString success = KOVLocalizedString(QString::fromLatin1(successKey));
     const QString failure = KOVLocalizedString(QString::fromLatin1(failureKey));
+    const auto finish = [this, success, failure, after](bool done) {
+        if (m_msgTf)
+            m_msgTf->clear();
+        alert(done ? success : failure, QString());
+        if (after)
+            after(done);
+    };
     pushWith<bool>(
-        [file, upgrade](const RequestContext& context) -> std::optional<bool> {
-            NetConfigParam block {};
-            QByteArray path = file;
-            if (upgrade)
-                block.slot[0] = path.data();
-            if (!context.center.setConfig(
-                    &block, upgrade ? NET_CFG_UPGRADE : NET_CFG_PATCH_UNINSTALL, &context.device))
+        [file, send](const RequestContext& context) -> std::optional<bool> {
+            QByteArray path = file; // NUL-terminated, alive until the request returns
+            if (!send(context, path))
                 return std::nullopt;
             return true;
         },
-        [this, success](bool&) {
-            if (m_msgTf)
-                m_msgTf->clear();
-            alert(success, QString());
-            closeView();
-        },
-        [this, failure] {
-            if (m_msgTf)
-                m_msgTf->clear();
-            alert(failure, QString());
-        });
+        [finish](bool&) { finish(true); }, [finish] { finish(false); });
 }

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <functional>
+
 class FirmwarePaneBase : public SettingViewController {
     Q_OBJECT
 public:
@@ -34,6 +36,12 @@ protected:
     // and sends nothing), or, with no field, the patch removal.
     void runCommand(QLineEdit* pathField, const char* emptyKey, const char* statusKey, const char* successKey,
         const char* failureKey);
+    // The same run with a command of the subclass's: `send` gets the path's UTF-8 bytes
+    // (NUL-terminated; empty without a field) on the request's thread; after the alert,
+    // `after` runs with the outcome (the base closes the sheet on success).
+    using Send = std::function<bool(const RequestContext& context, QByteArray& path)>;
+    void runCommand(QLineEdit* pathField, const char* emptyKey, const char* statusKey, const char* successKey,
+        const char* failureKey, Send send, std::function<void(bool)> after);
     void clearDevInfo() { m_devInfo = DevInfo {}; }
 
     QPointer<QLabel> m_msgTf;

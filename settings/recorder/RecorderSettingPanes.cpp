@@ -1,11 +1,13 @@
-
 #include "settings/recorder/RecorderSettingPanes.h"
+
 #include "admin/SettingViewController.h"
 #include "settings/recorder/DiskInfoViewController.h"
 #include "settings/recorder/IPCManageViewController.h"
 #include "settings/recorder/NVRAutoMaintenanceViewController.h"
+#include "settings/recorder/NVRConfigViewController.h"
 #include "settings/recorder/NVRDDNSViewController.h"
 #include "settings/recorder/NVRDeviceInfoViewController.h"
+#include "settings/recorder/NVRDeviceRebootViewController.h"
 #include "settings/recorder/NVREncodingParamViewController.h"
 #include "settings/recorder/NVRFtpViewController.h"
 #include "settings/recorder/NVRImageAndInfaredLight.h"
@@ -16,10 +18,14 @@
 #include "settings/recorder/NVRPTZCruiseViewController.h"
 #include "settings/recorder/NVRPTZSpeedViewController.h"
 #include "settings/recorder/NVRRecordSwitchViewController.h"
+#include "settings/recorder/NVRRestoreToFactoryViewController.h"
 #include "settings/recorder/NVRScheduleRecordViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
 #include "settings/recorder/NVRSystemTimeViewController.h"
+#include "settings/recorder/NVRUpgradeViewController.h"
 #include "settings/recorder/NVRWifiChannelViewController.h"
+#include "settings/recorder/NvrDevicePatchViewController.h"
+#include "settings/recorder/NvrDeviceUpgrateViewController.h"
 #include "settings/recorder/OtherAlarmViewController.h"
 
 void RecorderSettingPanes::registerClasses()
@@ -48,4 +54,11 @@ void RecorderSettingPanes::registerClasses()
     registry.registerClass<NVRPTZCruiseViewController>(QStringLiteral("NVRPTZCruiseViewController"));
     registry.registerClass<NVRScheduleRecordViewController>(
         QStringLiteral("NVRScheduleRecordViewController"));
+    registry.registerClass<NVRConfigViewController>(QStringLiteral("NVRConfigViewController"));
+    registry.registerClass<NVRUpgradeViewController>(QStringLiteral("NVRUpgradeViewController"));
+    registry.registerClass<NvrDevicePatchViewController>(QStringLiteral("NvrDevicePatchViewController"));
+    registry.registerClass<NvrDeviceUpgrateViewController>(QStringLiteral("NvrDeviceUpgrateViewController"));
+    registry.registerClass<NVRDeviceRebootViewController>(QStringLiteral("NVRDeviceRebootViewController"));
+    registry.registerClass<NVRRestoreToFactoryViewController>(
+        QStringLiteral("NVRRestoreToFactoryViewController"));
 }

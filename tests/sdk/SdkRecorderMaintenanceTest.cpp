@@ -184,3 +184,91 @@ TEST_F(SdkRecorderMaintenanceTest, DiscoveryIsEmptyWhileTheRecorderRestarts)
 }
 
 } // namespace
+
+namespace {
+
+class SdkRecorderFirmwareTest : public SdkRecorderMaintenanceTest {
+protected:
+    std::string named(const std::string& name, const std::string& firstLine, size_t bytes)
+    {
+        const std::string path = m_folder.path() + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        std::string body = firstLine + "\n";
+        body.resize(std::max(bytes, body.size()), 'x');
+        out << body;
+        return path;
+    }
+    static bool send(TVX_HANDLE h, int code, const std::string& path)
+    {
+        char buffer[NVR_CFG_PATH_LEN] = {};
+        std::memcpy(buffer, path.data(), std::min(path.size(), sizeof buffer - 1));
+        NvrConfigParam p { buffer, nullptr, 0 };
+        return TARVEX_NVR_SetConfig(h, code, &p);
+    }
+    int requestsOf(int code)
+    {
+        int n = 0;
+        for (const auto& r : device(kRecorder).configRequests())
+            n += r.code == code ? 1 : 0;
+        return n;
+    }
+    // Logged in again after the recorder's restart.
+    tagNvrDevInfo infoAfterRestart(TVX_HANDLE h)
+    {
+        tagNvrDevInfo info {};
+        EXPECT_TRUE(
+            eventually([&] { return !device(kRecorder).isRestarting() && TARVEX_NVR_GetDevInfo(h, &info); }));
+        return info;
+    }
+};
+
+} // namespace
+
+TEST_F(SdkRecorderFirmwareTest, FirmwareAndPatchFilesGoInPiecesAndTheRecorderRestarts)
+{
+    const TVX_HANDLE h = loginRecorder(false);
+    const std::string firmware = named("fw.bin", "KOV-FIRMWARE V9.1.0", kov::wire::kTransferChunk * 2 + 5);
+    const std::string patch = named("patch.bin", "KOV-PATCH fix7", 1000);
+
+    // Files that fail before the recorder hears of them, and files of the other kind.
+    struct Refused {
+        const char* what;
+        int code;
+        std::string path;
+        bool reachesRecorder;
+    } refused[] = {
+        { "a missing file", NVR_CFG_UPGRADE, m_folder.path() + "/none.bin", false },
+        { "an empty file", NVR_CFG_PATCH_INSTALL, file("empty.bin", 0), false },
+        { "a folder", NVR_CFG_UPGRADE, m_folder.path(), false },
+        { "a patch as firmware", NVR_CFG_UPGRADE, patch, true },
+        { "a firmware as patch", NVR_CFG_PATCH_INSTALL, firmware, true },
+        { "no known first line", NVR_CFG_UPGRADE, file("noise.bin", 4000), true },
+    };
+    for (const auto& c : refused) {
+        device(kRecorder).clearConfigRequests();
+        EXPECT_FALSE(send(h, c.code, c.path)) << c.what;
+        EXPECT_EQ(requestsOf(c.code), c.reachesRecorder ? 1 : 0) << c.what;
+    }
+    EXPECT_EQ(device(kRecorder).restartCount(), 0);
+    // Without a patch there is nothing to remove.
+    NvrConfigParam none { nullptr, nullptr, 0 };
+    EXPECT_FALSE(TARVEX_NVR_SetConfig(h, NVR_CFG_PATCH_UNINSTALL, &none));
+
+    ASSERT_TRUE(send(h, NVR_CFG_UPGRADE, firmware));
+    EXPECT_EQ(device(kRecorder).restartCount(), 1);
+    tagNvrDevInfo info = infoAfterRestart(h);
+    EXPECT_STREQ(info.firmware, "V9.1.0");
+    EXPECT_STREQ(info.patch, "");
+    EXPECT_EQ(device(kRecorder).recorderValue(NVR_CFG_DEVICE_INFO, 0, "firmwareVersion"), "V9.1.0");
+    ASSERT_EQ(device(kRecorder).upgrades().back().bytes, kov::wire::kTransferChunk * 2 + 5);
+
+    ASSERT_TRUE(send(h, NVR_CFG_PATCH_INSTALL, patch));
+    info = infoAfterRestart(h);
+    EXPECT_STREQ(info.patch, "patch-fix7");
+    EXPECT_STREQ(info.firmware, "V9.1.0");
+    ASSERT_TRUE(TARVEX_NVR_SetConfig(h, NVR_CFG_PATCH_UNINSTALL, &none));
+    info = infoAfterRestart(h);
+    EXPECT_STREQ(info.patch, "");
+    EXPECT_EQ(device(kRecorder).restartCount(), 3);
+    TARVEX_NVR_Logout(h);
+}

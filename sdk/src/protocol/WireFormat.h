@@ -58,6 +58,9 @@ enum class Operation : uint16_t {
     UpgradeIpc = 20, // phase (begin: channel mask, size; data: bytes; end) -> after the upgrade
     ImportConfig = 21, // file bytes; the recorder restarts after its answer, a camera restores its records
     UpgradeFirmware = 22, // a camera's own: phase (begin: size; data: bytes; end) -> taken; it restarts
+    // A recorder's own firmware (NVR_CFG_UPGRADE) or patch (NVR_CFG_PATCH_INSTALL): phase
+    // (begin: the code, size; data: bytes; end) -> taken; it restarts.
+    RecorderFirmware = 23,
 };
 
 // Bounds of the record, camera-list and transfer messages.
