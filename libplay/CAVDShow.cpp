@@ -94,7 +94,9 @@ bool CAVDShow::Start(
     m_user = user;
     m_listenCallback = listenCallback;
     m_decodeCallback = decodeCallback;
-    if (!m_decoder.StartDecode(CVideoDecode::kH264, m_channel))
+    // The decoder opens on the port's own thread before its first frame: opening one costs
+    // milliseconds, and the caller (a grid filling its cells) is often the main thread.
+    if (!CVideoDecode::CanDecode(CVideoDecode::kH264))
         return false;
     m_videoRing.init(kVideoRingBytes);
     m_started = true;
@@ -105,7 +107,6 @@ bool CAVDShow::Start(
         m_running = false;
         m_started = false;
         m_show = false;
-        m_decoder.StopDecode();
         m_videoRing.free();
         return false;
     }
