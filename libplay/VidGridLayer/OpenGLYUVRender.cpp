@@ -155,7 +155,8 @@ void OpenGLYUVRender::updateTexturePlanes(
 {
     if (!planes || !pitches || !m_textureY || width != m_textureW || height != m_textureH)
         return;
-    const int sizes[3][2] = { { width, height }, { half(width), half(height) }, { half(width), half(height) } };
+    const int sizes[3][2]
+        = { { width, height }, { half(width), half(height) }, { half(width), half(height) } };
     for (int i = 0; i < 3; ++i)
         if (!planes[i] || pitches[i] < sizes[i][0])
             return;
@@ -166,7 +167,8 @@ void OpenGLYUVRender::updateTexturePlanes(
         glPixelStorei(GL_UNPACK_ROW_LENGTH, pitches[i]);
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         glBindTexture(GL_TEXTURE_2D, textures[i]);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sizes[i][0], sizes[i][1], GL_RED, GL_UNSIGNED_BYTE, planes[i]);
+        glTexSubImage2D(
+            GL_TEXTURE_2D, 0, 0, 0, sizes[i][0], sizes[i][1], GL_RED, GL_UNSIGNED_BYTE, planes[i]);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
