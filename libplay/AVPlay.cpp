@@ -149,6 +149,12 @@ bool AVPLAY_GetDecodedData(int port, void** data, int* pitch, int* width, int* h
     return p && p->GetDecodedData(data, pitch, width, height);
 }
 
+bool AVPLAY_GetDecodedPlanes(int port, const uint8_t* planes[3], int pitches[3], int* width, int* height)
+{
+    CAVDShow* p = portAt(port);
+    return p && p->GetDecodedPlanes(planes, pitches, width, height);
+}
+
 bool AVPLAY_GetSnapData(int port, void** data, int* pitch, int* width, int* height)
 {
     CAVDShow* p = portAt(port);

@@ -7,6 +7,8 @@
 // is being listened to. Every function taking a port does nothing and answers
 // false for a port outside 0..AVPLAY_MAX_PORT-1 or before AVPLAY_Init.
 
+#include <cstdint>
+
 constexpr int AVPLAY_MAX_PORT = 300;
 constexpr int AVPLAY_NO_PORT = -1;
 // Reserved by convention for the audio of camera SD-card playback: only ever
@@ -66,4 +68,9 @@ bool AVPLAY_DecodeUnLock(int port);
 // or as packed RGB (pitch = 3 x width). Owned by the port; read it only while
 // holding the decode lock. False when not started or no picture yet.
 bool AVPLAY_GetDecodedData(int port, void** data, int* pitch, int* width, int* height);
+// The last picture's three planes of YUV 4:2:0 (Y, then U and V at half the width and
+// height), each with its own pitch: the decoder's own planes when it decodes to that
+// layout, so that drawing copies nothing before its upload. Owned by the port; read
+// them only while holding the decode lock. False when not started or no picture yet.
+bool AVPLAY_GetDecodedPlanes(int port, const uint8_t* planes[3], int pitches[3], int* width, int* height);
 bool AVPLAY_GetSnapData(int port, void** data, int* pitch, int* width, int* height);

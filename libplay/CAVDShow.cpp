@@ -94,7 +94,9 @@ bool CAVDShow::Start(
     m_user = user;
     m_listenCallback = listenCallback;
     m_decodeCallback = decodeCallback;
-    if (!m_decoder.StartDecode(CVideoDecode::kH264, m_channel))
+    // The decoder opens on the port's own thread before its first frame: opening one costs
+    // milliseconds, and the caller (a grid filling its cells) is often the main thread.
+    if (!CVideoDecode::CanDecode(CVideoDecode::kH264))
         return false;
     m_videoRing.init(kVideoRingBytes);
     m_started = true;
@@ -105,7 +107,6 @@ bool CAVDShow::Start(
         m_running = false;
         m_started = false;
         m_show = false;
-        m_decoder.StopDecode();
         m_videoRing.free();
         return false;
     }
@@ -288,6 +289,22 @@ bool CAVDShow::GetDecodedData(void** data, int* pitch, int* width, int* height)
     return true;
 }
 
+bool CAVDShow::GetDecodedPlanes(const uint8_t* planes[3], int pitches[3], int* width, int* height)
+{
+    if (!m_started || !planes || !pitches || !width || !height)
+        return false;
+    const CSDLPicture* yuv = m_picture.getYUVPlanes();
+    if (!yuv)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        planes[i] = yuv->data[i];
+        pitches[i] = yuv->linesize[i];
+    }
+    *width = yuv->width;
+    *height = yuv->height;
+    return true;
+}
+
 bool CAVDShow::GetSnapData(void** data, int* pitch, int* width, int* height)
 {
     if (!m_started || !data || !pitch || !width || !height)
@@ -346,35 +363,37 @@ void CAVDShow::ShowVideo()
             }
             const int nal = leadingNalType(frame.get(), length);
             const double t0 = clock.GetCurrentTimeInSec();
-            {
+            // Decoding runs outside the decode lock (the decoder is this thread's alone while the port
+            // runs): drawing waits at most for the hand-over of a picture, never for a decode.
+            AVFrame* picture = nullptr;
+            if (m_show) {
+                if (!m_decoder.IsStarted())
+                    m_decoder.StartDecode(CVideoDecode::kH264, m_channel);
+                if (!needKey || startsDecoding(nal))
+                    lastResult = m_decoder.Decode(frame.get(), static_cast<int>(length), &picture);
+                needKey = lastResult < 0;
+            }
+            if (picture && !m_paused && lastResult >= 0) {
                 std::lock_guard decode(m_decodeLock);
                 if (m_show) {
-                    if (!m_decoder.IsStarted())
-                        m_decoder.StartDecode(CVideoDecode::kH264, m_channel);
-                    AVFrame* picture = nullptr;
-                    if (!needKey || startsDecoding(nal))
-                        lastResult = m_decoder.Decode(frame.get(), static_cast<int>(length), &picture);
-                    needKey = lastResult < 0;
-                    if (picture && !m_paused && lastResult >= 0) {
-                        // The picture's own size and format, not the context's:
-                        // the converter must match the planes it reads.
-                        const int w = picture->width;
-                        const int h = picture->height;
-                        const int format = picture->format;
-                        if (w != lastWidth || h != lastHeight || format != lastFormat) {
-                            m_picture.freeYUV();
-                            lastWidth = w;
-                            lastHeight = h;
-                            lastFormat = format;
-                        }
-                        if (format != -1 && lastResult > 0 && w > 0 && h > 0) {
-                            m_picture.initYUV(m_playWindow, w, h, format, m_user);
-                            if (m_picture.isSetUp() && m_shown) {
-                                av_frame_unref(m_shown.get());
-                                if (av_frame_ref(m_shown.get(), picture) == 0
-                                    && m_picture.render(m_shown.get(), w, h) && m_decodeCallback)
-                                    m_decodeCallback(m_channel, m_user);
-                            }
+                    // The picture's own size and format, not the context's:
+                    // the converter must match the planes it reads.
+                    const int w = picture->width;
+                    const int h = picture->height;
+                    const int format = picture->format;
+                    if (w != lastWidth || h != lastHeight || format != lastFormat) {
+                        m_picture.freeYUV();
+                        lastWidth = w;
+                        lastHeight = h;
+                        lastFormat = format;
+                    }
+                    if (format != -1 && lastResult > 0 && w > 0 && h > 0) {
+                        m_picture.initYUV(m_playWindow, w, h, format, m_user);
+                        if (m_picture.isSetUp() && m_shown) {
+                            av_frame_unref(m_shown.get());
+                            if (av_frame_ref(m_shown.get(), picture) == 0
+                                && m_picture.render(m_shown.get(), w, h) && m_decodeCallback)
+                                m_decodeCallback(m_channel, m_user);
                         }
                     }
                 }

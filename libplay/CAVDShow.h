@@ -52,6 +52,7 @@ public:
     void DecodeLock();
     void DecodeUnlock();
     bool GetDecodedData(void** data, int* pitch, int* width, int* height);
+    bool GetDecodedPlanes(const uint8_t* planes[3], int pitches[3], int* width, int* height);
     bool GetSnapData(void** data, int* pitch, int* width, int* height);
     bool IsStart();
     bool IsPause();

@@ -128,6 +128,23 @@ const CSDLPicture* CSDLDrawYUV::getYUVFrame()
     return &m_yuv;
 }
 
+const CSDLPicture* CSDLDrawYUV::getYUVPlanes()
+{
+    CAutoLockSDLMutex lock(m_mutex);
+    if (!m_yuvConverter || !currentMatches())
+        return nullptr;
+    // Full-range 4:2:0 has the same planes; the drawing reads the luma as it stands either way.
+    if (m_sourceFormat != AV_PIX_FMT_YUV420P && m_sourceFormat != AV_PIX_FMT_YUVJ420P)
+        return getYUVFrame();
+    for (int i = 0; i < 3; ++i) {
+        m_planes.data[i] = m_current->data[i];
+        m_planes.linesize[i] = m_current->linesize[i];
+    }
+    m_planes.width = m_currentWidth;
+    m_planes.height = m_currentHeight;
+    return &m_planes;
+}
+
 const CSDLPicture* CSDLDrawYUV::getRGBFrame()
 {
     CAutoLockSDLMutex lock(m_mutex);
@@ -148,6 +165,7 @@ bool CSDLDrawYUV::freeYUV()
     m_yuvBuffer.reset();
     m_rgbBuffer.reset();
     m_yuv = {};
+    m_planes = {};
     m_rgb = {};
     m_current = nullptr;
     m_width = m_height = 0;

@@ -46,6 +46,9 @@ public:
     int sourceFormat();
     bool render(const AVFrame* picture, int width, int height);
     const CSDLPicture* getYUVFrame();
+    // The picture's planes of YUV 4:2:0 with their own pitches: the picture's own when it
+    // is in that layout already (nothing is copied), else converted as getYUVFrame does.
+    const CSDLPicture* getYUVPlanes();
     const CSDLPicture* getRGBFrame();
     bool freeYUV();
     bool snap(const char* path, int flip, unsigned format, CSDLSnapWriter writer);
@@ -55,6 +58,8 @@ private:
 
     void* m_user = nullptr;
     CSDLPicture m_yuv;
+    // The current picture's own planes, handed out by getYUVPlanes.
+    CSDLPicture m_planes;
     SwsContextPtr m_yuvConverter;
     AVBufferBytesPtr m_yuvBuffer;
     int m_width = 0;

@@ -9,6 +9,22 @@ CBaseSDLMutex gBaseSDLMutex;
 
 CVideoDecode::~CVideoDecode() { StopDecode(); }
 
+namespace {
+
+AVCodecID codecIdOf(int type)
+{
+    return type == CVideoDecode::kMpeg4 ? AV_CODEC_ID_MPEG4
+        : type == CVideoDecode::kH264   ? AV_CODEC_ID_H264
+                                        : AV_CODEC_ID_MJPEG;
+}
+
+} // namespace
+
+bool CVideoDecode::CanDecode(int type)
+{
+    return type >= kMpeg4 && type <= kMjpeg && avcodec_find_decoder(codecIdOf(type));
+}
+
 bool CVideoDecode::StartDecode(int type, int channel)
 {
     if (type < kMpeg4 || type > kMjpeg)
@@ -18,9 +34,7 @@ bool CVideoDecode::StartDecode(int type, int channel)
         return false;
     m_errors = 0;
     m_codec = nullptr;
-    const AVCodecID id = type == kMpeg4 ? AV_CODEC_ID_MPEG4
-        : type == kH264                 ? AV_CODEC_ID_H264
-                                        : AV_CODEC_ID_MJPEG;
+    const AVCodecID id = codecIdOf(type);
     m_codec = avcodec_find_decoder(id);
     if (!m_codec)
         return false;

@@ -22,6 +22,8 @@ public:
     CVideoDecode(const CVideoDecode&) = delete;
     CVideoDecode& operator=(const CVideoDecode&) = delete;
 
+    // Whether this build has a decoder for `type` (cheap: nothing is opened).
+    static bool CanDecode(int type);
     bool StartDecode(int type, int channel);
     void StopDecode();
     // Bytes used (above 0) with `out` set to the decoded picture; 0 when the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -40,11 +41,14 @@ uint64_t RingQueue::init(uint64_t capacity)
     std::lock_guard lock(mutex_);
     if (capacity == 0 || data_)
         return 0;
-    // calloc leaves untouched pages unmapped, so a port costs memory only for
-    // the part of the ring its stream actually uses.
-    data_ = static_cast<uint8_t*>(std::calloc(capacity, 1));
-    if (!data_)
+    // Pages of its own, mapped zeroed on first touch: a port costs memory only for the part of the
+    // ring its stream actually uses, and no time for zeroing. (calloc would take a ring freed
+    // earlier from the heap once the allocator's mapping threshold has grown past the ring's
+    // size, and clear all of it: 2 MiB per port started, on the thread that starts it.)
+    void* pages = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
         return 0;
+    data_ = static_cast<uint8_t*>(pages);
     capacity_ = capacity;
     aborted_ = false;
     reset();
@@ -54,7 +58,8 @@ uint64_t RingQueue::init(uint64_t capacity)
 void RingQueue::free()
 {
     std::lock_guard lock(mutex_);
-    std::free(data_);
+    if (data_)
+        ::munmap(data_, capacity_);
     data_ = nullptr;
     capacity_ = 0;
     aborted_ = false;

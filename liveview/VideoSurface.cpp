@@ -117,21 +117,22 @@ void VideoSurface::upload(VideoSurfaceTile* tile)
     const int port = tile->port();
     bool got = false;
     if (AVPLAY_DecodeLock(port)) {
-        void* data = nullptr;
-        int pitch = 0;
+        // The decoder's own planes: nothing is copied before the upload.
+        const uint8_t* planes[3] = {};
+        int pitches[3] = {};
         int width = 0;
         int height = 0;
-        got = AVPLAY_GetDecodedData(port, &data, &pitch, &width, &height) && data && width > 0 && height > 0
-            && pitch >= width;
+        got = AVPLAY_GetDecodedPlanes(port, planes, pitches, &width, &height) && planes[0] && width > 0
+            && height > 0 && pitches[0] >= width;
         if (got) {
             if (!renderer->textureY() || renderer->textureW() != width || renderer->textureH() != height) {
                 renderer->destroyTexture();
                 renderer->initTextureWithWidth(width, height);
             }
-            renderer->updateTexturePixels(data, pitch, width, height);
+            renderer->updateTexturePlanes(planes, pitches, width, height);
             ++m_uploadCount;
             if (m_pictureObserver)
-                m_pictureObserver(*tile, static_cast<const uint8_t*>(data), pitch, width, height);
+                m_pictureObserver(*tile, planes[0], pitches[0], width, height);
         }
         AVPLAY_DecodeUnLock(port);
     }
@@ -166,9 +167,12 @@ void VideoSurface::paintGL()
             fill(toGL(selection), kSelectionColour);
     }
     for (const auto& [tile, glFrame] : shown) {
-        fill(glFrame, 0xff000000);
+        // A picture covers its whole viewport: only a cell without one is filled black (a scissored
+        // clear is one more drawing of the cell for a software renderer).
         if (!tile->isBlank() && tile->hasPicture())
             rendererFor(tile)->renderInViewport(glFrame.x(), glFrame.y(), glFrame.width(), glFrame.height());
+        else
+            fill(glFrame, 0xff000000);
     }
     gl->glDisable(GL_SCISSOR_TEST);
 }

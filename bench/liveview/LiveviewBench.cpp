@@ -658,11 +658,14 @@ int main(int argc, char** argv)
     grid->stopAcceptAll();
     runFor(std::chrono::milliseconds(300));
     steps.emplace_back("stop_accept_all", heartbeat.lap());
+    // The refill's own calls, timed apart from what the event loop does after them.
+    const double refill0 = wallSeconds();
     for (int i = 0; i < kCameras; ++i) {
         grid->setViewGroupChannel(
             i, nullptr, std::static_pointer_cast<Channel>(cameras[size_t(i)]->children.front()));
         grid->setViewState(i, VideoStatePlaying);
     }
+    const double refillCallsMs = (wallSeconds() - refill0) * 1000.0;
     runFor(std::chrono::milliseconds(500));
     steps.emplace_back("refill", heartbeat.lap());
     devsim.say("delay 0 open-talk 1000");
@@ -679,6 +682,7 @@ int main(int argc, char** argv)
         std::fprintf(g_figures, "stall_%s_ms: %.1f\n", name, longest);
         stall = std::max(stall, longest);
     }
+    std::fprintf(g_figures, "refill_calls_ms: %.1f\n", refillCallsMs);
     std::fprintf(g_figures, "page_switch_p50_ms: %.1f\n", percentile(switches, 0.50));
     std::fprintf(g_figures, "page_switch_p99_ms: %.1f\n", percentile(switches, 0.99));
     std::fprintf(g_figures, "main_thread_max_stall_ms: %.1f\n", std::max(stall, playingStall));

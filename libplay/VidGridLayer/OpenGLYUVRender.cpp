@@ -139,25 +139,37 @@ void OpenGLYUVRender::destroyTexture()
 
 void OpenGLYUVRender::updateTexturePixels(const void* pixels, int pitch, int width, int height)
 {
-    if (!pixels || !m_textureY || width != m_textureW || height != m_textureH || pitch < width)
+    if (!pixels || pitch < width)
         return;
     const auto* y = static_cast<const uint8_t*>(pixels);
     const int chromaPitch = half(pitch);
     const uint8_t* u = y + static_cast<ptrdiff_t>(pitch) * height;
     const uint8_t* v = u + static_cast<ptrdiff_t>(chromaPitch) * half(height);
+    const uint8_t* const planes[3] = { y, u, v };
+    const int pitches[3] = { pitch, chromaPitch, chromaPitch };
+    updateTexturePlanes(planes, pitches, width, height);
+}
+
+void OpenGLYUVRender::updateTexturePlanes(
+    const uint8_t* const planes[3], const int pitches[3], int width, int height)
+{
+    if (!planes || !pitches || !m_textureY || width != m_textureW || height != m_textureH)
+        return;
+    const int sizes[3][2]
+        = { { width, height }, { half(width), half(height) }, { half(width), half(height) } };
+    for (int i = 0; i < 3; ++i)
+        if (!planes[i] || pitches[i] < sizes[i][0])
+            return;
+    const GLuint textures[3] = { m_textureY, m_textureU, m_textureV };
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The rows are read in place through the row length: no repacking.
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_textureY);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, y);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, chromaPitch);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m_textureU);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, half(width), half(height), GL_RED, GL_UNSIGNED_BYTE, u);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, m_textureV);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, half(width), half(height), GL_RED, GL_UNSIGNED_BYTE, v);
+    for (int i = 0; i < 3; ++i) {
+        // The rows are read in place through the row length: no repacking.
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pitches[i]);
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexSubImage2D(
+            GL_TEXTURE_2D, 0, 0, 0, sizes[i][0], sizes[i][1], GL_RED, GL_UNSIGNED_BYTE, planes[i]);
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glActiveTexture(GL_TEXTURE0);

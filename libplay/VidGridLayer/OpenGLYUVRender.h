@@ -7,6 +7,8 @@
 #include <QOpenGLFunctions>
 #include <QString>
 
+#include <cstdint>
+
 class OpenGLYUVRender : protected QOpenGLFunctions {
 public:
     // Builds the shader program in the current context; with `programOwner`, a
@@ -25,6 +27,8 @@ public:
     // Uploads a picture laid out as Y (pitch x height), then U and V (pitch/2
     // per row, half the height), back to back.
     void updateTexturePixels(const void* pixels, int pitch, int width, int height);
+    // Uploads a picture given as its three planes (Y, U, V), each with its own pitch in bytes.
+    void updateTexturePlanes(const uint8_t* const planes[3], const int pitches[3], int width, int height);
     void renderClear();
     void renderWithDstWidth(int width, int height);
     // Draws the picture into the viewport (x, y, width, height) of the current

@@ -58,6 +58,12 @@ std::vector<PortCall> everyPortCall()
                 int a, b, c;
                 return AVPLAY_GetDecodedData(p, &d, &a, &b, &c);
             } },
+        { "GetDecodedPlanes",
+            [](int p) {
+                const uint8_t* planes[3];
+                int pitches[3], w, h;
+                return AVPLAY_GetDecodedPlanes(p, planes, pitches, &w, &h);
+            } },
         { "GetSnapData",
             [](int p) {
                 void* d;

@@ -189,6 +189,21 @@ TEST_F(PortDecoding, ShowsEveryFrameAsAPictureOfTheRightSize)
     EXPECT_TRUE(pixelNear(v[45 * 320 + 160], kTopV, 4));
     EXPECT_TRUE(pixelNear(u[135 * 320 + 160], kBottomU, 4));
     EXPECT_TRUE(pixelNear(v[135 * 320 + 160], kBottomV, 4));
+    // The same picture as the decoder's own planes, each read through its own pitch.
+    const uint8_t* planes[3] = {};
+    int pitches[3] = {};
+    ASSERT_TRUE(AVPLAY_GetDecodedPlanes(kPort, planes, pitches, &width, &height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+    EXPECT_GE(pitches[0], 640);
+    EXPECT_GE(pitches[1], 320);
+    EXPECT_GE(pitches[2], 320);
+    EXPECT_TRUE(pixelNear(planes[0][16 * pitches[0] + 16], markerLuma(19), 3));
+    EXPECT_TRUE(pixelNear(planes[0][270 * pitches[0] + 320], kBottomY, 3));
+    EXPECT_TRUE(pixelNear(planes[1][45 * pitches[1] + 160], kTopU, 4));
+    EXPECT_TRUE(pixelNear(planes[2][45 * pitches[2] + 160], kTopV, 4));
+    EXPECT_TRUE(pixelNear(planes[1][135 * pitches[1] + 160], kBottomU, 4));
+    EXPECT_TRUE(pixelNear(planes[2][135 * pitches[2] + 160], kBottomV, 4));
     ASSERT_TRUE(AVPLAY_GetSnapData(kPort, &data, &pitch, &width, &height));
     EXPECT_EQ(pitch, 640 * 3);
     ASSERT_TRUE(AVPLAY_DecodeUnLock(kPort));
@@ -197,6 +212,7 @@ TEST_F(PortDecoding, ShowsEveryFrameAsAPictureOfTheRightSize)
     ASSERT_TRUE(AVPLAY_Stop(kPort));
     ASSERT_TRUE(AVPLAY_DecodeLock(kPort));
     EXPECT_FALSE(AVPLAY_GetDecodedData(kPort, &data, &pitch, &width, &height));
+    EXPECT_FALSE(AVPLAY_GetDecodedPlanes(kPort, planes, pitches, &width, &height));
     ASSERT_TRUE(AVPLAY_DecodeUnLock(kPort));
 }
 
