@@ -296,6 +296,9 @@ void DeviceSettingSheetController::retirePane(SettingViewController* pane)
         return;
     pane->setDelegate(nullptr);
     pane->cancelRequests();
+    // A pane that goes can no longer give back a close button it took (a restart wait, an
+    // upgrade under way): the sheet stays closable.
+    m_btnClose->setEnabled(true);
 }
 
 void DeviceSettingSheetController::setTabViewControllers(

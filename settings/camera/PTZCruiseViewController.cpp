@@ -10,6 +10,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Localization.h"
 #include "settings/camera/CameraConfig.h"
+#include "settings/camera/NetViewController.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -809,10 +810,7 @@ bool PTZCruiseViewController::copyName(char* field, std::size_t size, const QStr
 {
     std::memset(field, 0, size);
     const QByteArray bytes = name.toLatin1();
-    bool ascii = true;
-    for (const QChar c : name)
-        ascii = ascii && c.unicode() < 0x80;
-    if (!ascii || std::size_t(bytes.size()) >= size)
+    if (!NetViewController::isAscii(name) || std::size_t(bytes.size()) >= size)
         return false;
     std::memcpy(field, bytes.constData(), std::size_t(bytes.size()));
     return true;

@@ -2,6 +2,7 @@
 
 #include "gateway/DispatchCenter.h"
 #include "platform/foundation/Localization.h"
+#include "settings/camera/NetViewController.h"
 #include "settings/recorder/RecorderConfig.h"
 
 #include <QComboBox>
@@ -70,13 +71,7 @@ std::optional<NVROSDViewController::Mask> NVROSDViewController::maskFromReply(co
 
 bool NVROSDViewController::nameFits(const QString& name)
 {
-    if (name.size() > int(sizeof(OSDConfigMsg::devName)) - 1)
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
+    return name.size() < int(sizeof(OSDConfigMsg::devName)) && NetViewController::isAscii(name);
 }
 
 void NVROSDViewController::fetch()

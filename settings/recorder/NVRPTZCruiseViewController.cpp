@@ -4,6 +4,7 @@
 #include "core/model/CDevice.h"
 #include "core/model/Channel.h"
 #include "platform/foundation/Localization.h"
+#include "settings/camera/NetViewController.h"
 #include "settings/recorder/RecorderConfig.h"
 
 #include <QBoxLayout>
@@ -29,10 +30,7 @@ void fillNames(char (&names)[Slots][Width], int count, const RecorderReply& repl
         if (!reply.contains(key))
             continue;
         const QString name = reply.text(key);
-        bool ascii = name.size() < int(Width);
-        for (const QChar c : name)
-            ascii = ascii && c.unicode() > 0 && c.unicode() < 0x80;
-        if (ascii)
+        if (name.size() < int(Width) && !name.contains(QChar(0)) && NetViewController::isAscii(name))
             reply.copyText(key, names[i], Width);
     }
 }

@@ -142,7 +142,9 @@ void NVRRestartWait::start(const Row& row, DispatchCenter& center, std::shared_p
     auto state = std::make_shared<State>();
     state->row = row;
     state->center = &center;
-    state->device = std::move(device);
+    // The probe reads the record on another thread: it gets a copy of its own, since the
+    // pane's record changes on the main thread.
+    state->device = device ? device->copy() : nullptr;
     state->pane = m_pane;
     state->show = std::move(show);
     state->done = std::move(done);

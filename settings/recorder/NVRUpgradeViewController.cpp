@@ -5,6 +5,7 @@
 #include "gateway/DispatchCenter.h"
 #include "platform/foundation/Localization.h"
 #include "settings/recorder/NvrChannelInfo.h"
+#include "settings/recorder/NvrDeviceUpgrateViewController.h"
 #include "settings/recorder/RecorderConfig.h"
 
 #include <QButtonGroup>
@@ -130,9 +131,10 @@ void NVRUpgradeViewController::radioNVRBtnEnable(bool enabled) { m_radioBtnNVRUp
 
 void NVRUpgradeViewController::btnEnableWhenNVRUpgrade(bool enabled)
 {
-    for (QWidget* w :
-        std::initializer_list<QWidget*> { m_btnNVRBrowse, m_btnNVRUpgrade, m_radioIPCUpgrade, m_tableView })
+    for (QWidget* w : std::initializer_list<QWidget*> { m_btnNVRBrowse, m_btnNVRUpgrade, m_tableView })
         w->setEnabled(enabled);
+    // The camera mode comes back only where the recorder offers it.
+    m_radioIPCUpgrade->setEnabled(enabled && m_camerasOffered);
     NVRRestartWait::enableSheetClose(this, enabled);
 }
 
@@ -155,6 +157,7 @@ void NVRUpgradeViewController::viewDidAppear()
     m_ipcInfoArray.clear();
     reloadTable();
     ipcUpgradeEnable(false);
+    m_camerasOffered = false;
     QPointer<NVRUpgradeViewController> self(this);
     lookupWith<bool>(
         [](const RequestContext& context) -> std::optional<bool> {
@@ -170,6 +173,7 @@ void NVRUpgradeViewController::viewDidAppear()
             return !refused;
         },
         [this](bool& cameras) {
+            m_camerasOffered = cameras;
             if (cameras && !isBusy())
                 m_radioIPCUpgrade->setEnabled(true);
         },
@@ -334,13 +338,7 @@ void NVRUpgradeViewController::NVRUpgradeStartup()
     const QByteArray utf8 = path.toUtf8();
     pushWith<bool>(
         [utf8](const RequestContext& context) -> std::optional<bool> {
-            // The path travels in a buffer of its own size; one that does not fit is not sent.
-            if (utf8.size() >= NVR_CFG_PATH_LEN)
-                return std::nullopt;
-            char buffer[NVR_CFG_PATH_LEN] = {};
-            std::memcpy(buffer, utf8.constData(), size_t(utf8.size()));
-            NvrConfigParam param { buffer, nullptr, 0 };
-            if (!context.center.setConfig(&param, NVR_CFG_UPGRADE, &context.device))
+            if (!NvrDeviceUpgrateViewController::sendUpgrade(context, utf8))
                 return std::nullopt;
             return true;
         },

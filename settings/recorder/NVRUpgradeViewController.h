@@ -100,6 +100,7 @@ private:
 
     NVRRestartWait m_wait { this };
     std::vector<ipcInfo4Upgrade> m_ipcInfoArray;
+    bool m_camerasOffered = false; // the recorder upgrades its cameras (the last look-up said so)
     int m_iChannel4Upgrade = -1;
     int m_iSelectedRow = -1;
     int m_iSelectedTag = 0;

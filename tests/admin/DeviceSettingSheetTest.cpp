@@ -69,8 +69,11 @@ namespace {
         ASSERT_TRUE(panesIdle());
         const auto before = log.fetches;
         QPointer<SettingViewController> old = sheet->panes()[0];
+        // A pane that took the close button and goes with its group leaves the sheet closable.
+        old->delegate()->btnClose()->setEnabled(false);
         selectGroup(1);
         EXPECT_TRUE(old.isNull());
+        EXPECT_TRUE(sheet->btnClose()->isEnabled());
         EXPECT_EQ(tabs(), (QStringList { "Encoding" }));
         auto expected = before;
         ++expected[QStringLiteral("Encoding")];

@@ -5,7 +5,7 @@
 // earlier file), a refused export command sending no GET; the import of an exported file
 // bringing the old records back after the recorder's restart.
 
-#include "tests/settings/RecorderPaneFixture.h"
+#include "tests/settings/RestartWaitFixture.h"
 
 #include "settings/recorder/NVRConfigViewController.h"
 #include "settings/recorder/NVRRestartWait.h"
@@ -31,29 +31,11 @@ namespace {
         return texts;
     }
 
-    class RecorderConfigPaneTest : public RecorderPaneFixture {
+    class RecorderConfigPaneTest : public RestartWaitFixture {
     protected:
-        void SetUp() override
-        {
-            RecorderPaneFixture::SetUp();
-            ASSERT_TRUE(folder.isValid());
-            NVRRestartWait::setTick(std::chrono::milliseconds(2));
-            simulated(kRecorder).setRestartTime(std::chrono::milliseconds(150));
-        }
-        void TearDown() override
-        {
-            EXPECT_TRUE(
-                kovtest::waitUntil([] { return NVRRestartWait::running() == 0; }, std::chrono::seconds(30)));
-            NVRRestartWait::setProbe({});
-            NVRRestartWait::setTick(NVRRestartWait::kTick);
-            RecorderPaneFixture::TearDown();
-        }
-
         NVRConfigViewController* configPane()
         {
-            auto* pane = openPane<NVRConfigViewController>(QStringLiteral("NVRConfigViewController"));
-            pane->setDownloadLimits({ ConfigDownloader::kDefaultMaxBytes, std::chrono::milliseconds(300) });
-            return pane;
+            return openPane<NVRConfigViewController>(QStringLiteral("NVRConfigViewController"));
         }
         QString target() const { return QDir(folder.path()).filePath(QStringLiteral("config.bin")); }
         QStringList files() const
@@ -80,9 +62,6 @@ namespace {
                        [pane] { return pane->btnExportConfig()->isEnabled(); }, std::chrono::seconds(20))
                 && waitIdle();
         }
-        bool closeEnabled() const { return host.btnClose()->isEnabled(); }
-
-        QTemporaryDir folder;
     };
 
     TEST_F(RecorderConfigPaneTest, RestartWaitCountsDownAndEndsAtTheFirstFindOrItsLastTick)
@@ -140,7 +119,8 @@ namespace {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("some configuration");
         file.close();
-        NVRRestartWait::setTick(std::chrono::milliseconds(20));
+        // A tick far longer than the test: the pane goes while the first step is shown.
+        NVRRestartWait::setTick(std::chrono::minutes(10));
         auto probes = std::make_shared<std::atomic<int>>(0);
         NVRRestartWait::setProbe([probes](DispatchCenter&, const CDevice&) {
             ++*probes;
@@ -150,7 +130,7 @@ namespace {
         pane->importConfig();
         ASSERT_TRUE(kovtest::waitUntil([pane] { return pane->isWaiting(); }));
         ASSERT_TRUE(kovtest::waitUntil(
-            [pane] { return pane->configResult()->text().endsWith(QLatin1String("67s")); }));
+            [pane] { return pane->configResult()->text().endsWith(QLatin1String("69s")); }));
         EXPECT_FALSE(closeEnabled());
         // The sheet drops the pane (the pane's owner deletes it).
         for (auto& owned : panes) {
@@ -212,6 +192,8 @@ namespace {
     TEST_F(RecorderConfigPaneTest, FailedDownloadsKeepTheEarlierFile)
     {
         auto* pane = configPane();
+        // A download that stalls fails soon (good ones keep the default time-out).
+        pane->setDownloadLimits({ ConfigDownloader::kDefaultMaxBytes, std::chrono::milliseconds(300) });
         const QByteArray prior = "an earlier export";
         {
             QFile file(target());

@@ -4,7 +4,7 @@
 // the sheet; the firmware file pane's alerts; the reboot judged by the recorder's result;
 // the reset sending its reboot only after the recorder accepted it.
 
-#include "tests/settings/RecorderPaneFixture.h"
+#include "tests/settings/RestartWaitFixture.h"
 
 #include "settings/recorder/NVRDeviceRebootViewController.h"
 #include "settings/recorder/NVRRestartWait.h"
@@ -19,31 +19,8 @@
 namespace settingstest {
 namespace {
 
-    class RecorderSystemPanesTest : public RecorderPaneFixture {
+    class RecorderSystemPanesTest : public RestartWaitFixture {
     protected:
-        void SetUp() override
-        {
-            RecorderPaneFixture::SetUp();
-            ASSERT_TRUE(folder.isValid());
-            NVRRestartWait::setTick(std::chrono::milliseconds(2));
-            simulated(kRecorder).setRestartTime(std::chrono::milliseconds(150));
-            simulated(kRecorder).setUpgradeTime(std::chrono::milliseconds(0));
-        }
-        void TearDown() override
-        {
-            EXPECT_TRUE(
-                kovtest::waitUntil([] { return NVRRestartWait::running() == 0; }, std::chrono::seconds(30)));
-            NVRRestartWait::setTick(NVRRestartWait::kTick);
-            RecorderPaneFixture::TearDown();
-        }
-        QString file(const QString& name, const QByteArray& bytes)
-        {
-            const QString path = QDir(folder.path()).filePath(name);
-            QFile f(path);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-            return path;
-        }
         // The codes the recorder was asked to write, in order.
         std::vector<int> writes()
         {
@@ -53,7 +30,6 @@ namespace {
                     codes.push_back(r.code);
             return codes;
         }
-        bool closeEnabled() const { return host.btnClose()->isEnabled(); }
         // The recorder is back from a restart and the gateway's login with it.
         bool back(const SettingViewController* pane)
         {
@@ -64,8 +40,6 @@ namespace {
                 },
                 std::chrono::seconds(20));
         }
-
-        QTemporaryDir folder;
     };
 
     TEST_F(RecorderSystemPanesTest, UninstallIsOfferedByTheMarkInTheDeviceRecord)

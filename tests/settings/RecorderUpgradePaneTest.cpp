@@ -6,7 +6,7 @@
 // at once for a bad file or a path too long for its buffer; an upgrade under way keeps its
 // mode when the view is shown again.
 
-#include "tests/settings/RecorderPaneFixture.h"
+#include "tests/settings/RestartWaitFixture.h"
 
 #include "settings/recorder/NVRUpgradeViewController.h"
 
@@ -34,25 +34,15 @@ namespace {
           "cameras": [ { "channel": 0, "name": "Door", "address": "127.0.0.1" } ] }
     ] })";
 
-    class RecorderUpgradePaneTest : public RecorderPaneFixture {
+    class RecorderUpgradePaneTest : public RestartWaitFixture {
     protected:
         std::string deviceSet() const override { return kUpgradeSet; }
+        size_t restartingRecorder() const override { return kCamerasRecorder; }
         void SetUp() override
         {
-            RecorderPaneFixture::SetUp();
-            ASSERT_TRUE(folder.isValid());
-            NVRRestartWait::setTick(std::chrono::milliseconds(2));
-            simulated(kCamerasRecorder).setRestartTime(std::chrono::milliseconds(150));
-            simulated(kCamerasRecorder).setUpgradeTime(std::chrono::milliseconds(0));
+            RestartWaitFixture::SetUp();
             // Channel 4's camera is of a kind the recorder cannot upgrade.
             setValue(NVR_CFG_CHANNEL_INFO, "vid", "0", 4);
-        }
-        void TearDown() override
-        {
-            EXPECT_TRUE(
-                kovtest::waitUntil([] { return NVRRestartWait::running() == 0; }, std::chrono::seconds(30)));
-            NVRRestartWait::setTick(NVRRestartWait::kTick);
-            RecorderPaneFixture::TearDown();
         }
 
         NVRUpgradeViewController* shown(size_t index = kCamerasRecorder)
@@ -78,17 +68,6 @@ namespace {
                 channels << row.channel;
             return channels;
         }
-        QString file(const QString& name, const QByteArray& bytes)
-        {
-            const QString path = QDir(folder.path()).filePath(name);
-            QFile f(path);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-            return path;
-        }
-        bool closeEnabled() const { return host.btnClose()->isEnabled(); }
-
-        QTemporaryDir folder;
     };
 
     TEST_F(RecorderUpgradePaneTest, TheCameraRowsAndTheModesTheRecorderOffers)
@@ -205,6 +184,18 @@ namespace {
             text("UpgradeSuccess"));
         savePicture(pane, QStringLiteral("NVRUpgradeViewController-results"));
         EXPECT_TRUE(alerts().isEmpty());
+    }
+
+    TEST_F(RecorderUpgradePaneTest, ARecorderThatUpgradesNoCamerasKeepsTheCameraModeOffAfterItsOwnUpgrade)
+    {
+        auto* pane = shown(kNoCameraUpgrade);
+        ASSERT_FALSE(pane->radioIPCUpgrade()->isEnabled());
+        pane->textNVRUpgradeFilePath()->setText(file(QStringLiteral("bad.bin"), QByteArray(3000, 'b')));
+        pane->NVRUpgradeStartup();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(pane->upgradeResult()->text(), text("UpgradeFailed"));
+        EXPECT_TRUE(pane->btnNVRUpgrade()->isEnabled());
+        EXPECT_FALSE(pane->radioIPCUpgrade()->isEnabled());
     }
 
     TEST_F(RecorderUpgradePaneTest, TheRecordersOwnUpgradeWaitsForItsReturn)
