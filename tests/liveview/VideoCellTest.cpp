@@ -92,8 +92,9 @@ TEST_F(VideoCell, ToolbarShowsWhatTheCellsKindAndContentAllow)
         EXPECT_EQ(shownPieces(cell).toStdString(), std::string(c.shown)) << c.what;
         EXPECT_EQ(enabledButtons(cell).toStdString(), std::string(c.enabled)) << c.what;
         EXPECT_FALSE(cell.videoStateTextField()->isHidden()) << c.what;
-        if (!c.toolbar || c.type == VideoViewTypePlayback)
+        if (!c.toolbar || c.type == VideoViewTypePlayback) {
             EXPECT_FALSE(cell.isAlarming()) << c.what;
+        }
     }
 }
 

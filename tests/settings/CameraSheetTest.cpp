@@ -201,10 +201,7 @@ namespace {
         PrivacyCoverEditView* view = editor->privacyCoverEditView();
         const QPointF from(view->width() * 0.3, view->height() * 0.3);
         const QPointF to(view->width() * 0.7, view->height() * 0.6);
-        widgettest::press(view, from);
-        widgettest::move(view, (from + to) / 2, true);
-        widgettest::move(view, to, true);
-        widgettest::release(view, to);
+        widgettest::drag(view, from, to);
         editor->doneButton()->click();
         const OsdMaskArea drawn = pane->osdMaskArea();
         ASSERT_GT(drawn.x2[0] - drawn.x1[0], 0);

@@ -184,10 +184,7 @@ TEST_F(NVRMotionDetectPane, ZonesDrawnInTheEditorOverChannel2ReachTheRecorder)
     editor->deleteButton()->click();
     const QPointF from(view->width() * 0.2, view->height() * 0.2);
     const QPointF to(view->width() * 0.6, view->height() * 0.7);
-    widgettest::press(view, from);
-    widgettest::move(view, (from + to) / 2, true);
-    widgettest::move(view, to, true);
-    widgettest::release(view, to);
+    widgettest::drag(view, from, to);
     widgettest::saveArtifact(editor->grab().toImage(), QStringLiteral("nvr-motion-zone-editor-channel-2"));
     editor->doneButton()->click();
     const MotionDetectConfig1 drawn = pane->ambaMotionDetectConfig();

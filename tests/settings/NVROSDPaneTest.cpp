@@ -200,10 +200,7 @@ TEST_F(NVROSDPane, AMaskDrawnInTheEditorIsSavedAndReadBack)
     PrivacyCoverEditView* view = editor->privacyCoverEditView();
     const QPointF from(view->width() * 0.3, view->height() * 0.3);
     const QPointF to(view->width() * 0.7, view->height() * 0.6);
-    widgettest::press(view, from);
-    widgettest::move(view, (from + to) / 2, true);
-    widgettest::move(view, to, true);
-    widgettest::release(view, to);
+    widgettest::drag(view, from, to);
     widgettest::saveArtifact(editor->grab().toImage(), QStringLiteral("nvr-osd-mask-editor-channel-2"));
     editor->doneButton()->click();
     const OsdMaskArea drawn = pane->osdMaskArea();

@@ -151,10 +151,7 @@ namespace {
         PrivacyCoverEditView* view = editor->privacyCoverEditView();
         const QPointF from(view->width() * 0.2, view->height() * 0.2);
         const QPointF to(view->width() * 0.6, view->height() * 0.7);
-        widgettest::press(view, from);
-        widgettest::move(view, (from + to) / 2, true);
-        widgettest::move(view, to, true);
-        widgettest::release(view, to);
+        widgettest::drag(view, from, to);
         editor->doneButton()->click();
         EXPECT_EQ(pane->pcewc(), nullptr);
         flushDeletes();

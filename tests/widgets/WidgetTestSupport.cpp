@@ -42,6 +42,14 @@ void move(QWidget* widget, const QPointF& point, bool buttonHeld)
     sendMouse(widget, QEvent::MouseMove, point, Qt::NoButton, buttonHeld ? Qt::LeftButton : Qt::NoButton);
 }
 
+void drag(QWidget* widget, const QPointF& from, const QPointF& to)
+{
+    press(widget, from);
+    move(widget, (from + to) / 2, true);
+    move(widget, to, true);
+    release(widget, to);
+}
+
 void wheel(QWidget* widget, const QPointF& point)
 {
     QWheelEvent event(point, widget->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton,

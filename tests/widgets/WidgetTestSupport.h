@@ -15,6 +15,8 @@ void release(QWidget* widget, const QPointF& point, Qt::MouseButton button = Qt:
 void click(QWidget* widget, const QPointF& point, Qt::MouseButton button = Qt::LeftButton);
 // A move with the left button held (a drag) or with no button (hovering).
 void move(QWidget* widget, const QPointF& point, bool buttonHeld);
+// A left-button drag from `from` to `to`: the press, a move half way and to the end, the release.
+void drag(QWidget* widget, const QPointF& from, const QPointF& to);
 void wheel(QWidget* widget, const QPointF& point);
 void typeText(QWidget* widget, const QString& text);
 void enter(QWidget* widget);
