@@ -84,7 +84,13 @@ bool showActive(QWidget* window)
 {
     window->show();
     window->activateWindow();
-    return kovtest::waitUntil([window] { return window->isActiveWindow(); });
+    // The suites share one display: a window of another suite may take the focus meanwhile,
+    // so the request is made again until this window has it.
+    return kovtest::waitUntil([window] {
+        if (!window->isActiveWindow())
+            window->activateWindow();
+        return window->isActiveWindow();
+    });
 }
 
 QString saveArtifact(const QImage& image, const QString& name)
