@@ -475,12 +475,13 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
                 if (length == 0)
                     break;
             }
+            keepFrame = false; // taken; kept again only if it does not leave now
             if (type == FILE_FRAME_AUDIO) {
                 broadcastFrame(buffer.data(), length, FILE_FRAME_AUDIO, stamp, channelId);
             } else if (type == FILE_FRAME_VIDEO) {
                 if (static_cast<int>(speed) >= 2
                     && video_frame_type(buffer.data(), length) >= VIDEO_FRAME_P) {
-                    keepFrame = false; // fast play shows parameter sets and I slices only
+                    // fast play shows parameter sets and I slices only
                 } else {
                     {
                         std::lock_guard guard(m_timestampLock);
@@ -492,7 +493,17 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
                     } else {
                         broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
                         delay = frameDelay(clock, stamp, speed, channelId);
-                        keepFrame = false;
+                        // The next frame is read before the wait and a video frame's
+                        // stamp shown: the channels after this one go on at once
+                        // instead of each waking when it comes out of its wait. At
+                        // the end it is read again after the wait.
+                        length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
+                        keepFrame = length != 0;
+                        if (keepFrame && type == FILE_FRAME_VIDEO) {
+                            std::lock_guard guard(m_timestampLock);
+                            rs.curTimeStamp = stamp;
+                            wakeSyncCandidate();
+                        }
                     }
                 }
             }
