@@ -41,6 +41,8 @@ struct VideoPlayer::RunState {
     QString filePath;
     bool endFiles = false;
     bool hasThread = false; // set by play() before the thread runs
+    // The channel waits on it in syncChannels(), under m_timestampLock.
+    std::condition_variable syncSignal;
 };
 
 VideoPlayer::VideoPlayer() { setSpeed(1.0); }
@@ -149,7 +151,7 @@ bool VideoPlayer::play()
             std::lock_guard guard(m_timestampLock);
             states[i]->hasThread = false;
             states[i]->endFiles = true; // nothing plays for it; the others do not wait for it
-            m_syncSignal.notify_all();
+            wakeSyncCandidate();
         }
     }
     return true;
@@ -199,7 +201,7 @@ void VideoPlayer::nextFrame()
         m_shouldPausePlaying = true;
     }
     m_frameSignal.notify_all();
-    m_syncSignal.notify_all();
+    wakeSyncingChannels();
 }
 
 void VideoPlayer::slow()
@@ -277,7 +279,7 @@ void VideoPlayer::setSeekDate(const QDateTime& date)
         }
     }
     m_frameSignal.notify_all();
-    m_syncSignal.notify_all();
+    wakeSyncingChannels();
 }
 
 QDateTime VideoPlayer::progressDate() const
@@ -411,7 +413,7 @@ void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QLis
             seekPending = rs.seek;
             if (!seekPending) {
                 rs.endFiles = true;
-                m_syncSignal.notify_all(); // the others no longer wait for this channel
+                wakeSyncCandidate(); // the others no longer wait for this channel
             }
         }
         if (!seekPending)
@@ -473,24 +475,35 @@ VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo&
                 if (length == 0)
                     break;
             }
+            keepFrame = false; // taken; kept again only if it does not leave now
             if (type == FILE_FRAME_AUDIO) {
                 broadcastFrame(buffer.data(), length, FILE_FRAME_AUDIO, stamp, channelId);
             } else if (type == FILE_FRAME_VIDEO) {
                 if (static_cast<int>(speed) >= 2
                     && video_frame_type(buffer.data(), length) >= VIDEO_FRAME_P) {
-                    keepFrame = false; // fast play shows parameter sets and I slices only
+                    // fast play shows parameter sets and I slices only
                 } else {
                     {
                         std::lock_guard guard(m_timestampLock);
                         rs.curTimeStamp = stamp;
-                        m_syncSignal.notify_all();
+                        wakeSyncCandidate();
                     }
                     if (!syncChannels(rs)) {
                         keepFrame = true;
                     } else {
                         broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
                         delay = frameDelay(clock, stamp, speed, channelId);
-                        keepFrame = false;
+                        // The next frame is read before the wait and a video frame's
+                        // stamp shown: the channels after this one go on at once
+                        // instead of each waking when it comes out of its wait. At
+                        // the end it is read again after the wait.
+                        length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
+                        keepFrame = length != 0;
+                        if (keepFrame && type == FILE_FRAME_VIDEO) {
+                            std::lock_guard guard(m_timestampLock);
+                            rs.curTimeStamp = stamp;
+                            wakeSyncCandidate();
+                        }
                     }
                 }
             }
@@ -588,31 +601,38 @@ std::optional<VideoPlayer::PlayResult> VideoPlayer::controlStep(
 
 void VideoPlayer::wakeSyncingChannels()
 {
-    {
-        // Taken once after the change: a channel between its look at the flags
-        // and its wait holds this lock, so it cannot miss the signal.
-        std::lock_guard guard(m_timestampLock);
-    }
-    m_syncSignal.notify_all();
+    // Under the lock: a channel between its look at the flags and its wait
+    // holds it, so it cannot miss the signal.
+    std::lock_guard guard(m_timestampLock);
+    for (const auto& state : m_playerRunArgcs)
+        state->syncSignal.notify_all();
 }
 
-bool VideoPlayer::syncChannels(const RunState& rs)
+VideoPlayer::RunState* VideoPlayer::syncCandidate() const
+{
+    RunState* candidate = nullptr;
+    for (const auto& state : m_playerRunArgcs) {
+        if (state->endFiles)
+            continue;
+        if (!state->curTimeStamp)
+            return nullptr;
+        if (!candidate || *state->curTimeStamp < *candidate->curTimeStamp)
+            candidate = state.get();
+    }
+    return candidate;
+}
+
+void VideoPlayer::wakeSyncCandidate() const
+{
+    if (RunState* candidate = syncCandidate())
+        candidate->syncSignal.notify_all();
+}
+
+bool VideoPlayer::syncChannels(RunState& rs)
 {
     std::unique_lock timestamps(m_timestampLock);
     for (;;) {
-        const RunState* candidate = nullptr;
-        bool ready = true;
-        for (const auto& state : m_playerRunArgcs) {
-            if (state->endFiles)
-                continue;
-            if (!state->curTimeStamp) {
-                ready = false;
-                break;
-            }
-            if (!candidate || *state->curTimeStamp < *candidate->curTimeStamp)
-                candidate = state.get();
-        }
-        if (ready && candidate == &rs)
+        if (syncCandidate() == &rs)
             return true;
         bool seek = false;
         bool pausing = false;
@@ -625,6 +645,6 @@ bool VideoPlayer::syncChannels(const RunState& rs)
         }
         if (seek || pausing || m_shouldStopPlaying.load())
             return false;
-        m_syncSignal.wait(timestamps);
+        rs.syncSignal.wait(timestamps);
     }
 }

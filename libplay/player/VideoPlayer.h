@@ -122,9 +122,15 @@ private:
     // is set when what woke it is to be looked at before another frame is read.
     std::optional<PlayResult> controlStep(
         RunState& state, double& speed, double delay, PlayClock& clock, bool& recheck);
-    bool syncChannels(const RunState& state);
-    // Wakes the channels waiting in syncChannels() after a change made under
-    // m_frameLock alone (a pause, a stop).
+    bool syncChannels(RunState& state);
+    // The channel whose video frame goes next: the lowest stamp of the channels
+    // not ended, once every one of them has a stamp; null before. Under m_timestampLock.
+    RunState* syncCandidate() const;
+    // Under m_timestampLock, after a stamp or end flag changed: wakes the channel
+    // whose turn it now is, and only that one.
+    void wakeSyncCandidate() const;
+    // Wakes every channel waiting in syncChannels() after a change that ends
+    // their wait (a seek, a pause, a step, a stop). Takes m_timestampLock.
     void wakeSyncingChannels();
     // Until no channel thread but the calling one runs.
     void waitForEndedThreads();
@@ -149,10 +155,11 @@ private:
     std::atomic<bool> m_shouldStopPlaying { true };
 
     // Guards the run states' time stamps, end flags, speed and file, and the list itself.
-    // Channels waiting for each other wait on m_syncSignal, which every change of
-    // a time stamp or end flag and every seek, pause and stop announce.
+    // A channel waiting for the others waits on its run state's own signal: a
+    // change of a time stamp or end flag wakes only the channel whose turn it
+    // then is (one wake a frame, not one for every waiting channel); a seek,
+    // pause, step and stop wake them all.
     mutable std::mutex m_timestampLock;
-    std::condition_variable m_syncSignal;
     std::vector<std::shared_ptr<RunState>> m_playerRunArgcs;
 
     // Guards the play sources and the thread handles: the controlling thread
