@@ -6,14 +6,11 @@
 
 #include "bench/support/FigureOutput.h"
 #include "bench/support/MainThreadStall.h"
+#include "bench/support/SimulatedRecorder.h"
 
 #include "admin/DeviceSettingPaneList.h"
 #include "admin/DeviceSettingSheetController.h"
 #include "admin/SettingViewController.h"
-#include "core/model/CDevice.h"
-#include "devsim/device/Simulator.h"
-#include "devsim/model/DeviceSetReader.h"
-#include "gateway/DispatchCenter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 
 namespace {
 
@@ -71,18 +67,10 @@ int main(int argc, char** argv)
     if (!output.ok())
         return 1;
 
-    std::string error;
-    auto set = kov::devsim::DeviceSetReader::readText(kDeviceSet, error);
-    if (!set) {
-        std::fprintf(stderr, "bad device set: %s\n", error.c_str());
+    bench::SimulatedRecorder simulated;
+    if (!simulated.start(kDeviceSet))
         return 1;
-    }
-    kov::devsim::Simulator simulator(*set);
-    if (!simulator.start(false, error) || !TARVEX_NET_Init() || !TARVEX_NVR_Init()) {
-        std::fprintf(stderr, "cannot start the simulated recorder: %s\n", error.c_str());
-        return 1;
-    }
-    simulator.device(0).setDelay(kov::wire::Operation::GetDevInfo, kDeviceInfoDelay);
+    simulated.device().setDelay(kov::wire::Operation::GetDevInfo, kDeviceInfoDelay);
     for (const auto& group :
         DeviceSettingPaneList::read(DeviceSettingPaneList::resourceForDeviceType(DeviceTypeNVR),
             [](const QString&) { return true; })) {
@@ -110,16 +98,9 @@ int main(int argc, char** argv)
     double worst = 0;
     {
         DispatchCenter center(TarvexApi::real(), GatewayClock::system());
-        auto recorder = std::make_shared<CDevice>(1, QStringLiteral("NVR"), DeviceTypeNVR,
-            QStringLiteral("127.0.0.1"), simulator.device(0).port(), QStringLiteral("admin"), QString(), 554,
-            QString(), QString(), 0, 16, nullptr);
-        std::promise<bool> begun;
-        center.beginConfigDevice(
-            recorder.get(), DispatchQueue::global(), [&](bool ok) { begun.set_value(ok); });
-        if (!begun.get_future().get()) {
-            std::fprintf(stderr, "cannot log in to the simulated recorder\n");
+        const auto recorder = simulated.logIn(center, 16);
+        if (!recorder)
             return 1;
-        }
         for (int i = 0; i < kOpenings; ++i) {
             std::unique_ptr<DeviceSettingSheetController> sheet;
             const double stall = bench::longestStallMs(
@@ -141,8 +122,7 @@ int main(int argc, char** argv)
             || SettingViewController::requestsInFlight() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    TARVEX_NET_Cleanup();
-    TARVEX_NVR_Cleanup();
+    simulated.stop();
 
     output.figures();
     std::printf("settings_sheet_open_main_block_ms: %.1f\n", worst);

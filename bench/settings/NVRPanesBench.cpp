@@ -11,12 +11,9 @@
 
 #include "bench/support/FigureOutput.h"
 #include "bench/support/MainThreadStall.h"
+#include "bench/support/SimulatedRecorder.h"
 
 #include "admin/SettingViewController.h"
-#include "core/model/CDevice.h"
-#include "devsim/device/Simulator.h"
-#include "devsim/model/DeviceSetReader.h"
-#include "gateway/DispatchCenter.h"
 #include "settings/recorder/NVREncodingParamViewController.h"
 #include "settings/recorder/NVRImageAndInfaredLight.h"
 
@@ -27,7 +24,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <string>
 
 namespace {
@@ -71,34 +67,19 @@ int main(int argc, char** argv)
     if (!output.ok())
         return 1;
 
-    std::string error;
-    auto set = kov::devsim::DeviceSetReader::readText(kDeviceSet, error);
-    if (!set) {
-        std::fprintf(stderr, "bad device set: %s\n", error.c_str());
+    bench::SimulatedRecorder simulated;
+    if (!simulated.start(kDeviceSet))
         return 1;
-    }
-    kov::devsim::Simulator simulator(*set);
-    if (!simulator.start(false, error) || !TARVEX_NET_Init() || !TARVEX_NVR_Init()) {
-        std::fprintf(stderr, "cannot start the simulated recorder: %s\n", error.c_str());
-        return 1;
-    }
-    auto& recorder = simulator.device(0);
+    auto& recorder = simulated.device();
 
     double stall = 0;
     double writesPerStep = 0;
     double settleRatio = 0;
     {
         DispatchCenter center(TarvexApi::real(), GatewayClock::system());
-        auto device = std::make_shared<CDevice>(1, QStringLiteral("NVR"), DeviceTypeNVR,
-            QStringLiteral("127.0.0.1"), recorder.port(), QStringLiteral("admin"), QString(), 554, QString(),
-            QString(), 0, 8, nullptr);
-        std::promise<bool> begun;
-        center.beginConfigDevice(
-            device.get(), DispatchQueue::global(), [&](bool ok) { begun.set_value(ok); });
-        if (!begun.get_future().get()) {
-            std::fprintf(stderr, "cannot log in to the simulated recorder\n");
+        const auto device = simulated.logIn(center, 8);
+        if (!device)
             return 1;
-        }
         const auto make = [&](auto pane) {
             pane->setDevice(device);
             pane->setDispatchCenter(&center);
@@ -172,8 +153,7 @@ int main(int argc, char** argv)
         settle();
         center.endConfigDevice(device.get());
     }
-    TARVEX_NET_Cleanup();
-    TARVEX_NVR_Cleanup();
+    simulated.stop();
 
     output.figures();
     std::printf("nvr_pane_main_block_ms: %.1f\n", stall);
