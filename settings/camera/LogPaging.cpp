@@ -119,3 +119,16 @@ LogPaging::Widgets LogPaging::makeWidgets(
     layout->addLayout(bar);
     return w;
 }
+
+void LogPaging::fillTable(QTableWidget* table, int rows, std::span<const char* const> columns,
+    const std::function<QString(const QString& identifier, int row)>& cell)
+{
+    if (!table)
+        return;
+    table->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        for (size_t column = 0; column < columns.size(); ++column)
+            table->setItem(row, int(column), new QTableWidgetItem(cell(QLatin1String(columns[column]), row)));
+    }
+    table->resizeColumnsToContents();
+}

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
 class QBoxLayout;
 class QLabel;
@@ -72,6 +74,11 @@ public:
         QPushButton* go = nullptr;
     };
     static Widgets makeWidgets(QWidget* parent, QBoxLayout* layout, int columns, const QString& goTitle);
+    // Refills `table` (none: nothing) with `rows` rows, one cell a column of `columns` (the
+    // columns' identifiers) with the text of cell(identifier, row), and fits the columns to
+    // their contents.
+    static void fillTable(QTableWidget* table, int rows, std::span<const char* const> columns,
+        const std::function<QString(const QString& identifier, int row)>& cell);
 
 private:
     const char* m_pageErrorKey;

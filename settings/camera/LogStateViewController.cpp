@@ -148,13 +148,6 @@ QString LogStateViewController::cellText(const QString& identifier, int row) con
 
 void LogStateViewController::reloadTable()
 {
-    if (!m_logStateTV)
-        return;
-    m_logStateTV->setRowCount(numberOfRows());
-    for (int row = 0; row < numberOfRows(); ++row) {
-        for (int column = 0; column < kColumnCount; ++column)
-            m_logStateTV->setItem(
-                row, column, new QTableWidgetItem(cellText(QLatin1String(kColumns[column]), row)));
-    }
-    m_logStateTV->resizeColumnsToContents();
+    LogPaging::fillTable(m_logStateTV, numberOfRows(), kColumns,
+        [this](const QString& identifier, int row) { return cellText(identifier, row); });
 }

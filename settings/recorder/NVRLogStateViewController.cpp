@@ -354,11 +354,6 @@ QString NVRLogStateViewController::cellText(const QString& identifier, int row) 
 
 void NVRLogStateViewController::reloadTable()
 {
-    m_nvrLogStateTV->setRowCount(numberOfRows());
-    for (int row = 0; row < numberOfRows(); ++row) {
-        for (int column = 0; column < kColumnCount; ++column)
-            m_nvrLogStateTV->setItem(
-                row, column, new QTableWidgetItem(cellText(QLatin1String(kColumns[column]), row)));
-    }
-    m_nvrLogStateTV->resizeColumnsToContents();
+    LogPaging::fillTable(m_nvrLogStateTV, numberOfRows(), kColumns,
+        [this](const QString& identifier, int row) { return cellText(identifier, row); });
 }

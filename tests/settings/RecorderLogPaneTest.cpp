@@ -8,6 +8,7 @@
 #include "tests/core/ScopedTimeZone.h"
 
 #include <QDateTime>
+#include <QTableWidget>
 #include <QTimeZone>
 
 using namespace settingstest;
@@ -183,9 +184,15 @@ TEST_F(RecorderLogPane, ShowsTheCellsOfAnEntry)
     for (int row = 0; row < pane->numberOfRows(); ++row) {
         SCOPED_TRACE(row);
         QStringList cells;
-        for (int number = 2; number <= 6; ++number)
+        QStringList shown;
+        for (int number = 2; number <= 6; ++number) {
             cells.append(pane->cellText(QStringLiteral("NVRLogCell%1").arg(number), row));
+            const QTableWidgetItem* item = pane->nvrLogStateTV()->item(row, number - 1);
+            shown.append(item ? item->text() : QStringLiteral("(none)"));
+        }
         EXPECT_EQ(cells, cases[row].cells);
+        // The table shows each cell in its own column.
+        EXPECT_EQ(shown, cases[row].cells);
     }
     savePicture(pane, QStringLiteral("nvr-log-cells"));
 }

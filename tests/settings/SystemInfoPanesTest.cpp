@@ -13,6 +13,8 @@
 #include "settings/camera/SessionStateViewController.h"
 #include "tests/core/ScopedTimeZone.h"
 
+#include <QTableWidget>
+
 namespace settingstest {
 namespace {
 
@@ -184,6 +186,15 @@ namespace {
                       pane->cellText("LogCell5", 0), pane->cellText("Other", 0) }),
             (QStringList {
                 "1", "2017:03:08 19:06:40", "admin", "192.168.0.1", text("LogState_Type_1"), "" }));
+        // The table shows each cell in its own column.
+        ASSERT_EQ(pane->logStateTV()->rowCount(), 1);
+        QStringList shown;
+        for (int column = 0; column < pane->logStateTV()->columnCount(); ++column) {
+            const QTableWidgetItem* item = pane->logStateTV()->item(0, column);
+            shown.append(item ? item->text() : QStringLiteral("(none)"));
+        }
+        EXPECT_EQ(shown,
+            (QStringList { "1", "2017:03:08 19:06:40", "admin", "192.168.0.1", text("LogState_Type_1") }));
         const struct {
             const char* type;
             const char* key;
