@@ -4,10 +4,10 @@
 // import of an exported file restoring the camera's records.
 
 #include "tests/settings/CameraPaneFixture.h"
+#include "tests/settings/FolderFiles.h"
 
 #include "settings/camera/BackupViewController.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,22 +24,7 @@ namespace {
             pane = openPane<BackupViewController>(QStringLiteral("BackupViewController"));
         }
 
-        QString target() const { return QDir(folder.path()).filePath(QStringLiteral("configs.bin")); }
-        QStringList files() const
-        {
-            return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        }
-        static QByteArray contents(const QString& path)
-        {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }
-        static void write(const QString& path, const QByteArray& bytes)
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(file.write(bytes), bytes.size());
-        }
+        QString target() const { return folderPath(folder, QStringLiteral("configs.bin")); }
         // The file the camera's last export read prepared.
         QByteArray cameraExport()
         {
@@ -90,7 +75,7 @@ namespace {
         const QByteArray second = contents(target());
         EXPECT_NE(second, first);
         EXPECT_EQ(second, cameraExport());
-        EXPECT_EQ(files(), (QStringList { QStringLiteral("configs.bin") }));
+        EXPECT_EQ(folderFiles(folder), (QStringList { QStringLiteral("configs.bin") }));
 
         // A name that needs escaping stays one path segment.
         setExportName("my config #1.bin");
@@ -104,7 +89,7 @@ namespace {
     TEST_F(BackupPaneTest, FailedExportsKeepTheEarlierFile)
     {
         const QByteArray prior = "an earlier backup";
-        write(target(), prior);
+        writeFile(target(), prior);
         pane->setDownloadLimits({ ConfigDownloader::kDefaultMaxBytes, std::chrono::milliseconds(300) });
         const auto steered = [](auto change) {
             kov::devsim::HttpSteering s;
@@ -150,7 +135,7 @@ namespace {
             simulated(kCamera).clearConfigSteering();
             EXPECT_EQ(alerts(), (QStringList { alertText("Backup_Export_Failed", nullptr) }));
             EXPECT_EQ(contents(target()), prior);
-            EXPECT_EQ(files(), (QStringList { QStringLiteral("configs.bin") }));
+            EXPECT_EQ(folderFiles(folder), (QStringList { QStringLiteral("configs.bin") }));
             const bool plain = c.name == "config.bin" || c.name == "other.bin";
             EXPECT_EQ(simulated(kCamera).http().paths().size(), plain ? 1u : 0u);
         }
@@ -172,7 +157,7 @@ namespace {
         ASSERT_TRUE(waitIdle());
         EXPECT_FALSE(requests().contains(QStringLiteral("read 19")));
         EXPECT_EQ(alerts(), (QStringList { alertText("Backup_Export_Failed", nullptr) }));
-        EXPECT_TRUE(files().isEmpty());
+        EXPECT_TRUE(folderFiles(folder).isEmpty());
     }
 
     TEST_F(BackupPaneTest, ReleasedPaneEndsItsDownload)
@@ -187,7 +172,7 @@ namespace {
         EXPECT_TRUE(pane->isExporting());
         panes.clear();
         flushDeletes();
-        EXPECT_TRUE(files().isEmpty());
+        EXPECT_TRUE(folderFiles(folder).isEmpty());
         EXPECT_TRUE(dialogs->shown.empty());
     }
 
@@ -207,8 +192,8 @@ namespace {
         EXPECT_TRUE(writtenCodes().empty());
 
         // A file that is not one of the camera's exports.
-        const QString foreign = QDir(folder.path()).filePath(QStringLiteral("foreign.bin"));
-        write(foreign, "not a configuration");
+        const QString foreign = folderPath(folder, QStringLiteral("foreign.bin"));
+        writeFile(foreign, "not a configuration");
         dialogs->choices = { foreign };
         pane->onBrowse();
         EXPECT_EQ(pane->importFilePath()->text(), foreign);

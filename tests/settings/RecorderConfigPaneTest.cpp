@@ -5,12 +5,12 @@
 // earlier file), a refused export command sending no GET; the import of an exported file
 // bringing the old records back after the recorder's restart.
 
+#include "tests/settings/FolderFiles.h"
 #include "tests/settings/RestartWaitFixture.h"
 
 #include "settings/recorder/NVRConfigViewController.h"
 #include "settings/recorder/NVRRestartWait.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -37,16 +37,7 @@ namespace {
         {
             return openPane<NVRConfigViewController>(QStringLiteral("NVRConfigViewController"));
         }
-        QString target() const { return QDir(folder.path()).filePath(QStringLiteral("config.bin")); }
-        QStringList files() const
-        {
-            return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        }
-        static QByteArray contents(const QString& path)
-        {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }
+        QString target() const { return folderPath(folder, QStringLiteral("config.bin")); }
         QByteArray recorderExport()
         {
             const auto file = simulated(kRecorder).withState(
@@ -114,11 +105,8 @@ namespace {
     TEST_F(RecorderConfigPaneTest, APaneThatGoesMidWaitHearsNothingMoreAndTheSheetStaysClosable)
     {
         auto* pane = configPane();
-        const QString path = QDir(folder.path()).filePath(QStringLiteral("any.bin"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("some configuration");
-        file.close();
+        const QString path = folderPath(folder, QStringLiteral("any.bin"));
+        writeFile(path, "some configuration");
         // A tick far longer than the test: the pane goes while the first step is shown.
         NVRRestartWait::setTick(std::chrono::minutes(10));
         auto probes = std::make_shared<std::atomic<int>>(0);
@@ -167,7 +155,7 @@ namespace {
                 & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther
                     | QFile::ExeOwner),
             0);
-        EXPECT_EQ(files(), (QStringList { QStringLiteral("config.bin") }));
+        EXPECT_EQ(folderFiles(folder), (QStringList { QStringLiteral("config.bin") }));
         EXPECT_EQ(simulated(kRecorder).http().paths(), (std::vector<std::string> { "/config.bin" }));
         savePicture(pane, QStringLiteral("NVRConfigViewController-exported"));
 
@@ -177,7 +165,7 @@ namespace {
         const QByteArray second = contents(target());
         EXPECT_NE(second, first);
         EXPECT_EQ(second, recorderExport());
-        EXPECT_EQ(files(), (QStringList { QStringLiteral("config.bin") }));
+        EXPECT_EQ(folderFiles(folder), (QStringList { QStringLiteral("config.bin") }));
 
         // A refused command: no download, the button back.
         simulated(kRecorder).http().clearPaths();
@@ -195,11 +183,7 @@ namespace {
         // A download that stalls fails soon (good ones keep the default time-out).
         pane->setDownloadLimits({ ConfigDownloader::kDefaultMaxBytes, std::chrono::milliseconds(300) });
         const QByteArray prior = "an earlier export";
-        {
-            QFile file(target());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(prior);
-        }
+        writeFile(target(), prior);
         const auto steered = [](auto change) {
             kov::devsim::HttpSteering s;
             change(s);
@@ -223,7 +207,7 @@ namespace {
             ASSERT_TRUE(exported(pane));
             EXPECT_EQ(pane->configResult()->text(), text("createFileFailed"));
             EXPECT_EQ(contents(target()), prior);
-            EXPECT_EQ(files(), (QStringList { QStringLiteral("config.bin") }));
+            EXPECT_EQ(folderFiles(folder), (QStringList { QStringLiteral("config.bin") }));
         }
         // Before any export command the recorder has no file: 404.
         simulated(kRecorder).http().clearSteering();
@@ -245,7 +229,7 @@ namespace {
             EXPECT_TRUE(
                 pane->btnImportConfig()->isEnabled() && pane->btnBrowse()->isEnabled() && closeEnabled());
         }
-        pane->textPath()->setText(QDir(folder.path()).filePath(QStringLiteral("missing.bin")));
+        pane->textPath()->setText(folderPath(folder, QStringLiteral("missing.bin")));
         pane->importConfig();
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(pane->configResult()->text(), text("importCmdFailed"));
