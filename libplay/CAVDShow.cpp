@@ -344,6 +344,11 @@ void CAVDShow::ShowVideo()
     int lastFormat = -1;
     bool needKey = true;
     int lastResult = 0;
+    // The decoder opens as the thread starts, while the stream is still being asked for: its first
+    // frame comes a device round trip later and is decoded at once instead of waiting for the open
+    // (which ports opening together take in turn). A failed open is tried again at the next frame.
+    if (m_show)
+        m_decoder.StartDecode(CVideoDecode::kH264, m_channel);
     while (m_running) {
         const uint64_t waiting = m_videoRing.count();
         if (waiting < 1) {
