@@ -176,6 +176,8 @@ void VideoViewController::setViewId(int viewId)
 
 void VideoViewController::setPort(int port)
 {
+    if (port != m_port)
+        m_pictureWhileConnecting = false;
     m_port = port;
     m_tile.setPort(port);
     if (isListen())
@@ -186,6 +188,8 @@ void VideoViewController::render()
 {
     if (m_videoState == VideoStatePlaying)
         m_tile.render();
+    else if (m_videoState == VideoStateConnecting)
+        m_pictureWhileConnecting = true;
 }
 
 void VideoViewController::clear() { m_tile.clear(); }
@@ -259,6 +263,11 @@ void VideoViewController::setVideoState(unsigned long long state)
         return;
     m_videoState = state;
     clear();
+    // The stream's first pictures often come before the start's completion: the latest of them is
+    // shown at once instead of after the next one.
+    if (state == VideoStatePlaying && m_pictureWhileConnecting)
+        m_tile.render();
+    m_pictureWhileConnecting = false;
     m_videoStateTextField->setText(stateText(state));
     updateToolbarUI();
 }

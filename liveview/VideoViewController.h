@@ -171,6 +171,8 @@ private:
     int m_port;
     int m_streamType = 0;
     unsigned long long m_videoState = VideoStateNoVideo;
+    // A picture was decoded on the cell's port since it began connecting.
+    bool m_pictureWhileConnecting = false;
     bool m_needDisplayToolbar = true;
     bool m_inSignleWndMode = false;
     bool m_talkable = false;

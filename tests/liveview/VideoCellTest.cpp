@@ -132,6 +132,37 @@ TEST_F(VideoCell, StatesShowTheirTextsAndAChangeClearsThePicture)
     cell.setVideoState(VideoStatePlaying);
     cell.render();
     EXPECT_TRUE(cell.tile().wantsPicture());
+
+    // A picture that came while connecting is drawn as the cell starts playing; one from before
+    // the connection was lost, or from a port the cell left, is not.
+    const struct {
+        const char* what;
+        unsigned long long before;
+        bool newPort;
+        bool drawn;
+    } starts[] = {
+        { "picture while connecting", VideoStateConnecting, false, true },
+        { "picture while connecting, then another port", VideoStateConnecting, true, false },
+        { "picture while the connection was lost", VideoStateLostConnection, false, false },
+        { "picture while failed", VideoStateConnectFailed, false, false },
+    };
+    for (const auto& s : starts) {
+        VideoViewController c(0, VideoViewTypeLive);
+        c.setPort(3);
+        c.setVideoState(s.before);
+        c.render();
+        if (s.newPort)
+            c.setPort(4);
+        c.tile().pictureTaken(false);
+        c.setVideoState(VideoStatePlaying);
+        EXPECT_EQ(c.tile().wantsPicture(), s.drawn) << s.what;
+    }
+    // Without a picture since connecting the cell waits, black, for the next one.
+    VideoViewController waiting(0, VideoViewTypeLive);
+    waiting.setVideoState(VideoStateConnecting);
+    waiting.setVideoState(VideoStatePlaying);
+    EXPECT_FALSE(waiting.tile().wantsPicture());
+    EXPECT_TRUE(waiting.tile().isBlank());
 }
 
 TEST_F(VideoCell, StripAlongTheBottomEdge)
