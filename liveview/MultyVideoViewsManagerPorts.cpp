@@ -278,16 +278,18 @@ void MultyVideoViewsManager::decodeComplete(int port, void* user)
     auto* grid = static_cast<MultyVideoViewsManager*>(user);
     if (port < 0 || port >= AVPLAY_MAX_PORT)
         return;
-    // One writer per port (its video thread): the interval is smoothed over about 8 pictures, each
-    // gap bounded so that a stall or a restart moves it only a little.
+    // One writer per port (its video thread): the interval is smoothed over about 8 pictures, and a
+    // gap counts as at most twice the interval so far, so that a stall or a restart of the stream
+    // slows the clock by an eighth at most (a stream gone fast again would lose pictures until then).
     const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch())
                                  .count();
     const std::int64_t last = grid->m_lastPictureNs[size_t(port)].exchange(now, std::memory_order_relaxed);
     if (last > 0) {
-        const std::int64_t gap = std::clamp<std::int64_t>(now - last, 1'000'000, 1'000'000'000);
         auto& interval = grid->m_pictureIntervalNs[size_t(port)];
         const std::int64_t old = interval.load(std::memory_order_relaxed);
+        const std::int64_t gap
+            = std::clamp<std::int64_t>(now - last, 1'000'000, old > 0 ? 2 * old : 1'000'000'000);
         interval.store(old > 0 ? old + (gap - old) / 8 : gap, std::memory_order_relaxed);
     }
     grid->m_decoded[size_t(port)].store(true, std::memory_order_release);
