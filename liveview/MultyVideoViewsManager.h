@@ -12,11 +12,13 @@
 // Threads: everything runs on the main thread except the frame input (any
 // thread; one table lookup under the grid's lock, the copy into the port after
 // it) and the media engine's callbacks. A decoded picture only marks its port;
-// the grid's frame clock, running at the display's rate while pictures come,
-// hands the marked ports' objects their render() on the main thread, so no
-// picture posts to the main queue of its own. Listening reports from another
-// thread hop to the main thread before they read the table. Ports are stopped
-// on a queue of the grid's own: neither frames nor the window wait for a stop.
+// the grid's frame clock, running while pictures come, hands the marked ports'
+// objects their render() on the main thread, so no picture posts to the main
+// queue of its own. The clock runs at the display's rate, or slower when every
+// stream shown comes slower than the display: a drawing composes the whole
+// window, which a software renderer pays for in full however few cells changed. Listening reports from
+// another thread hop to the main thread before they read the table. Ports are stopped on a queue of the
+// grid's own: neither frames nor the window wait for a stop.
 //
 // The grid owns its cells and its view (a YRSplitView whose surface draws every
 // cell); its ports are stopped when it goes away.
@@ -146,8 +148,14 @@ public:
     static void audioStateChange(int port, int listening, void* user);
     static void decodeComplete(int port, void* user);
 
-    // The frame clock's period: the display's refresh interval.
+    // The display's refresh interval.
     int frameIntervalMs() const;
+    // The frame clock's period for a display interval and the smoothed interval between the
+    // pictures of the fastest stream shown (0 while unknown): the display's interval, or longer
+    // while that stream comes slower, short enough that each of its pictures still gets a drawing
+    // of its own with some jitter, and never longer than kFrameClockMaxMs (a picture's wait).
+    static int frameClockIntervalMs(int displayIntervalMs, std::int64_t fastestPictureIntervalNs);
+    static constexpr int kFrameClockMaxMs = 25;
 
     // ---- YRSplitViewDelegate
     void splitViewMouseDown(YRSplitView* view, QMouseEvent* event) override;
@@ -214,6 +222,10 @@ private:
 
     // Pictures decoded since the last tick, by port; set on the ports' video threads.
     std::array<std::atomic<bool>, AVPLAY_MAX_PORT> m_decoded {};
+    // By port, on the same threads: when its last picture came, and the smoothed interval
+    // between its pictures (nanoseconds of the steady clock; 0 while unknown).
+    std::array<std::atomic<std::int64_t>, AVPLAY_MAX_PORT> m_lastPictureNs {};
+    std::array<std::atomic<std::int64_t>, AVPLAY_MAX_PORT> m_pictureIntervalNs {};
     std::atomic<bool> m_clockIdle { true };
     QTimer m_frameClock;
 

@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -46,6 +48,9 @@ int MultyVideoViewsManager::startPort()
     if (first == AVPLAY_NO_PORT)
         return AVPLAY_NO_PORT;
     auto start = [this](int port) {
+        // A free port has no video thread: the pace of its last stream goes before the new one starts.
+        m_lastPictureNs[size_t(port)].store(0, std::memory_order_relaxed);
+        m_pictureIntervalNs[size_t(port)].store(0, std::memory_order_relaxed);
         if (!AVPLAY_Play(port, nullptr, &MultyVideoViewsManager::audioStateChange,
                 &MultyVideoViewsManager::decodeComplete, this))
             return false;
@@ -273,6 +278,20 @@ void MultyVideoViewsManager::decodeComplete(int port, void* user)
     auto* grid = static_cast<MultyVideoViewsManager*>(user);
     if (port < 0 || port >= AVPLAY_MAX_PORT)
         return;
+    // One writer per port (its video thread): the interval is smoothed over about 8 pictures, and a
+    // gap counts as at most twice the interval so far, so that a stall or a restart of the stream
+    // slows the clock by an eighth at most (a stream gone fast again would lose pictures until then).
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    const std::int64_t last = grid->m_lastPictureNs[size_t(port)].exchange(now, std::memory_order_relaxed);
+    if (last > 0) {
+        auto& interval = grid->m_pictureIntervalNs[size_t(port)];
+        const std::int64_t old = interval.load(std::memory_order_relaxed);
+        const std::int64_t gap
+            = std::clamp<std::int64_t>(now - last, 1'000'000, old > 0 ? 2 * old : 1'000'000'000);
+        interval.store(old > 0 ? old + (gap - old) / 8 : gap, std::memory_order_relaxed);
+    }
     grid->m_decoded[size_t(port)].store(true, std::memory_order_release);
     // Only the picture that finds the clock idle wakes the main thread.
     if (grid->m_clockIdle.exchange(false, std::memory_order_acq_rel))
@@ -286,26 +305,53 @@ int MultyVideoViewsManager::frameIntervalMs() const
     return std::max(1, int(std::lround(1000.0 / rate)));
 }
 
+int MultyVideoViewsManager::frameClockIntervalMs(int displayIntervalMs, std::int64_t fastestPictureIntervalNs)
+{
+    // 5/8 of the picture interval: at 25 pictures a second a drawing every 25 ms, so a picture
+    // 15 ms early or late still finds the one before it drawn.
+    const std::int64_t share = fastestPictureIntervalNs * 5 / 8 / 1'000'000;
+    return int(
+        std::clamp<std::int64_t>(share, displayIntervalMs, std::max(displayIntervalMs, kFrameClockMaxMs)));
+}
+
 void MultyVideoViewsManager::startFrameClock()
 {
     frameTick();
-    if (!m_clockIdle.load() && !m_frameClock.isActive())
-        m_frameClock.start(frameIntervalMs());
+    if (!m_clockIdle.load() && !m_frameClock.isActive()) {
+        if (m_frameClock.interval() < 1)
+            m_frameClock.setInterval(frameIntervalMs());
+        m_frameClock.start();
+    }
 }
 
 void MultyVideoViewsManager::frameTick()
 {
     bool any = false;
+    bool unknownPace = false;
+    std::int64_t fastest = 0;
     for (int port = 0; port < AVPLAY_MAX_PORT; ++port) {
         if (!m_decoded[size_t(port)].exchange(false, std::memory_order_acq_rel))
             continue;
         any = true;
-        if (PlayInfoNode* node = nodeWithPort(port))
-            for (VideoViewProtocol* view : node->viewList())
-                view->render();
+        PlayInfoNode* node = nodeWithPort(port);
+        if (!node || node->viewList().empty())
+            continue;
+        const std::int64_t interval = m_pictureIntervalNs[size_t(port)].load(std::memory_order_relaxed);
+        if (interval <= 0)
+            unknownPace = true;
+        else if (fastest == 0 || interval < fastest)
+            fastest = interval;
+        for (VideoViewProtocol* view : node->viewList())
+            view->render();
     }
-    if (any)
+    if (any) {
+        // A stream of unknown pace counts as the fastest (the display's rate). The period moves
+        // only by 2 ms or more: each change restarts the clock.
+        const int interval = frameClockIntervalMs(frameIntervalMs(), unknownPace ? 0 : fastest);
+        if (std::abs(interval - m_frameClock.interval()) >= 2)
+            m_frameClock.setInterval(interval);
         return;
+    }
     // Nothing came during a whole frame: the clock stops, and the next picture starts it again. A
     // picture that came between the pass above and the stop keeps it running.
     m_clockIdle.store(true, std::memory_order_release);

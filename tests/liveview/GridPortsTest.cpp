@@ -298,3 +298,26 @@ TEST_F(GridPorts, PlayerFramesReachThePortOfTheirChannel)
     EXPECT_TRUE(
         kovtest::waitUntil([&] { return pictureSizeOfPort(grid.cell(1)->port()) == QSize(640, 360); }));
 }
+
+// The frame clock's period: the display's rate for fast or unknown streams, slower while every stream
+// shown comes slower (each picture still drawn with jitter to spare), and never a long wait for slow ones.
+TEST(GridFrameClock, PeriodFollowsTheFastestStreamWithinTheDisplayAndTheLongestWait)
+{
+    constexpr std::int64_t ms = 1'000'000;
+    const struct {
+        int display;
+        std::int64_t fastest;
+        int period;
+    } cases[] = {
+        { 16, 0, 16 }, // pace unknown
+        { 16, 40 * ms, 25 }, // 25 pictures a second
+        { 16, 33 * ms, 20 }, // 30 a second
+        { 16, 20 * ms, 16 }, // 50 a second: the display's rate
+        { 16, 200 * ms, MultyVideoViewsManager::kFrameClockMaxMs }, // 5 a second: the longest wait
+        { 33, 40 * ms, 33 }, // a 30 Hz display is never outrun
+        { 40, 200 * ms, 40 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MultyVideoViewsManager::frameClockIntervalMs(c.display, c.fastest), c.period)
+            << c.display << " ms display, " << c.fastest / ms << " ms pictures";
+}
