@@ -14,7 +14,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <ctime>
 #include <cstdlib>
 #include <string>
@@ -46,6 +48,18 @@ public:
         const bool result = QApplication::notify(receiver, event);
         --m_depth;
         const double end = nowMs();
+        {
+            Sums& sums = m_sums[m_step];
+            const bool surface = std::string(receiver->metaObject()->className()) == "VideoSurface";
+            if (event->type() == QEvent::UpdateRequest && m_depth == 0) {
+                ++sums.frames;
+                sums.frameMs += end - start;
+            } else if (event->type() == QEvent::Paint) {
+                (surface ? sums.surfaceMs : sums.widgetPaintMs) += end - start;
+            } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && !surface) {
+                sums.geometryMs += end - start;
+            }
+        }
         if ((end - start >= 0.5 || (m_depth == 0 && end - start >= 0.2)) && m_events.size() < 400000) {
             std::string name = receiver->metaObject()->className();
             if (!receiver->objectName().isEmpty())
@@ -62,13 +76,25 @@ public:
             m_gaps.push_back({ lastMs, nowMs, step });
     }
     // Marks what the bench does now, for the report.
-    void mark(const char* label) { m_marks.push_back({ nowMs(), label }); }
+    void mark(const char* label)
+    {
+        m_marks.push_back({ nowMs(), label });
+        const std::string l(label);
+        if (l != "compose" && l != "swapped" && l.rfind("pageDown", 0) != 0)
+            m_step = l;
+    }
 
     void report() const
     {
         if (!tracing())
             return;
         const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+        for (const auto& [step, sums] : m_sums)
+            std::fprintf(stderr,
+                "step %-16s frames %4d  frame %6.2f ms  surface paint %5.2f  widget paint %5.2f  move/resize %5.2f (ms per frame)\n",
+                step.c_str(), sums.frames, sums.frameMs / std::max(1, sums.frames),
+                sums.surfaceMs / std::max(1, sums.frames), sums.widgetPaintMs / std::max(1, sums.frames),
+                sums.geometryMs / std::max(1, sums.frames));
         for (const auto& [at, label] : m_marks)
             if (std::string(label) != "compose" && std::string(label) != "swapped" && std::string(label).rfind("pageDown", 0) != 0)
                 std::fprintf(stderr, "mark %s at monotonic %.3f\n", label, m_monotonicStart + at / 1000.0);
@@ -101,6 +127,12 @@ private:
         double start, end;
         const char* step;
     };
+    struct Sums {
+        int frames = 0;
+        double frameMs = 0, surfaceMs = 0, widgetPaintMs = 0, geometryMs = 0;
+    };
+    std::map<std::string, Sums> m_sums;
+    std::string m_step = "start";
     double m_thresholdMs = 0;
     double m_monotonicStart = 0;
     QElapsedTimer m_clock;
