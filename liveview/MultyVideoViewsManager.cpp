@@ -173,15 +173,21 @@ void MultyVideoViewsManager::layout()
     m_view->setNeedsDisplay();
 }
 
+// Every cell gets its frame of the new page, or none when it is off the page, in one pass: a cell
+// whose frame stays the same gets no move, resize or relayout of its labels.
 void MultyVideoViewsManager::repickVideoViewController()
 {
-    for (const auto& c : m_videoViewControllers) {
-        c->view()->setGeometry(QRect());
+    const std::vector<QRect> frames = m_view ? pageFrames(pageSize(), m_view->size()) : std::vector<QRect>();
+    for (int id = 0; id < cellCount(); ++id) {
+        VideoViewController* c = cell(id);
+        const int slot = id - m_startViewId;
+        const QRect frame = slot >= 0 && slot < int(frames.size()) ? frames[size_t(slot)] : QRect();
+        if (c->view()->geometry() != frame)
+            c->view()->setGeometry(frame);
         c->tile().render();
     }
     if (m_view)
         m_view->setNeedsDisplay();
-    layout();
 }
 
 void MultyVideoViewsManager::pageUp()
