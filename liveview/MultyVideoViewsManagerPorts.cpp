@@ -136,6 +136,7 @@ int MultyVideoViewsManager::queryPortWithChannelId(int channelId, int streamType
 
 void MultyVideoViewsManager::stopAcceptAll()
 {
+    holdPaintingForThisPass();
     std::vector<int> stopped;
     {
         std::lock_guard lock(m_lock);
