@@ -125,7 +125,8 @@ void VideoViewController::buildView()
     m_alarm->setPixmap(icon(QStringLiteral("Video Alarm")));
     m_alarm->hide();
     // The icons lie over the channel label.
-    for (QWidget* over : std::initializer_list<QWidget*> { m_talk, m_snap, m_listen, m_record, m_close, m_recording, m_alarm })
+    for (QWidget* over :
+        std::initializer_list<QWidget*> { m_talk, m_snap, m_listen, m_record, m_close, m_recording, m_alarm })
         over->raise();
 }
 

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,12 +91,14 @@ public:
         const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
         for (const auto& [step, sums] : m_sums)
             std::fprintf(stderr,
-                "step %-16s frames %4d  frame %6.2f ms  surface paint %5.2f  widget paint %5.2f  move/resize %5.2f (ms per frame)\n",
+                "step %-16s frames %4d  frame %6.2f ms  surface paint %5.2f  widget paint %5.2f  move/resize "
+                "%5.2f (ms per frame)\n",
                 step.c_str(), sums.frames, sums.frameMs / std::max(1, sums.frames),
                 sums.surfaceMs / std::max(1, sums.frames), sums.widgetPaintMs / std::max(1, sums.frames),
                 sums.geometryMs / std::max(1, sums.frames));
         for (const auto& [at, label] : m_marks)
-            if (std::string(label) != "compose" && std::string(label) != "swapped" && std::string(label).rfind("pageDown", 0) != 0)
+            if (std::string(label) != "compose" && std::string(label) != "swapped"
+                && std::string(label).rfind("pageDown", 0) != 0)
                 std::fprintf(stderr, "mark %s at monotonic %.3f\n", label, m_monotonicStart + at / 1000.0);
         for (const Gap& gap : m_gaps) {
             const char* step = "";
