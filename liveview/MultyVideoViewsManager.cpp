@@ -173,8 +173,6 @@ void MultyVideoViewsManager::layout()
     m_view->setNeedsDisplay();
 }
 
-// Every cell gets its frame of the new page, or none when it is off the page, in one pass: a cell
-// whose frame stays the same gets no move, resize or relayout of its labels.
 void MultyVideoViewsManager::holdPaintingForThisPass()
 {
     if (m_paintingHeld || !m_view || !m_view->updatesEnabled() || !m_view->isVisible())
@@ -196,6 +194,8 @@ void MultyVideoViewsManager::resumePainting()
     m_view->setNeedsDisplay();
 }
 
+// Every cell gets its frame of the new page, or none when it is off the page, in one pass: a cell
+// whose frame stays the same gets no move, resize or relayout of its labels.
 void MultyVideoViewsManager::repickVideoViewController()
 {
     holdPaintingForThisPass();
