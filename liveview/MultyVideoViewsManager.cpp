@@ -173,15 +173,43 @@ void MultyVideoViewsManager::layout()
     m_view->setNeedsDisplay();
 }
 
+void MultyVideoViewsManager::holdPaintingForThisPass()
+{
+    if (m_paintingHeld || !m_view || !m_view->updatesEnabled() || !m_view->isVisible())
+        return;
+    m_paintingHeld = true;
+    m_view->setUpdatesEnabled(false);
+    // A zero timer runs after the timers that are due already, and after the posted events.
+    QTimer::singleShot(0, this, &MultyVideoViewsManager::resumePainting);
+}
+
+void MultyVideoViewsManager::resumePainting()
+{
+    if (!m_paintingHeld)
+        return;
+    m_paintingHeld = false;
+    if (!m_view)
+        return;
+    m_view->setUpdatesEnabled(true);
+    m_view->setNeedsDisplay();
+}
+
+// Every cell gets its frame of the new page, or none when it is off the page, in one pass: a cell
+// whose frame stays the same gets no move, resize or relayout of its labels.
 void MultyVideoViewsManager::repickVideoViewController()
 {
-    for (const auto& c : m_videoViewControllers) {
-        c->view()->setGeometry(QRect());
+    holdPaintingForThisPass();
+    const std::vector<QRect> frames = m_view ? pageFrames(pageSize(), m_view->size()) : std::vector<QRect>();
+    for (int id = 0; id < cellCount(); ++id) {
+        VideoViewController* c = cell(id);
+        const int slot = id - m_startViewId;
+        const QRect frame = slot >= 0 && slot < int(frames.size()) ? frames[size_t(slot)] : QRect();
+        if (c->view()->geometry() != frame)
+            c->view()->setGeometry(frame);
         c->tile().render();
     }
     if (m_view)
         m_view->setNeedsDisplay();
-    layout();
 }
 
 void MultyVideoViewsManager::pageUp()
@@ -336,6 +364,7 @@ void MultyVideoViewsManager::setViewGroupChannel(
     VideoViewController* target = cell(viewId);
     if (!target)
         return;
+    holdPaintingForThisPass();
     if (target->type() == VideoViewTypeLive && channel) {
         const auto device = channel->device.lock();
         if (device && !device->serialNumber.isEmpty())
@@ -392,8 +421,10 @@ void MultyVideoViewsManager::setViewGroupChannel(
 
 void MultyVideoViewsManager::setViewState(int viewId, unsigned long long state)
 {
-    if (VideoViewController* c = cell(viewId))
+    if (VideoViewController* c = cell(viewId)) {
+        holdPaintingForThisPass();
         c->setVideoState(state);
+    }
 }
 
 unsigned long long MultyVideoViewsManager::stateOfView(int viewId) const

@@ -193,6 +193,11 @@ private:
     PlayInfoNode* nodeWithPort(int port) const;
     void startFrameClock();
     void frameTick();
+    // Holds the grid view's painting until the event loop's next pass: the changes made in this pass
+    // (a page change, 64 cells filled or emptied, the states of a recorder's channels) are painted
+    // once, after the timers already due have run, not the moment the first of them is made.
+    void holdPaintingForThisPass();
+    void resumePainting();
 
     LiveViewEnvironment& m_env;
     // Owned; gone early only when the window it was put in was deleted first.
@@ -228,6 +233,7 @@ private:
     std::array<std::atomic<std::int64_t>, AVPLAY_MAX_PORT> m_pictureIntervalNs {};
     std::atomic<bool> m_clockIdle { true };
     QTimer m_frameClock;
+    bool m_paintingHeld = false;
 
     std::vector<NotificationObserver> m_observers;
 };

@@ -141,6 +141,7 @@ int MultyVideoViewsManager::queryPortWithChannelId(int channelId, int streamType
 
 void MultyVideoViewsManager::stopAcceptAll()
 {
+    holdPaintingForThisPass();
     std::vector<int> stopped;
     {
         std::lock_guard lock(m_lock);

@@ -19,24 +19,34 @@
 #include "platform/foundation/Localization.h"
 
 #include <QEvent>
+#include <QHash>
 
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
 #include <cstdio>
 
 namespace {
 
 constexpr QSize kStateLabelSize(240, 20);
-const char* const kLabelStyle = "color: white; background-color: rgba(0, 0, 0, 153);"; // black at alpha 0.6
-const char* const kStateStyle = "color: white; background: transparent;";
+// White text; the two toolbar labels on black at alpha 0.6, the state text on nothing. Set through the
+// palette, not a style sheet: 64 cells' labels painted through the style-sheet style cost the main
+// thread milliseconds at every relayout.
+constexpr QRgb kLabelBackground = qRgba(0, 0, 0, 153);
 
-// Images are drawn at twice the size they are shown.
-QPixmap icon(const QString& name)
+// Images are drawn at twice the size they are shown. Each is read once and shared by every cell (main
+// thread): a relayout or a state change hands a label the pixmap it already has, not a new copy.
+const QPixmap& icon(const QString& name)
 {
-    QPixmap image = KOVImages::imageNamed(name);
-    if (!image.isNull())
-        image.setDevicePixelRatio(image.width() / double(VideoViewController::kIconSize));
-    return image;
+    static QHash<QString, QPixmap> icons;
+    auto it = icons.find(name);
+    if (it == icons.end()) {
+        QPixmap image = KOVImages::imageNamed(name);
+        if (!image.isNull())
+            image.setDevicePixelRatio(image.width() / double(VideoViewController::kIconSize));
+        it = icons.insert(name, image);
+    }
+    return *it;
 }
 
 } // namespace
@@ -77,14 +87,20 @@ void VideoViewController::buildView()
     QWidget* v = m_view;
     v->setObjectName(QStringLiteral("YRVideoView"));
     v->installEventFilter(this);
-    auto label = [v](const char* style) {
+    auto label = [v](bool filled) {
         auto* l = new QLabel(v);
-        l->setStyleSheet(QString::fromLatin1(style));
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        if (filled) {
+            palette.setColor(QPalette::Window, QColor::fromRgba(kLabelBackground));
+            l->setAutoFillBackground(true);
+        }
+        l->setPalette(palette);
         return l;
     };
-    m_viewIdTF = label(kLabelStyle);
-    m_videoInfoTF = label(kLabelStyle);
-    m_videoStateTextField = label(kStateStyle);
+    m_viewIdTF = label(true);
+    m_videoInfoTF = label(true);
+    m_videoStateTextField = label(false);
     m_videoStateTextField->resize(kStateLabelSize);
     m_videoStateTextField->setAlignment(Qt::AlignCenter);
     auto button = [this, v](int tag, const char* image, const char* alternate, bool checkable) {
@@ -104,10 +120,23 @@ void VideoViewController::buildView()
     m_record = button(VideoViewToolbarTagRecord, "Video Record Off", "Video Record On", true);
     m_close = button(VideoViewToolbarTagClose, "Video Close", nullptr, false);
     m_recording = new QLabel(v);
-    m_recording->setPixmap(icon(QStringLiteral("Recording Off")));
+    showRecordingIcon(false);
     m_alarm = new QLabel(v);
     m_alarm->setPixmap(icon(QStringLiteral("Video Alarm")));
     m_alarm->hide();
+    // The icons lie over the channel label.
+    for (QWidget* over :
+        std::initializer_list<QWidget*> { m_talk, m_snap, m_listen, m_record, m_close, m_recording, m_alarm })
+        over->raise();
+}
+
+void VideoViewController::showRecordingIcon(bool on)
+{
+    const int shown = on ? 1 : 0;
+    if (m_recordingIcon == shown)
+        return;
+    m_recordingIcon = shown;
+    m_recording->setPixmap(icon(on ? QStringLiteral("Recording On") : QStringLiteral("Recording Off")));
 }
 
 bool VideoViewController::eventFilter(QObject* watched, QEvent* event)
@@ -153,9 +182,6 @@ void VideoViewController::layout()
         place(icons[i], QRect(w - kIconStep * (i + 1), 1, kIconSize, kIconSize));
     const QSize s = m_videoStateTextField->size();
     place(m_videoStateTextField, QRect((w - s.width()) / 2, (h - s.height()) / 2, s.width(), s.height()));
-    // The icons lie over the channel label.
-    for (QWidget* icon : icons)
-        icon->raise();
     updateToolbarUI();
 }
 
@@ -358,7 +384,7 @@ void VideoViewController::setRecordState(bool on)
         updateManualRecordState();
         return;
     }
-    m_recording->setPixmap(icon(QStringLiteral("Recording Off")));
+    showRecordingIcon(false);
     m_record->setEnabled(false);
 }
 
@@ -368,8 +394,7 @@ void VideoViewController::updateRecordingState()
         return;
     const bool recording
         = m_env.recording().queryStateWithChannelId(m_curChannel->uniqueId, RecordTypeAll) == 1;
-    m_recording->setPixmap(
-        icon(recording ? QStringLiteral("Recording On") : QStringLiteral("Recording Off")));
+    showRecordingIcon(recording);
     m_recording->setProperty("recordingOn", recording);
 }
 

@@ -161,6 +161,8 @@ private:
     void soundAlarmOnce();
     void publishTalkTarget();
     void switchOff(YRButton* button);
+    // Gives the recording indicator its on or off image, only when it shows the other one.
+    void showRecordingIcon(bool on);
 
     LiveViewEnvironment& m_env;
     int m_viewId;
@@ -192,6 +194,7 @@ private:
     YRButton* m_close = nullptr;
     QLabel* m_recording = nullptr;
     QLabel* m_alarm = nullptr;
+    int m_recordingIcon = -1; // the image the indicator shows: -1 none yet, 0 off, 1 on
 
     // What the microphone's thread sends to: a copy of the device, the channel
     // index, and whether talk is on; written by the main thread.

@@ -19,6 +19,7 @@
 //     (goal 40).
 // Runs on the X display in DISPLAY (make bench provides one), in a home of its own.
 
+#include "bench/liveview/StallTrace.h"
 #include "bench/support/BenchTiming.h"
 
 #include "liveview/ChannelState.h"
@@ -221,6 +222,8 @@ double longestHeartbeatGap(const std::function<void()>& work)
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = beat.nsecsElapsed();
         maxGapMs = std::max(maxGapMs, double(now - last) / 1e6);
+        if (auto* app = StallTraceApplication::instance(); app->tracing())
+            app->beat(app->nowMs() - double(now - last) / 1e6, app->nowMs(), "");
         last = now;
     });
     heartbeat.start();
@@ -329,15 +332,19 @@ void eventsStall(Devsim& devsim)
     };
 
     const QByteArray index = QByteArray::number(kCameras);
+    StallTraceApplication::instance()->mark("events_baseline");
     const double baselineMs = longestHeartbeatGap([] {
         const auto end = Clock::now() + kBaselinePeriod;
         while (Clock::now() < end)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     });
+    StallTraceApplication::instance()->mark("events");
     const double eventsMs = longestHeartbeatGap([&] {
         for (int cycle = 0; cycle < kOfflineCycles; ++cycle) {
+            StallTraceApplication::instance()->mark("offline");
             devsim.command("offline " + index);
             waitFor([&] { return recorderOnline(false); }, "the recorder does not go offline");
+            StallTraceApplication::instance()->mark("online");
             devsim.command("online " + index);
             // Found again by the online test or by the device library's reconnection.
             tab->onLineTestTimer().fire();
@@ -405,6 +412,7 @@ void ptzCommands(Devsim& devsim)
     for (const char* operation : { "ptz", "get", "set" })
         devsim.command(QByteArray("delay 0 ") + operation + " 1000");
     PTZPanelView& panel = *tab->ptzPanel();
+    StallTraceApplication::instance()->mark("ptz");
     const double stallMs = longestHeartbeatGap([&] {
         for (int i = 0; i < kPtzStallPresses; ++i) {
             tab->onPtzButtonPressed(true, i % 8);
@@ -443,7 +451,7 @@ int main(int argc, char** argv)
         setenv(name, qPrintable(home.path() + folder), 1);
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QApplication app(argc, argv);
+    StallTraceApplication app(argc, argv);
     registerLiveViewClasses();
     if (!AVPLAY_Init())
         fail("the media engine does not start");
@@ -453,6 +461,7 @@ int main(int argc, char** argv)
     refetch64();
     eventsStall(devsim);
     ptzCommands(devsim);
+    app.report();
     AVPLAY_Cleanup();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "bench/libplay/BareDecode.h"
 #include "bench/libplay/BenchSupport.h"
+#include "bench/liveview/StallTrace.h"
 
 #include "liveview/LiveViewEnvironment.h"
 #include "liveview/MultyVideoViewsManager.h"
@@ -316,8 +317,12 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const double now = wallSeconds();
-            if (m_last > 0)
+            if (m_last > 0) {
                 m_longest = std::max(m_longest, (now - m_last) * 1000.0);
+                StallTraceApplication::instance()->beat(
+                    StallTraceApplication::instance()->nowMs() - (now - m_last) * 1000.0,
+                    StallTraceApplication::instance()->nowMs(), "");
+            }
             m_last = now;
         });
     }
@@ -443,7 +448,7 @@ int main(int argc, char** argv)
     if (devsim.pid < 0)
         return 1;
 
-    QApplication app(argc, argv);
+    StallTraceApplication app(argc, argv);
     AVPLAY_Init();
     const QString folder = QString::fromLocal8Bit(home);
     const QString settingsPath = folder + QStringLiteral("/kov.ini");
@@ -544,6 +549,10 @@ int main(int argc, char** argv)
                 onGlassNext.emplace_back(
                     it->second, kov::devsim::TestPattern::readClipIndex(luma, pitch, width, height));
         });
+    if (app.tracing()) {
+        QObject::connect(surface, &QOpenGLWidget::aboutToCompose, [&] { app.mark("compose"); });
+        QObject::connect(surface, &QOpenGLWidget::frameSwapped, [&] { app.mark("swapped"); });
+    }
     QObject::connect(surface, &QOpenGLWidget::frameSwapped, [&] {
         const double now = epochSeconds();
         for (const auto& [camera, index] : onGlassNext) {
@@ -585,6 +594,7 @@ int main(int argc, char** argv)
     const double wall0 = wallSeconds();
     const auto draws0 = grid->view()->surface()->drawCount();
     Heartbeat heartbeat;
+    app.mark("playing");
     heartbeat.start();
     measuring = true;
     arrival.measuring = true;
@@ -631,11 +641,14 @@ int main(int argc, char** argv)
 
     // ---- Paging, page sizes, emptying and refilling, talk: the main thread's longest stall
     heartbeat.start();
+    app.mark("paging");
     grid->setPageSize(16);
     std::vector<double> switches;
     for (int i = 0; i < kPageDowns; ++i) {
         const double start = wallSeconds();
+        app.mark("pageDown");
         grid->pageDown();
+        app.mark("pageDown done");
         const int first = grid->startViewId();
         std::vector<long> at(drawnByCamera);
         runUntil([&] {
@@ -648,6 +661,7 @@ int main(int argc, char** argv)
     }
     std::vector<std::pair<const char*, double>> steps;
     steps.emplace_back("paging", heartbeat.lap());
+    app.mark("page_sizes");
     grid->setPageSize(64);
     runFor(std::chrono::milliseconds(300));
     grid->setPageSize(16);
@@ -655,10 +669,12 @@ int main(int argc, char** argv)
     grid->setPageSize(64);
     runFor(std::chrono::milliseconds(300));
     steps.emplace_back("page_sizes", heartbeat.lap());
+    app.mark("stop_accept_all");
     grid->stopAcceptAll();
     runFor(std::chrono::milliseconds(300));
     steps.emplace_back("stop_accept_all", heartbeat.lap());
     // The refill's own calls, timed apart from what the event loop does after them.
+    app.mark("refill");
     const double refill0 = wallSeconds();
     for (int i = 0; i < kCameras; ++i) {
         grid->setViewGroupChannel(
@@ -668,6 +684,7 @@ int main(int argc, char** argv)
     const double refillCallsMs = (wallSeconds() - refill0) * 1000.0;
     runFor(std::chrono::milliseconds(500));
     steps.emplace_back("refill", heartbeat.lap());
+    app.mark("talk");
     devsim.say("delay 0 open-talk 1000");
     bool talked = false;
     NotificationObserver talkNotice(QStringLiteral("videoViewToolbarButtonStateChangeNotification"), nullptr,
@@ -686,6 +703,7 @@ int main(int argc, char** argv)
     std::fprintf(g_figures, "page_switch_p50_ms: %.1f\n", percentile(switches, 0.50));
     std::fprintf(g_figures, "page_switch_p99_ms: %.1f\n", percentile(switches, 0.99));
     std::fprintf(g_figures, "main_thread_max_stall_ms: %.1f\n", std::max(stall, playingStall));
+    app.report();
     std::fprintf(g_figures, "surface_draws: %llu\n", static_cast<unsigned long long>(surface->drawCount()));
     std::fflush(g_figures);
 

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/KeyedArchive.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 using namespace lvtest;
@@ -317,4 +318,38 @@ TEST_F(GridLayout, PagesPastTheLastCellPlaceNothing)
     for (int id = 0; id < 4; ++id)
         EXPECT_TRUE(grid.cell(id)->view()->geometry().isEmpty()) << id;
     EXPECT_EQ(grid.viewIdForPoint(grid.view()->mapToGlobal(QPoint(100, 100))), -1);
+}
+
+// The changes of one pass (two page changes and a state) take effect at once and are painted together
+// once the event loop runs again; painting is never left off, and a grid gone before that pass is safe.
+TEST_F(GridLayout, ChangesOfOnePassArePaintedWhenTheLoopRunsAgain)
+{
+    MultyVideoViewsManager& grid = liveGrid(4);
+    show(grid);
+    VideoSurface* surface = grid.view()->surface();
+    ASSERT_TRUE(kovtest::waitUntil([&] { return surface->drawCount() > 0; }));
+    const auto drawn = surface->drawCount();
+    grid.pageDown();
+    grid.pageDown();
+    grid.setViewState(8, VideoStateConnecting);
+    EXPECT_EQ(grid.startViewId(), 8);
+    EXPECT_EQ(grid.cell(8)->view()->geometry(), QRect(2, 2, 398, 298));
+    EXPECT_TRUE(grid.cell(4)->view()->geometry().isEmpty());
+    EXPECT_EQ(
+        grid.cell(8)->videoStateTextField()->text(), VideoViewController::stateText(VideoStateConnecting));
+    ASSERT_TRUE(kovtest::waitUntil([&] { return surface->drawCount() > drawn; }));
+    EXPECT_TRUE(grid.view()->updatesEnabled());
+    EXPECT_TRUE(grid.cell(8)->view()->updatesEnabled());
+
+    auto gone = std::make_unique<MultyVideoViewsManager>();
+    gone->addVideoViewController(std::make_unique<VideoViewController>(0, VideoViewTypeLive));
+    gone->view()->resize(400, 300);
+    gone->setPageSize(1);
+    gone->view()->show();
+    ASSERT_TRUE(kovtest::waitUntil(
+        [&] { return gone->view()->windowHandle() && gone->view()->windowHandle()->isExposed(); }));
+    gone->setViewState(0, VideoStateConnecting);
+    EXPECT_FALSE(gone->view()->updatesEnabled()) << "held until the loop runs again";
+    gone.reset();
+    QCoreApplication::processEvents();
 }
