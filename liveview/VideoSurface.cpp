@@ -169,9 +169,11 @@ void VideoSurface::paintGL()
     for (const auto& [tile, glFrame] : shown) {
         // A picture covers its whole viewport: only a cell without one is filled black (a scissored
         // clear is one more drawing of the cell for a software renderer).
-        if (!tile->isBlank() && tile->hasPicture())
+        // The scissor box is the cell's own: the one left by the last fill would cut the picture away.
+        if (!tile->isBlank() && tile->hasPicture()) {
+            gl->glScissor(glFrame.x(), glFrame.y(), glFrame.width(), glFrame.height());
             rendererFor(tile)->renderInViewport(glFrame.x(), glFrame.y(), glFrame.width(), glFrame.height());
-        else
+        } else
             fill(glFrame, 0xff000000);
     }
     gl->glDisable(GL_SCISSOR_TEST);

@@ -20,13 +20,15 @@ class GridPictures : public LiveViewSimulatorFixture { };
 bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
 bool isRed(QRgb pixel) { return qRed(pixel) > 240 && qGreen(pixel) < 16 && qBlue(pixel) < 16; }
 
-// The share of sampled pixels inside the frame that are not black.
+// The share of sampled pixels inside the frame that are drawn: neither black nor the gaps' colour.
 double litShare(const QImage& image, const QRect& frame)
 {
     int lit = 0, all = 0;
     for (int y = frame.top() + 4; y < frame.bottom() - 20; y += 9)
-        for (int x = frame.left() + 4; x < frame.right() - 4; x += 9, ++all)
-            lit += isBlack(image.pixel(x, y)) ? 0 : 1;
+        for (int x = frame.left() + 4; x < frame.right() - 4; x += 9, ++all) {
+            const QRgb pixel = image.pixel(x, y);
+            lit += isBlack(pixel) || pixel == VideoSurface::kGapColour ? 0 : 1;
+        }
     return all ? double(lit) / all : 0;
 }
 
