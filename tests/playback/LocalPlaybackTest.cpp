@@ -318,6 +318,7 @@ TEST_F(LocalPlayback, PageSizeFollowsTheTickedRowsAndOnlyRowsWithFilesTakeCells)
         ASSERT_TRUE(
             kovtest::waitUntil([&] { return pictureOfPort(grid.cell(cell)->port()) == QSize(160, 96); },
                 std::chrono::seconds(20)));
+        ASSERT_TRUE(kovtest::waitUntil([&] { return grid.cell(cell)->tile().hasPicture(); }));
         snapshot(QStringLiteral("playing_page_%1").arg(c.pageSize));
         press(VideoPlaybackController::TagStop);
         ASSERT_TRUE(waitStopped());
