@@ -69,6 +69,7 @@ void VideoFileReader::close()
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
+    m_streamOffset = kUnknownOffset;
     m_fileLength = 0;
     m_position = 0;
     m_base = 0;
@@ -117,8 +118,19 @@ bool VideoFileReader::readAt(std::uint64_t offset, void* out, std::uint64_t leng
 {
     if (!m_file || offset > m_fileLength || length > m_fileLength - offset || length > SIZE_MAX)
         return false;
-    return ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0
-        && std::fread(out, 1, static_cast<std::size_t>(length), m_file) == length;
+    // Blocks are read one after the other: the stream usually stands at the offset already, and a
+    // seek there would still ask the system where the file stands, once for every read.
+    if (offset != m_streamOffset) {
+        m_streamOffset = kUnknownOffset;
+        if (::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
+            return false;
+    }
+    if (std::fread(out, 1, static_cast<std::size_t>(length), m_file) != length) {
+        m_streamOffset = kUnknownOffset;
+        return false;
+    }
+    m_streamOffset = offset + length;
+    return true;
 }
 
 bool VideoFileReader::blockAt(std::uint64_t offset, RECORD_FILE_BLOCK_HEAD* block)

@@ -74,8 +74,12 @@ private:
     // beyond the target.
     bool walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t* found);
 
+    static constexpr std::uint64_t kUnknownOffset = UINT64_MAX;
+
     QString m_path;
     std::FILE* m_file = nullptr;
+    // Where the stream stands after the last read through readAt(); unknown after a failure.
+    std::uint64_t m_streamOffset = kUnknownOffset;
     std::uint64_t m_fileLength = 0;
     std::uint64_t m_position = 0;
     std::uint32_t m_base = 0;
