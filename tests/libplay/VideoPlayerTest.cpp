@@ -398,7 +398,7 @@ TEST_F(VideoPlayerTest, AFinishedChannelWakesOnlyForSeekOrStop)
 TEST_F(VideoPlayerTest, StopFromAnObserverLetsThePlayerGoAwaySafely)
 {
     // An observer that stops the player from inside a delivery, and lingers in
-    // the call afterwards, so that its channel thread is still inside the
+    // the call afterwards, so that its playing thread is still inside the
     // player when the player is released.
     struct StoppingObserver : VideoPlayerProtocol {
         void videoPlayer(VideoPlayer* p, const void*, unsigned long, int, double, int) override
