@@ -73,6 +73,7 @@ struct VideoPlayer::ChannelRun {
     std::uint64_t length = 0;
     double delay = 0.0; // seconds from the control step until the next frame is due
     std::chrono::steady_clock::time_point due;
+    bool countedEnded = false; // in m_endedChannelCount
 };
 
 VideoPlayer::VideoPlayer() { setSpeed(1.0); }
@@ -140,6 +141,7 @@ bool VideoPlayer::play()
         std::lock_guard guard(m_frameLock);
         m_shouldPausePlaying = false;
         m_pausingChannelCount = 0;
+        m_endedChannelCount = 0;
         m_seekDate = {};
         m_playSourceCount = sourceCount;
     }
@@ -626,15 +628,24 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
         }
         case ChannelPhase::AtEnd: {
             bool seekPending = false;
+            bool allPaused = false;
             {
                 // A seek that came after the last frame restarts at once: the
                 // channel does not count as ended in between.
                 std::lock_guard timestamps(m_timestampLock);
                 std::lock_guard guard(m_frameLock);
                 seekPending = rs.seek;
-                if (!seekPending)
+                if (!seekPending) {
                     rs.endFiles = true; // the others no longer wait for this channel
+                    channel.countedEnded = true;
+                    ++m_endedChannelCount;
+                    // The last channel still playing ends while the others are paused: all are.
+                    allPaused = m_shouldPausePlaying && m_pausingChannelCount > 0
+                        && m_pausingChannelCount == m_playSourceCount - m_endedChannelCount;
+                }
             }
+            if (allPaused)
+                postNotification(kVideoPlayerWillPauseNotification);
             if (!seekPending)
                 postNotification(kVideoPlayerAllFileAreCompletedNotification);
             channel.phase = ChannelPhase::Ended;
@@ -648,6 +659,10 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
                     return moved;
                 rs.seek = false;
                 rs.seekDate = m_seekDate;
+                if (channel.countedEnded) {
+                    channel.countedEnded = false;
+                    --m_endedChannelCount;
+                }
             }
             std::lock_guard timestamps(m_timestampLock);
             rs.curTimeStamp.reset();
@@ -730,7 +745,8 @@ void VideoPlayer::controlStep(ChannelRun& channel)
     }
     if (m_shouldPausePlaying) {
         log(channelId, QStringLiteral("截获到PAUSE事件!!"));
-        const bool allPaused = ++m_pausingChannelCount == m_playSourceCount;
+        // Channels out of files do not pause: the others being paused, all are.
+        const bool allPaused = ++m_pausingChannelCount == m_playSourceCount - m_endedChannelCount;
         channel.phase = ChannelPhase::Paused;
         guard.unlock();
         if (allPaused)

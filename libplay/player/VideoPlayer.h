@@ -151,6 +151,7 @@ private:
     QDateTime m_seekDate;
     std::int64_t m_pausingChannelCount = 0;
     std::int64_t m_playSourceCount = 0;
+    std::int64_t m_endedChannelCount = 0; // channels out of files, waiting for a seek or stop
     // Playing threads not yet ended, one that stop() could not join (stopped
     // from its own observer call) included; their end is announced on m_threadsEnded.
     std::int64_t m_liveThreads = 0;

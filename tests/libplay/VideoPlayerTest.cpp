@@ -215,6 +215,23 @@ TEST_F(VideoPlayerTest, PauseWaitsForEveryChannelThenResumeGoesOn)
     EXPECT_EQ(counter.count(kVideoPlayerWillPauseNotification), 1);
 }
 
+TEST_F(VideoPlayerTest, APauseWhileAChannelIsOutOfFilesIsAnnouncedOnceTheOthersPause)
+{
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 10 }) }));
+    ASSERT_TRUE(player.addChannelWithId(2, { factory.write(2, { at(0), 400 }) }));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(waitForCount(kVideoPlayerAllFileAreCompletedNotification, 1));
+
+    // Channel 1 waits at its end and never pauses: channel 2 paused is the whole player paused.
+    player.pause();
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 1));
+    EXPECT_TRUE(player.existPausingChannel());
+    player.resume();
+    ASSERT_TRUE(waitForCount(kVideoPlayerDidResumeNotification, 1));
+    EXPECT_TRUE(kovtest::waitUntil([&] { return stampsOf(observer.video(), 2).size() > 15; }));
+    EXPECT_EQ(counter.count(kVideoPlayerWillPauseNotification), 1);
+}
+
 TEST_F(VideoPlayerTest, NextFrameDeliversTheStepAndPausesAgain)
 {
     ASSERT_TRUE(player.addChannelWithId(4, { factory.write(4, { at(0), 400 }) }));
