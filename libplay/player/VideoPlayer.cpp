@@ -63,7 +63,9 @@ struct VideoPlayer::ChannelRun {
     ChannelPhase phase = ChannelPhase::Start;
     qsizetype fileIndex = 0;
     std::unique_ptr<VideoFileReader> reader;
-    std::vector<unsigned char> buffer;
+    // Not cleared: only the bytes of the frame read are looked at, and the pages
+    // a small frame does not reach are never touched.
+    std::unique_ptr<unsigned char[]> buffer;
     PlayClock clock;
     double speed = 1.0; // the speed it plays at: its file's, until a change is taken in
     // The frame read and not yet delivered.
@@ -400,7 +402,7 @@ void VideoPlayer::runRoutine(
         for (std::size_t i = 0; i < states.size(); ++i) {
             channels[i].state = states[i];
             channels[i].files = std::move(files[i]);
-            channels[i].buffer.assign(kFrameBufferSize, 0);
+            channels[i].buffer = std::make_unique_for_overwrite<unsigned char[]>(kFrameBufferSize);
         }
         for (;;) {
             std::uint64_t seen = 0;
@@ -527,7 +529,7 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
         case ChannelPhase::Reading: {
             if (!channel.keepFrame) {
                 channel.length = channel.reader->read(
-                    channel.buffer.data(), channel.buffer.size(), &channel.type, &channel.stamp);
+                    channel.buffer.get(), kFrameBufferSize, &channel.type, &channel.stamp);
                 if (channel.length == 0) {
                     endFile(channel);
                     channel.phase = ChannelPhase::OpenNext;
@@ -537,7 +539,7 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
             channel.keepFrame = false; // taken; kept again only if it does not leave now
             channel.delay = 0.0;
             channel.phase = ChannelPhase::Control;
-            const unsigned char* data = channel.buffer.data();
+            const unsigned char* data = channel.buffer.get();
             if (channel.type == FILE_FRAME_AUDIO) {
                 broadcastFrame(data, channel.length, FILE_FRAME_AUDIO, channel.stamp, channelId);
                 break;
@@ -566,8 +568,8 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
             // The next frame is read before the wait and a video frame's stamp
             // shown: the channels after this one go on at once. At the end it
             // is read again after the wait.
-            channel.length = channel.reader->read(
-                channel.buffer.data(), channel.buffer.size(), &channel.type, &channel.stamp);
+            channel.length
+                = channel.reader->read(channel.buffer.get(), kFrameBufferSize, &channel.type, &channel.stamp);
             channel.keepFrame = channel.length != 0;
             if (channel.keepFrame && channel.type == FILE_FRAME_VIDEO) {
                 std::lock_guard guard(m_timestampLock);
