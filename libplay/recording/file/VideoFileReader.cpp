@@ -207,27 +207,37 @@ void VideoFileReader::seekWithDate(const QDateTime& date)
 
     // Index entries at or before the target that start a whole block, latest
     // first, then the first block; from each in turn the blocks are walked to the
-    // target, until one walk reaches it without the blocks breaking off.
-    std::vector<std::uint64_t> starts { kRecordFileDataOffset };
-    RECORD_FILE_BLOCK_HEAD block;
+    // target, until one walk reaches it without the blocks breaking off. Entries
+    // are looked at from the latest back and only as far as that takes (the
+    // first walk usually reaches the target), each at an offset before the ones
+    // tried already.
+    std::int32_t latest = -1;
     for (std::int32_t i = 0; i < m_index.Count; ++i) {
-        const RECORD_FILE_INDEX_DATA& entry = m_index.Index[static_cast<std::size_t>(i)];
-        if (std::uint32_t(entry.TimeOffset - m_base) > target)
+        if (std::uint32_t(m_index.Index[static_cast<std::size_t>(i)].TimeOffset - m_base) > target)
             break;
-        if (entry.FileOffset > starts.back() && blockAt(entry.FileOffset, &block))
-            starts.push_back(entry.FileOffset);
+        latest = i;
     }
+    RECORD_FILE_BLOCK_HEAD block;
     std::uint64_t found = kRecordFileDataOffset;
     std::uint64_t fallback = 0;
-    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-        if (walkTo(*it, target, &found)) {
+    std::uint64_t below = UINT64_MAX;
+    for (std::int32_t i = latest; i >= 0; --i) {
+        const std::uint64_t offset = m_index.Index[static_cast<std::size_t>(i)].FileOffset;
+        if (offset <= kRecordFileDataOffset || offset >= below || !blockAt(offset, &block))
+            continue;
+        below = offset;
+        if (walkTo(offset, target, &found)) {
             m_position = found;
             return;
         }
         // Broken off: from the first block, where the blocks end is the end.
         fallback = std::max(fallback, found);
     }
-    m_position = fallback;
+    if (walkTo(kRecordFileDataOffset, target, &found)) {
+        m_position = found;
+        return;
+    }
+    m_position = std::max(fallback, found);
 }
 
 QString VideoFileReader::path() const { return m_path; }
