@@ -618,14 +618,19 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
                 std::lock_guard guard(m_timestampLock);
                 goes = isSyncCandidate(rs);
             }
-            if (!goes) {
+            bool seekPending = false;
+            {
                 // Looked at on every pass: a seek or pause that comes while this
                 // channel waits for the others ends the wait.
                 std::lock_guard guard(m_frameLock);
-                if (!rs.seek && !m_shouldPausePlaying)
+                seekPending = rs.seek;
+                if (!goes && !seekPending && !m_shouldPausePlaying)
                     return moved;
             }
-            channel.phase = ChannelPhase::Reading;
+            // The kept frame is from before a pending seek: the seek is taken in
+            // first, or the frame could leave as the lowest stamp once the
+            // channels before this one have restarted at a later date.
+            channel.phase = seekPending ? ChannelPhase::Control : ChannelPhase::Reading;
             break;
         }
         case ChannelPhase::AtEnd: {

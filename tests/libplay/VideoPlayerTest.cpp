@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -304,6 +305,34 @@ TEST_F(VideoPlayerTest, BackwardSeekWithSeveralChannelsRestartsEveryOne)
     ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= frames.size() + 20; }));
     player.setSeekDate(at(500));
     ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= frames.size() + 60; }));
+}
+
+TEST_F(VideoPlayerTest, AForwardSeekDeliversNoFrameFromBeforeIt)
+{
+    // Channel 1's first frame lies 5 s after channel 0's: it waits with that frame
+    // read while channel 0 plays. A seek past it must not let the frame out after
+    // channel 0 has restarted at the date, where it would be the lowest stamp.
+    ASSERT_TRUE(player.addChannelWithId(0, { factory.write(0, { at(0), 400 }) }));
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(5000), 400 }) }));
+    ASSERT_TRUE(player.play()); // speed 1: channel 0 needs 5 s to reach channel 1
+    ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= 3; }));
+    ASSERT_TRUE(stampsOf(observer.video(), 1).empty());
+
+    const QDateTime target = at(6000);
+    player.setSeekDate(target);
+    ASSERT_TRUE(kovtest::waitUntil([&] {
+        const auto video = observer.video();
+        return stampsOf(video, 1).size() >= 5 && stampsOf(video, 0).size() >= 5 + 3;
+    }));
+    for (double stamp : stampsOf(observer.video(), 1))
+        EXPECT_GE(stamp, seconds(target));
+    // Channel 0 goes on from the date without stepping back.
+    const auto own = stampsOf(observer.video(), 0);
+    const auto restart
+        = std::find_if(own.begin(), own.end(), [&](double stamp) { return stamp >= seconds(target); });
+    ASSERT_NE(restart, own.end());
+    for (auto it = restart; it != own.end(); ++it)
+        EXPECT_GE(*it, seconds(target));
 }
 
 TEST_F(VideoPlayerTest, AGapOfMoreThan100SecondsIsNotWaitedFor)
