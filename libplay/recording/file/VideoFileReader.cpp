@@ -175,7 +175,8 @@ std::uint64_t VideoFileReader::read(void* buffer, std::uint64_t size)
 
 std::uint64_t VideoFileReader::position() const { return m_file ? m_position : 0; }
 
-bool VideoFileReader::walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t* found)
+bool VideoFileReader::walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t stop,
+    std::uint64_t* budget, std::uint64_t* found)
 {
     RECORD_FILE_BLOCK_HEAD block;
     const std::uint64_t start = offset;
@@ -187,6 +188,12 @@ bool VideoFileReader::walkTo(std::uint64_t offset, std::uint32_t target, std::ui
             return offset != start || start == kRecordFileDataOffset
                 || std::uint32_t(block.TimeStamp - m_base) == target;
         }
+        // From `stop` on a walk broke off already; and no file holds more blocks than the budget.
+        if (offset == stop || *budget == 0) {
+            *found = offset;
+            return false;
+        }
+        --*budget;
         offset += kRecordFileBlockHeadSize + static_cast<std::uint64_t>(block.DataLen);
     }
     // Every block was earlier: the end, provided the blocks run up to it.
@@ -210,7 +217,10 @@ void VideoFileReader::seekWithDate(const QDateTime& date)
     // target, until one walk reaches it without the blocks breaking off. Entries
     // are looked at from the latest back and only as far as that takes (the
     // first walk usually reaches the target), each at an offset before the ones
-    // tried already.
+    // tried already. A walk ends where the one before it started: that one broke
+    // off, and from there this one would walk the same blocks to the same break.
+    // Every block is longer than its head, so no walks of one seek together pass
+    // over more blocks than the file could hold (a hostile index included).
     std::int32_t latest = -1;
     for (std::int32_t i = 0; i < m_index.Count; ++i) {
         if (std::uint32_t(m_index.Index[static_cast<std::size_t>(i)].TimeOffset - m_base) > target)
@@ -220,20 +230,22 @@ void VideoFileReader::seekWithDate(const QDateTime& date)
     RECORD_FILE_BLOCK_HEAD block;
     std::uint64_t found = kRecordFileDataOffset;
     std::uint64_t fallback = 0;
-    std::uint64_t below = UINT64_MAX;
+    std::uint64_t below = UINT64_MAX; // the start of the last walk, which broke off
+    std::uint64_t budget = m_fileLength / kRecordFileBlockHeadSize;
     for (std::int32_t i = latest; i >= 0; --i) {
         const std::uint64_t offset = m_index.Index[static_cast<std::size_t>(i)].FileOffset;
         if (offset <= kRecordFileDataOffset || offset >= below || !blockAt(offset, &block))
             continue;
+        const std::uint64_t stop = below;
         below = offset;
-        if (walkTo(offset, target, &found)) {
+        if (walkTo(offset, target, stop, &budget, &found)) {
             m_position = found;
             return;
         }
         // Broken off: from the first block, where the blocks end is the end.
         fallback = std::max(fallback, found);
     }
-    if (walkTo(kRecordFileDataOffset, target, &found)) {
+    if (walkTo(kRecordFileDataOffset, target, below, &budget, &found)) {
         m_position = found;
         return;
     }

@@ -71,8 +71,11 @@ private:
     // after the base): its offset, or the end of the last block when every block
     // is earlier. False when the blocks break off before the end of the file, or
     // when the block at `offset` (other than the first of the file) is already
-    // beyond the target.
-    bool walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t* found);
+    // beyond the target. Also false, `found` where it stands, when it comes to a
+    // block before the target at `stop`, or has passed over `budget` blocks
+    // (counted down).
+    bool walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t stop, std::uint64_t* budget,
+        std::uint64_t* found);
 
     static constexpr std::uint64_t kUnknownOffset = UINT64_MAX;
 
