@@ -40,7 +40,6 @@ struct VideoPlayer::RunState {
     double speed = 1.0;
     QString filePath;
     bool endFiles = false;
-    bool hasThread = false; // set by play() before the playing thread runs
 };
 
 // Where a channel stands on the playing thread, and what it waits for there.
@@ -159,7 +158,6 @@ bool VideoPlayer::play()
     for (const PlaySource& source : m_playSources) {
         auto state = std::make_shared<RunState>();
         state->channelId = source.channelId;
-        state->hasThread = true;
         states.push_back(state);
         files.push_back(source.files);
     }
@@ -174,16 +172,18 @@ bool VideoPlayer::play()
     try {
         m_threads.emplace_back(&VideoPlayer::runRoutine, this, states, std::move(files));
     } catch (const std::system_error& error) {
+        // Nothing plays: the player stays stopped and says so. Its channels are
+        // let go as a stop lets them go: a caller registers them again to retry.
         qWarning() << "failed to start the playing thread" << error.what();
         {
             std::lock_guard guard(m_frameLock);
             --m_liveThreads;
+            m_shouldStopPlaying = true;
         }
+        m_playSources.clear();
         std::lock_guard guard(m_timestampLock);
-        for (const auto& state : states) {
-            state->hasThread = false;
-            state->endFiles = true; // nothing plays for it
-        }
+        m_playerRunArgcs.clear();
+        return false;
     }
     return true;
 }
@@ -305,10 +305,8 @@ void VideoPlayer::setSeekDate(const QDateTime& date)
             state->seek = true;
             // Every channel plays again from the date: none may count as ended
             // or keep its old stamp, or the first to wake would run ahead alone.
-            if (state->hasThread) {
-                state->endFiles = false;
-                state->curTimeStamp.reset();
-            }
+            state->endFiles = false;
+            state->curTimeStamp.reset();
         }
         controlChanged();
     }

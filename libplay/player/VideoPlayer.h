@@ -75,7 +75,9 @@ public:
     bool addChannelWithId(int channelId, const QList<VideoFileInfo>& multyVideoFileInfo);
 
     // False when no channel is registered or playback runs (also while called
-    // from an observer on the playing thread of the stopped run, which must end first).
+    // from an observer on the playing thread of the stopped run, which must end
+    // first), or when the playing thread cannot start (the channels are then let
+    // go, as after stop()).
     bool play();
     bool isPlaying() const;
     bool isPausing() const;
