@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 namespace {
 // One frame of a recording file is read into a buffer of this size; larger blocks end the file.
@@ -74,7 +75,7 @@ struct VideoPlayer::ChannelRun {
     std::uint64_t length = 0;
     double delay = 0.0; // seconds from the control step until the next frame is due
     std::chrono::steady_clock::time_point due;
-    bool countedEnded = false; // in m_endedChannelCount
+    bool resumed = false; // left a pause in this pass (for a resume, step or seek)
 };
 
 VideoPlayer::VideoPlayer() { setSpeed(1.0); }
@@ -142,9 +143,7 @@ bool VideoPlayer::play()
         std::lock_guard guard(m_frameLock);
         m_shouldPausePlaying = false;
         m_pausingChannelCount = 0;
-        m_endedChannelCount = 0;
         m_seekDate = {};
-        m_playSourceCount = sourceCount;
     }
     m_shouldStopPlaying = false;
     setSpeed(1.0);
@@ -402,6 +401,7 @@ void VideoPlayer::runRoutine(
             channels[i].files = std::move(files[i]);
             channels[i].buffer = std::make_unique_for_overwrite<unsigned char[]>(kFrameBufferSize);
         }
+        bool announcedPaused = false;
         for (;;) {
             std::uint64_t seen = 0;
             {
@@ -411,6 +411,7 @@ void VideoPlayer::runRoutine(
             bool moved = false;
             for (ChannelRun& channel : channels)
                 moved = stepChannel(channel) || moved;
+            announcePause(channels, announcedPaused);
             if (m_shouldStopPlaying.load())
                 break;
             if (moved)
@@ -438,6 +439,34 @@ void VideoPlayer::runRoutine(
     // Announced under the lock: a waiting release may free the player as soon
     // as the lock is let go, and this thread touches nothing of it afterwards.
     m_threadsEnded.notify_all();
+}
+
+void VideoPlayer::announcePause(std::vector<ChannelRun>& channels, bool& announced)
+{
+    // Paused: every channel not out of files (a seek resets that) is, and one is at least.
+    bool anyPaused = false;
+    bool resumed = false;
+    for (ChannelRun& channel : channels) {
+        anyPaused = anyPaused || channel.phase == ChannelPhase::Paused;
+        resumed = std::exchange(channel.resumed, false) || resumed;
+    }
+    bool allPaused = false;
+    if (anyPaused) {
+        std::lock_guard guard(m_timestampLock);
+        allPaused = std::all_of(channels.begin(), channels.end(), [](const ChannelRun& channel) {
+            return channel.phase == ChannelPhase::Paused || channel.state->endFiles;
+        });
+    }
+    // A channel that left its pause and took it again in this pass (a step, a
+    // seek) played for a moment: a resume and a pause for the player.
+    if (announced && (resumed || !allPaused)) {
+        announced = false;
+        postNotification(kVideoPlayerDidResumeNotification);
+    }
+    if (!announced && allPaused) {
+        announced = true;
+        postNotification(kVideoPlayerWillPauseNotification);
+    }
 }
 
 bool VideoPlayer::openNextFile(ChannelRun& channel)
@@ -502,14 +531,8 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
             return moved;
         if (m_shouldStopPlaying.load() && channel.phase != ChannelPhase::Start) {
             if (channel.phase == ChannelPhase::Paused) {
-                // A stop ends the pause as a resume does.
-                bool allResumed = false;
-                {
-                    std::lock_guard guard(m_frameLock);
-                    allResumed = --m_pausingChannelCount == 0;
-                }
-                if (allResumed)
-                    postNotification(kVideoPlayerDidResumeNotification);
+                std::lock_guard guard(m_frameLock);
+                --m_pausingChannelCount;
             }
             log(channelId, QStringLiteral("截获到STOP事件!!"));
             channel.phase = ChannelPhase::Stopped;
@@ -602,10 +625,9 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
             log(channelId, QStringLiteral("截获到RESUME事件!!"));
             channel.clock.newReference = true;
             const bool recheck = rs.seek;
-            const bool allResumed = --m_pausingChannelCount == 0;
+            --m_pausingChannelCount;
             guard.unlock();
-            if (allResumed)
-                postNotification(kVideoPlayerDidResumeNotification);
+            channel.resumed = true;
             channel.delay = 0.0;
             channel.phase = recheck ? ChannelPhase::Control : ChannelPhase::Reading;
             break;
@@ -633,24 +655,15 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
         }
         case ChannelPhase::AtEnd: {
             bool seekPending = false;
-            bool allPaused = false;
             {
                 // A seek that came after the last frame restarts at once: the
                 // channel does not count as ended in between.
                 std::lock_guard timestamps(m_timestampLock);
                 std::lock_guard guard(m_frameLock);
                 seekPending = rs.seek;
-                if (!seekPending) {
+                if (!seekPending)
                     rs.endFiles = true; // the others no longer wait for this channel
-                    channel.countedEnded = true;
-                    ++m_endedChannelCount;
-                    // The last channel still playing ends while the others are paused: all are.
-                    allPaused = m_shouldPausePlaying && m_pausingChannelCount > 0
-                        && m_pausingChannelCount == m_playSourceCount - m_endedChannelCount;
-                }
             }
-            if (allPaused)
-                postNotification(kVideoPlayerWillPauseNotification);
             if (!seekPending)
                 postNotification(kVideoPlayerAllFileAreCompletedNotification);
             channel.phase = ChannelPhase::Ended;
@@ -664,10 +677,6 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
                     return moved;
                 rs.seek = false;
                 rs.seekDate = m_seekDate;
-                if (channel.countedEnded) {
-                    channel.countedEnded = false;
-                    --m_endedChannelCount;
-                }
             }
             std::lock_guard timestamps(m_timestampLock);
             rs.curTimeStamp.reset();
@@ -750,12 +759,8 @@ void VideoPlayer::controlStep(ChannelRun& channel)
     }
     if (m_shouldPausePlaying) {
         log(channelId, QStringLiteral("截获到PAUSE事件!!"));
-        // Channels out of files do not pause: the others being paused, all are.
-        const bool allPaused = ++m_pausingChannelCount == m_playSourceCount - m_endedChannelCount;
+        ++m_pausingChannelCount;
         channel.phase = ChannelPhase::Paused;
-        guard.unlock();
-        if (allPaused)
-            postNotification(kVideoPlayerWillPauseNotification);
         return;
     }
     // Until the frame is due; a seek, step, pause or speed change ends the wait early.

@@ -114,6 +114,10 @@ private:
     // Opens the channel's next file that the seek date does not pass over; false when none is left.
     bool openNextFile(ChannelRun& channel);
     void endFile(ChannelRun& channel);
+    // After a pass over the channels: announces a pause when every channel not
+    // out of files has become paused, and a resume when one left its pause
+    // since; `announced` is the run's announced state.
+    void announcePause(std::vector<ChannelRun>& channels, bool& announced);
     // The time reference of one file's frames: wall time and stamp of the frame
     // that started it, and the stamp delivered last.
     struct PlayClock {
@@ -152,8 +156,6 @@ private:
     double m_speed = 0.0; // the constructor sets 1, announcing it once
     QDateTime m_seekDate;
     std::int64_t m_pausingChannelCount = 0;
-    std::int64_t m_playSourceCount = 0;
-    std::int64_t m_endedChannelCount = 0; // channels out of files, waiting for a seek or stop
     // Playing threads not yet ended, one that stop() could not join (stopped
     // from its own observer call) included; their end is announced on m_threadsEnded.
     std::int64_t m_liveThreads = 0;

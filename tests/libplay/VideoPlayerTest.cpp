@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -486,6 +487,34 @@ TEST_F(VideoPlayerTest, ASeekWhilePausedDeliversNothingFromTheOldPosition)
     const auto frames = observer.frames();
     ASSERT_GT(frames.size(), paused);
     EXPECT_NEAR(frames[paused].timeStamp, seconds(at(10000)), 1e-6);
+}
+
+TEST_F(VideoPlayerTest, ASeekOrStepWhilePausedIsAnnouncedOnceForAllChannels)
+{
+    // Two channels paused: a seek or a step plays for a moment and pauses again,
+    // which is one resume and one pause for the player, not one of each a channel.
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 400 }) }));
+    ASSERT_TRUE(player.addChannelWithId(2, { factory.write(2, { at(20), 400 }) }));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= 6; }));
+    player.pause();
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 1));
+
+    const std::function<void()> actions[]
+        = { [&] { player.setSeekDate(at(8000)); }, [&] { player.nextFrame(); } };
+    int round = 1;
+    for (const auto& action : actions) {
+        action();
+        ++round;
+        ASSERT_TRUE(waitForCount(kVideoPlayerDidResumeNotification, round - 1)) << round;
+        ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, round)) << round;
+        EXPECT_TRUE(player.existPausingChannel());
+    }
+    // A resume announced after them shows that no pause was announced again in between.
+    player.resume();
+    ASSERT_TRUE(waitForCount(kVideoPlayerDidResumeNotification, round));
+    EXPECT_EQ(counter.count(kVideoPlayerWillPauseNotification), round);
+    EXPECT_EQ(counter.count(kVideoPlayerDidResumeNotification), round);
 }
 
 TEST_F(VideoPlayerTest, PauseEndsTheWaitForAFrameThatIsLongDue)
