@@ -507,6 +507,26 @@ bool VideoPlayer::openNextFile(ChannelRun& channel)
     return false;
 }
 
+void VideoPlayer::restartAtSeek(ChannelRun& channel)
+{
+    RunState& rs = *channel.state;
+    {
+        std::lock_guard guard(m_frameLock);
+        rs.seek = false;
+        rs.seekDate = m_seekDate;
+    }
+    if (channel.reader)
+        log(rs.channelId, QStringLiteral("结束播放文件"));
+    channel.reader.reset();
+    channel.keepFrame = false;
+    {
+        std::lock_guard timestamps(m_timestampLock);
+        rs.curTimeStamp.reset();
+    }
+    channel.fileIndex = 0;
+    channel.phase = ChannelPhase::OpenNext;
+}
+
 void VideoPlayer::endFile(ChannelRun& channel)
 {
     if (channel.reader)
@@ -675,13 +695,8 @@ bool VideoPlayer::stepChannel(ChannelRun& channel)
                 std::lock_guard guard(m_frameLock);
                 if (!rs.seek)
                     return moved;
-                rs.seek = false;
-                rs.seekDate = m_seekDate;
             }
-            std::lock_guard timestamps(m_timestampLock);
-            rs.curTimeStamp.reset();
-            channel.fileIndex = 0;
-            channel.phase = ChannelPhase::OpenNext;
+            restartAtSeek(channel);
             break;
         }
         case ChannelPhase::Stopped:
@@ -729,19 +744,8 @@ void VideoPlayer::controlStep(ChannelRun& channel)
     }
     if (rs.seek) {
         log(channelId, QStringLiteral("截获到SEEK事件!!"));
-        rs.seek = false;
-        rs.seekDate = m_seekDate;
         guard.unlock();
-        if (channel.reader)
-            log(channelId, QStringLiteral("结束播放文件"));
-        channel.reader.reset();
-        channel.keepFrame = false;
-        {
-            std::lock_guard timestamps(m_timestampLock);
-            rs.curTimeStamp.reset();
-        }
-        channel.fileIndex = 0;
-        channel.phase = ChannelPhase::OpenNext;
+        restartAtSeek(channel);
         return;
     }
     if (m_speed != channel.speed) {

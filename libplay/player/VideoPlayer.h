@@ -114,6 +114,9 @@ private:
     // Opens the channel's next file that the seek date does not pass over; false when none is left.
     bool openNextFile(ChannelRun& channel);
     void endFile(ChannelRun& channel);
+    // Takes the channel's pending seek: it drops its file and frame and plays
+    // again from its first file the seek date does not pass over.
+    void restartAtSeek(ChannelRun& channel);
     // After a pass over the channels: announces a pause when every channel not
     // out of files has become paused, and a resume when one left its pause
     // since; `announced` is the run's announced state.
