@@ -10,8 +10,8 @@
 // opened. While playing the tab cannot be left.
 //
 // Threads: all on the main thread. The player's notifications arrive on its
-// channel threads and are moved to the main queue holding a weak reference to
-// the screen; frames go from the player's threads straight to the grid. The
+// playing thread and are moved to the main queue holding a weak reference to
+// the screen; frames go from the player's thread straight to the grid. The
 // release stops the player before the grid goes.
 
 #include "playback/ChannelPlaybackInfo.h"

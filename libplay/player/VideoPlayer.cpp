@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 namespace {
 // One frame of a recording file is read into a buffer of this size; larger blocks end the file.
@@ -19,7 +20,7 @@ constexpr std::size_t kFrameBufferSize = 1024 * 1024;
 // A time stamp gap above this (seconds) starts a new time reference instead of a wait.
 constexpr double kMaxFrameGapSeconds = 100.0;
 
-// The player whose channel thread runs on this thread, if any.
+// The player whose playing thread runs on this thread, if any.
 thread_local const VideoPlayer* t_channelThreadOf = nullptr;
 
 double wallSeconds()
@@ -40,9 +41,41 @@ struct VideoPlayer::RunState {
     double speed = 1.0;
     QString filePath;
     bool endFiles = false;
-    bool hasThread = false; // set by play() before the thread runs
-    // The channel waits on it in syncChannels(), under m_timestampLock.
-    std::condition_variable syncSignal;
+};
+
+// Where a channel stands on the playing thread, and what it waits for there.
+enum class ChannelPhase {
+    Start, // announces the play
+    OpenNext, // opens its next file
+    Reading, // takes its next frame (the one kept, or one read)
+    Control, // looks at the controls between two frames
+    Timed, // until its next frame is due, or a control ends the wait early
+    Paused, // until a resume, step, seek or stop
+    Syncing, // until its video frame is the lowest of the channels, or a seek, pause or stop
+    AtEnd, // out of files
+    Ended, // until a seek or stop
+    Stopped,
+};
+
+struct VideoPlayer::ChannelRun {
+    std::shared_ptr<RunState> state;
+    QList<VideoFileInfo> files;
+    ChannelPhase phase = ChannelPhase::Start;
+    qsizetype fileIndex = 0;
+    std::unique_ptr<VideoFileReader> reader;
+    // Not cleared: only the bytes of the frame read are looked at, and the pages
+    // a small frame does not reach are never touched.
+    std::unique_ptr<unsigned char[]> buffer;
+    PlayClock clock;
+    double speed = 1.0; // the speed it plays at: its file's, until a change is taken in
+    // The frame read and not yet delivered.
+    bool keepFrame = false;
+    int type = -1;
+    double stamp = 0.0;
+    std::uint64_t length = 0;
+    double delay = 0.0; // seconds from the control step until the next frame is due
+    std::chrono::steady_clock::time_point due;
+    bool resumed = false; // left a pause in this pass (for a resume, step or seek)
 };
 
 VideoPlayer::VideoPlayer() { setSpeed(1.0); }
@@ -111,50 +144,53 @@ bool VideoPlayer::play()
         m_shouldPausePlaying = false;
         m_pausingChannelCount = 0;
         m_seekDate = {};
-        m_playSourceCount = sourceCount;
     }
     m_shouldStopPlaying = false;
     setSpeed(1.0);
-    // Held while the threads start: a stop() from the first thread's observer
-    // waits until every handle is filed.
+    // Held while the thread starts: a stop() from its first observer call
+    // waits until the handle is filed.
     std::lock_guard control(m_controlLock);
-    // Every run state exists before any thread runs, so that a seek reaches
+    // Every run state exists before the thread runs, so that a seek reaches
     // every channel and no channel starts before all have read their first frame.
     std::vector<std::shared_ptr<RunState>> states;
+    std::vector<QList<VideoFileInfo>> files;
     for (const PlaySource& source : m_playSources) {
         auto state = std::make_shared<RunState>();
         state->channelId = source.channelId;
         states.push_back(state);
+        files.push_back(source.files);
     }
     {
         std::lock_guard guard(m_timestampLock);
         m_playerRunArgcs = states;
     }
-    for (std::size_t i = 0; i < m_playSources.size(); ++i) {
-        try {
-            {
-                std::lock_guard guard(m_timestampLock);
-                states[i]->hasThread = true;
-            }
-            {
-                std::lock_guard guard(m_frameLock);
-                ++m_liveThreads;
-            }
-            m_threads.emplace_back(&VideoPlayer::playRoutine, this, states[i], m_playSources[i].files);
-        } catch (const std::system_error& error) {
-            qWarning() << "failed to start the playing thread of channel" << m_playSources[i].channelId
-                       << error.what();
-            {
-                std::lock_guard guard(m_frameLock);
-                --m_liveThreads;
-            }
-            std::lock_guard guard(m_timestampLock);
-            states[i]->hasThread = false;
-            states[i]->endFiles = true; // nothing plays for it; the others do not wait for it
-            wakeSyncCandidate();
+    {
+        std::lock_guard guard(m_frameLock);
+        ++m_liveThreads;
+    }
+    try {
+        m_threads.emplace_back(&VideoPlayer::runRoutine, this, states, std::move(files));
+    } catch (const std::system_error& error) {
+        // Nothing plays: the player stays stopped and says so. Its channels are
+        // let go as a stop lets them go: a caller registers them again to retry.
+        qWarning() << "failed to start the playing thread" << error.what();
+        {
+            std::lock_guard guard(m_frameLock);
+            --m_liveThreads;
+            m_shouldStopPlaying = true;
         }
+        m_playSources.clear();
+        std::lock_guard guard(m_timestampLock);
+        m_playerRunArgcs.clear();
+        return false;
     }
     return true;
+}
+
+void VideoPlayer::controlChanged()
+{
+    ++m_controlGeneration;
+    m_frameSignal.notify_all();
 }
 
 bool VideoPlayer::isPlaying() const { return !m_shouldStopPlaying.load(); }
@@ -173,22 +209,19 @@ bool VideoPlayer::existPausingChannel() const
 
 void VideoPlayer::pause()
 {
-    // Each thread pauses after its current frame; one waiting for its next
-    // frame's due time (up to 100 s / speed) or for the other channels is woken
-    // to do so at once.
-    {
-        std::lock_guard guard(m_frameLock);
-        m_shouldPausePlaying = true;
-        m_frameSignal.notify_all();
-    }
-    wakeSyncingChannels();
+    // Each channel pauses after its current frame; one waiting for its next
+    // frame's due time (up to 100 s / speed) or for the other channels does so
+    // at once.
+    std::lock_guard guard(m_frameLock);
+    m_shouldPausePlaying = true;
+    controlChanged();
 }
 
 void VideoPlayer::resume()
 {
     std::lock_guard guard(m_frameLock);
     m_shouldPausePlaying = false;
-    m_frameSignal.notify_all();
+    controlChanged();
 }
 
 void VideoPlayer::nextFrame()
@@ -199,9 +232,8 @@ void VideoPlayer::nextFrame()
         for (const auto& state : m_playerRunArgcs)
             state->nextFrame = true;
         m_shouldPausePlaying = true;
+        controlChanged();
     }
-    m_frameSignal.notify_all();
-    wakeSyncingChannels();
 }
 
 void VideoPlayer::slow()
@@ -213,10 +245,10 @@ void VideoPlayer::slow()
             m_speed *= 0.5;
             m_shouldPausePlaying = false;
             changed = true;
+            controlChanged();
         }
     }
     if (changed) {
-        m_frameSignal.notify_all();
         postNotification(kVideoPlayerSpeedDidChangeNotification);
     }
 }
@@ -230,10 +262,10 @@ void VideoPlayer::fast()
             m_speed *= 2.0;
             m_shouldPausePlaying = false;
             changed = true;
+            controlChanged();
         }
     }
     if (changed) {
-        m_frameSignal.notify_all();
         postNotification(kVideoPlayerSpeedDidChangeNotification);
     }
 }
@@ -251,8 +283,8 @@ void VideoPlayer::setSpeed(double speed)
         if (m_speed == speed)
             return;
         m_speed = speed;
+        controlChanged();
     }
-    m_frameSignal.notify_all();
     postNotification(kVideoPlayerSpeedDidChangeNotification);
 }
 
@@ -272,14 +304,11 @@ void VideoPlayer::setSeekDate(const QDateTime& date)
             state->seek = true;
             // Every channel plays again from the date: none may count as ended
             // or keep its old stamp, or the first to wake would run ahead alone.
-            if (state->hasThread) {
-                state->endFiles = false;
-                state->curTimeStamp.reset();
-            }
+            state->endFiles = false;
+            state->curTimeStamp.reset();
         }
+        controlChanged();
     }
-    m_frameSignal.notify_all();
-    wakeSyncingChannels();
 }
 
 QDateTime VideoPlayer::progressDate() const
@@ -320,9 +349,8 @@ void VideoPlayer::stop()
         m_seekDate = {};
         m_shouldStopPlaying = true;
         m_shouldPausePlaying = false;
+        controlChanged();
     }
-    m_frameSignal.notify_all();
-    wakeSyncingChannels();
     std::vector<std::thread> threads;
     {
         std::lock_guard control(m_controlLock);
@@ -331,9 +359,9 @@ void VideoPlayer::stop()
     }
     for (std::thread& thread : threads) {
         if (thread.get_id() == std::this_thread::get_id()) {
-            // Called from an observer on a channel thread: that thread cannot be
+            // Called from an observer on the playing thread: that thread cannot be
             // joined from itself; it ends by itself after this call.
-            qWarning() << "VideoPlayer::stop called on a channel thread";
+            qWarning() << "VideoPlayer::stop called on the playing thread";
             thread.detach();
         } else if (thread.joinable()) {
             thread.join();
@@ -361,76 +389,50 @@ void VideoPlayer::broadcastFrame(
     }
 }
 
-void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files)
+void VideoPlayer::runRoutine(
+    std::vector<std::shared_ptr<RunState>> states, std::vector<QList<VideoFileInfo>> files)
 {
-    RunState& rs = *state;
+    using SteadyClock = std::chrono::steady_clock;
     t_channelThreadOf = this;
-    postNotification(kVideoPlayerWillPlayNotification);
-    while (!m_shouldStopPlaying.load()) {
-        bool restart = false;
-        bool stopped = false;
-        for (const VideoFileInfo& file : files) {
-            QDateTime seekDate;
-            double speed = 1.0;
+    {
+        std::vector<ChannelRun> channels(states.size());
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            channels[i].state = states[i];
+            channels[i].files = std::move(files[i]);
+            channels[i].buffer = std::make_unique_for_overwrite<unsigned char[]>(kFrameBufferSize);
+        }
+        bool announcedPaused = false;
+        for (;;) {
+            std::uint64_t seen = 0;
             {
                 std::lock_guard guard(m_frameLock);
-                seekDate = rs.seekDate;
-                speed = m_speed;
+                seen = m_controlGeneration;
             }
-            if (seekDate.isValid() && seekDate > file.dateEnd)
-                continue;
-            {
-                std::lock_guard guard(m_timestampLock);
-                rs.speed = speed;
-                rs.filePath = file.filePath;
-                rs.endFiles = false;
+            bool moved = false;
+            for (ChannelRun& channel : channels)
+                moved = stepChannel(channel) || moved;
+            announcePause(channels, announcedPaused);
+            if (m_shouldStopPlaying.load())
+                break;
+            if (moved)
+                continue; // one channel's frame may let another go on
+            std::optional<SteadyClock::time_point> wake;
+            for (const ChannelRun& channel : channels) {
+                if (channel.phase == ChannelPhase::Timed && (!wake || channel.due < *wake))
+                    wake = channel.due;
             }
-            const PlayResult result = playFile(rs, file, speed);
-            if (result == PlayEnded) {
-                std::lock_guard guard(m_frameLock);
-                rs.seekDate = {};
-                continue;
-            }
-            if (result == PlaySeek) {
-                std::lock_guard guard(m_timestampLock);
-                rs.curTimeStamp.reset();
-                restart = true;
-            } else {
-                stopped = true;
-            }
-            break;
+            // Until the earliest due frame, or a control change made since the
+            // channels were looked at.
+            std::unique_lock guard(m_frameLock);
+            const auto changed = [&] { return m_controlGeneration != seen || m_shouldStopPlaying.load(); };
+            if (wake)
+                m_frameSignal.wait_until(guard, *wake, changed);
+            else
+                m_frameSignal.wait(guard, changed);
         }
-        if (restart)
-            continue;
-        if (stopped || m_shouldStopPlaying.load())
-            break; // a stop is not the end of the files
-        bool seekPending = false;
-        {
-            // A seek that came after the last frame restarts at once: the
-            // channel does not count as ended in between.
-            std::lock_guard timestamps(m_timestampLock);
-            std::lock_guard guard(m_frameLock);
-            seekPending = rs.seek;
-            if (!seekPending) {
-                rs.endFiles = true;
-                wakeSyncCandidate(); // the others no longer wait for this channel
-            }
-        }
-        if (!seekPending)
-            postNotification(kVideoPlayerAllFileAreCompletedNotification);
-        // Out of files: only a seek or a stop wakes the thread, and the flags are
-        // tested under the lock, so a broadcast that came early is not lost.
-        std::unique_lock guard(m_frameLock);
-        m_frameSignal.wait(guard, [&] { return m_shouldStopPlaying.load() || rs.seek; });
-        if (m_shouldStopPlaying.load())
-            break;
-        rs.seek = false;
-        rs.seekDate = m_seekDate;
-        guard.unlock();
-        std::lock_guard timestamps(m_timestampLock);
-        rs.curTimeStamp.reset();
+        for (const ChannelRun& channel : channels)
+            log(channel.state->channelId, QStringLiteral("播放线程退出!"));
     }
-    log(rs.channelId, QStringLiteral("播放线程退出!"));
     t_channelThreadOf = nullptr;
     std::lock_guard guard(m_frameLock);
     --m_liveThreads;
@@ -439,82 +441,269 @@ void VideoPlayer::playRoutine(const std::shared_ptr<RunState>& state, const QLis
     m_threadsEnded.notify_all();
 }
 
-VideoPlayer::PlayResult VideoPlayer::playFile(RunState& rs, const VideoFileInfo& file, double speed)
+void VideoPlayer::announcePause(std::vector<ChannelRun>& channels, bool& announced)
 {
-    QDateTime seekDate;
+    // Paused: every channel not out of files (a seek resets that) is, and one is at least.
+    bool anyPaused = false;
+    bool resumed = false;
+    for (ChannelRun& channel : channels) {
+        anyPaused = anyPaused || channel.phase == ChannelPhase::Paused;
+        resumed = std::exchange(channel.resumed, false) || resumed;
+    }
+    bool allPaused = false;
+    if (anyPaused) {
+        std::lock_guard guard(m_timestampLock);
+        allPaused = std::all_of(channels.begin(), channels.end(), [](const ChannelRun& channel) {
+            return channel.phase == ChannelPhase::Paused || channel.state->endFiles;
+        });
+    }
+    // A channel that left its pause and took it again in this pass (a step, a
+    // seek) played for a moment: a resume and a pause for the player.
+    if (announced && (resumed || !allPaused)) {
+        announced = false;
+        postNotification(kVideoPlayerDidResumeNotification);
+    }
+    if (!announced && allPaused) {
+        announced = true;
+        postNotification(kVideoPlayerWillPauseNotification);
+    }
+}
+
+bool VideoPlayer::openNextFile(ChannelRun& channel)
+{
+    RunState& rs = *channel.state;
+    while (channel.fileIndex < channel.files.size()) {
+        const VideoFileInfo& file = channel.files[channel.fileIndex];
+        QDateTime seekDate;
+        double speed = 1.0;
+        {
+            std::lock_guard guard(m_frameLock);
+            seekDate = rs.seekDate;
+            speed = m_speed;
+        }
+        if (seekDate.isValid() && seekDate > file.dateEnd) {
+            ++channel.fileIndex;
+            continue;
+        }
+        {
+            std::lock_guard guard(m_timestampLock);
+            rs.speed = speed;
+            rs.filePath = file.filePath;
+            rs.endFiles = false;
+        }
+        log(rs.channelId, QStringLiteral("开始播放文件"));
+        if (speed <= 0.0 || rs.channelId < 0 || file.filePath.isEmpty()) {
+            endFile(channel);
+            continue;
+        }
+        channel.reader = std::make_unique<VideoFileReader>(file.filePath);
+        channel.reader->open();
+        channel.reader->seekWithDate(seekDate);
+        channel.clock = {};
+        channel.speed = speed;
+        channel.keepFrame = false;
+        return true;
+    }
+    return false;
+}
+
+void VideoPlayer::restartAtSeek(ChannelRun& channel)
+{
+    RunState& rs = *channel.state;
     {
         std::lock_guard guard(m_frameLock);
-        seekDate = rs.seekDate;
+        rs.seek = false;
+        rs.seekDate = m_seekDate;
     }
+    if (channel.reader)
+        log(rs.channelId, QStringLiteral("结束播放文件"));
+    channel.reader.reset();
+    channel.keepFrame = false;
+    {
+        std::lock_guard timestamps(m_timestampLock);
+        rs.curTimeStamp.reset();
+    }
+    channel.fileIndex = 0;
+    channel.phase = ChannelPhase::OpenNext;
+}
+
+void VideoPlayer::endFile(ChannelRun& channel)
+{
+    if (channel.reader)
+        log(channel.state->channelId, QStringLiteral("结束播放文件"));
+    channel.reader.reset();
+    channel.keepFrame = false;
+    ++channel.fileIndex;
+    std::lock_guard guard(m_frameLock);
+    channel.state->seekDate = {};
+}
+
+bool VideoPlayer::stepChannel(ChannelRun& channel)
+{
+    // Due frames this close together go in one wake: the channels' clocks
+    // started microseconds apart.
+    constexpr auto kDueSlack = std::chrono::milliseconds(2);
+    RunState& rs = *channel.state;
     const int channelId = rs.channelId;
-    log(channelId, QStringLiteral("开始播放文件"));
-    if (speed <= 0.0 || channelId < 0 || file.filePath.isEmpty())
-        return PlayEnded;
-
-    VideoFileReader reader(file.filePath);
-    reader.open();
-    reader.seekWithDate(seekDate);
-    std::vector<unsigned char> buffer(kFrameBufferSize, 0);
-
-    PlayClock clock;
-    bool keepFrame = false;
-    int type = -1;
-    double stamp = 0.0;
-    std::uint64_t length = 0;
-    PlayResult result = PlayEnded;
-    bool recheck = false;
-
+    bool moved = false;
     for (;;) {
-        double delay = 0.0;
-        if (recheck) {
-            // Woken early: what woke the channel is looked at before another frame is read.
-            recheck = false;
-        } else {
-            if (!keepFrame) {
-                length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
-                if (length == 0)
-                    break;
+        if (channel.phase == ChannelPhase::Stopped)
+            return moved;
+        if (m_shouldStopPlaying.load() && channel.phase != ChannelPhase::Start) {
+            if (channel.phase == ChannelPhase::Paused) {
+                std::lock_guard guard(m_frameLock);
+                --m_pausingChannelCount;
             }
-            keepFrame = false; // taken; kept again only if it does not leave now
-            if (type == FILE_FRAME_AUDIO) {
-                broadcastFrame(buffer.data(), length, FILE_FRAME_AUDIO, stamp, channelId);
-            } else if (type == FILE_FRAME_VIDEO) {
-                if (static_cast<int>(speed) >= 2
-                    && video_frame_type(buffer.data(), length) >= VIDEO_FRAME_P) {
-                    // fast play shows parameter sets and I slices only
-                } else {
-                    {
-                        std::lock_guard guard(m_timestampLock);
-                        rs.curTimeStamp = stamp;
-                        wakeSyncCandidate();
-                    }
-                    if (!syncChannels(rs)) {
-                        keepFrame = true;
-                    } else {
-                        broadcastFrame(buffer.data(), length, FILE_FRAME_VIDEO, stamp, channelId);
-                        delay = frameDelay(clock, stamp, speed, channelId);
-                        // The next frame is read before the wait and a video frame's
-                        // stamp shown: the channels after this one go on at once
-                        // instead of each waking when it comes out of its wait. At
-                        // the end it is read again after the wait.
-                        length = reader.read(buffer.data(), buffer.size(), &type, &stamp);
-                        keepFrame = length != 0;
-                        if (keepFrame && type == FILE_FRAME_VIDEO) {
-                            std::lock_guard guard(m_timestampLock);
-                            rs.curTimeStamp = stamp;
-                            wakeSyncCandidate();
-                        }
-                    }
+            log(channelId, QStringLiteral("截获到STOP事件!!"));
+            channel.phase = ChannelPhase::Stopped;
+            return moved;
+        }
+        switch (channel.phase) {
+        case ChannelPhase::Start:
+            postNotification(kVideoPlayerWillPlayNotification);
+            channel.fileIndex = 0;
+            channel.phase = ChannelPhase::OpenNext;
+            break;
+        case ChannelPhase::OpenNext:
+            channel.phase = openNextFile(channel) ? ChannelPhase::Reading : ChannelPhase::AtEnd;
+            break;
+        case ChannelPhase::Reading: {
+            if (!channel.keepFrame) {
+                channel.length = channel.reader->read(
+                    channel.buffer.get(), kFrameBufferSize, &channel.type, &channel.stamp);
+                if (channel.length == 0) {
+                    endFile(channel);
+                    channel.phase = ChannelPhase::OpenNext;
+                    break;
                 }
             }
-        }
-        if (const std::optional<PlayResult> ended = controlStep(rs, speed, delay, clock, recheck)) {
-            result = *ended;
+            channel.keepFrame = false; // taken; kept again only if it does not leave now
+            channel.delay = 0.0;
+            channel.phase = ChannelPhase::Control;
+            const unsigned char* data = channel.buffer.get();
+            if (channel.type == FILE_FRAME_AUDIO) {
+                broadcastFrame(data, channel.length, FILE_FRAME_AUDIO, channel.stamp, channelId);
+                break;
+            }
+            if (channel.type != FILE_FRAME_VIDEO)
+                break;
+            if (static_cast<int>(channel.speed) >= 2
+                && video_frame_type(data, channel.length) >= VIDEO_FRAME_P)
+                break; // fast play shows parameter sets and I slices only
+            bool goes = false;
+            {
+                std::lock_guard guard(m_timestampLock);
+                rs.curTimeStamp = channel.stamp;
+                goes = isSyncCandidate(rs);
+            }
+            if (!goes) {
+                channel.keepFrame = true;
+                // It waits for the other channels, unless a seek or pause is to be taken in first.
+                std::lock_guard guard(m_frameLock);
+                if (!rs.seek && !m_shouldPausePlaying)
+                    channel.phase = ChannelPhase::Syncing;
+                break;
+            }
+            broadcastFrame(data, channel.length, FILE_FRAME_VIDEO, channel.stamp, channelId);
+            channel.delay = frameDelay(channel.clock, channel.stamp, channel.speed, channelId);
+            // The next frame is read before the wait and a video frame's stamp
+            // shown: the channels after this one go on at once. At the end it
+            // is read again after the wait.
+            channel.length
+                = channel.reader->read(channel.buffer.get(), kFrameBufferSize, &channel.type, &channel.stamp);
+            channel.keepFrame = channel.length != 0;
+            if (channel.keepFrame && channel.type == FILE_FRAME_VIDEO) {
+                std::lock_guard guard(m_timestampLock);
+                rs.curTimeStamp = channel.stamp;
+            }
             break;
         }
+        case ChannelPhase::Control:
+            controlStep(channel);
+            break;
+        case ChannelPhase::Timed: {
+            bool early = false;
+            {
+                std::lock_guard guard(m_frameLock);
+                early = rs.seek || rs.nextFrame || m_speed != channel.speed || m_shouldPausePlaying;
+            }
+            if (early) {
+                // Woken early: what woke the channel is looked at before another frame is read.
+                channel.delay = 0.0;
+                channel.phase = ChannelPhase::Control;
+                break;
+            }
+            if (std::chrono::steady_clock::now() + kDueSlack < channel.due)
+                return moved;
+            channel.phase = ChannelPhase::Reading;
+            break;
+        }
+        case ChannelPhase::Paused: {
+            std::unique_lock guard(m_frameLock);
+            if (m_shouldPausePlaying && !rs.seek && !rs.nextFrame)
+                return moved;
+            log(channelId, QStringLiteral("截获到RESUME事件!!"));
+            channel.clock.newReference = true;
+            const bool recheck = rs.seek;
+            --m_pausingChannelCount;
+            guard.unlock();
+            channel.resumed = true;
+            channel.delay = 0.0;
+            channel.phase = recheck ? ChannelPhase::Control : ChannelPhase::Reading;
+            break;
+        }
+        case ChannelPhase::Syncing: {
+            bool goes = false;
+            {
+                std::lock_guard guard(m_timestampLock);
+                goes = isSyncCandidate(rs);
+            }
+            bool seekPending = false;
+            {
+                // Looked at on every pass: a seek or pause that comes while this
+                // channel waits for the others ends the wait.
+                std::lock_guard guard(m_frameLock);
+                seekPending = rs.seek;
+                if (!goes && !seekPending && !m_shouldPausePlaying)
+                    return moved;
+            }
+            // The kept frame is from before a pending seek: the seek is taken in
+            // first, or the frame could leave as the lowest stamp once the
+            // channels before this one have restarted at a later date.
+            channel.phase = seekPending ? ChannelPhase::Control : ChannelPhase::Reading;
+            break;
+        }
+        case ChannelPhase::AtEnd: {
+            bool seekPending = false;
+            {
+                // A seek that came after the last frame restarts at once: the
+                // channel does not count as ended in between.
+                std::lock_guard timestamps(m_timestampLock);
+                std::lock_guard guard(m_frameLock);
+                seekPending = rs.seek;
+                if (!seekPending)
+                    rs.endFiles = true; // the others no longer wait for this channel
+            }
+            if (!seekPending)
+                postNotification(kVideoPlayerAllFileAreCompletedNotification);
+            channel.phase = ChannelPhase::Ended;
+            break;
+        }
+        case ChannelPhase::Ended: {
+            // Out of files: only a seek or a stop moves the channel on.
+            {
+                std::lock_guard guard(m_frameLock);
+                if (!rs.seek)
+                    return moved;
+            }
+            restartAtSeek(channel);
+            break;
+        }
+        case ChannelPhase::Stopped:
+            return moved;
+        }
+        moved = true;
     }
-    log(channelId, QStringLiteral("结束播放文件"));
-    return result;
 }
 
 double VideoPlayer::frameDelay(PlayClock& clock, double stamp, double speed, int channelId) const
@@ -543,108 +732,62 @@ double VideoPlayer::frameDelay(PlayClock& clock, double stamp, double speed, int
     return std::max(0.0, (stamp - clock.referenceStamp) / speed - (now - clock.referenceWall));
 }
 
-std::optional<VideoPlayer::PlayResult> VideoPlayer::controlStep(
-    RunState& rs, double& speed, double delay, PlayClock& clock, bool& recheck)
+void VideoPlayer::controlStep(ChannelRun& channel)
 {
+    RunState& rs = *channel.state;
     const int channelId = rs.channelId;
     std::unique_lock guard(m_frameLock);
     if (m_shouldStopPlaying.load()) {
         log(channelId, QStringLiteral("截获到STOP事件!!"));
-        return PlayStop;
+        channel.phase = ChannelPhase::Stopped;
+        return;
     }
     if (rs.seek) {
         log(channelId, QStringLiteral("截获到SEEK事件!!"));
-        rs.seek = false;
-        rs.seekDate = m_seekDate;
-        return PlaySeek;
+        guard.unlock();
+        restartAtSeek(channel);
+        return;
     }
-    if (m_speed != speed) {
+    if (m_speed != channel.speed) {
         log(channelId, QStringLiteral("截获到SPEED事件!!"));
-        speed = m_speed;
-        clock.newReference = true;
-        return std::nullopt;
+        channel.speed = m_speed;
+        channel.clock.newReference = true;
+        channel.phase = ChannelPhase::Reading;
+        return;
     }
     if (rs.nextFrame) {
         log(channelId, QStringLiteral("截获到NEXT_FRAME事件!!"));
         rs.nextFrame = false;
-        return std::nullopt;
+        channel.phase = ChannelPhase::Reading;
+        return;
     }
     if (m_shouldPausePlaying) {
         log(channelId, QStringLiteral("截获到PAUSE事件!!"));
-        const bool allPaused = ++m_pausingChannelCount == m_playSourceCount;
-        if (allPaused) {
-            guard.unlock();
-            postNotification(kVideoPlayerWillPauseNotification);
-            guard.lock();
-        }
-        m_frameSignal.wait(guard,
-            [&] { return !m_shouldPausePlaying || m_shouldStopPlaying.load() || rs.seek || rs.nextFrame; });
-        log(channelId, QStringLiteral("截获到RESUME事件!!"));
-        clock.newReference = true;
-        recheck = rs.seek || m_shouldStopPlaying.load();
-        const bool allResumed = --m_pausingChannelCount == 0;
-        if (allResumed) {
-            guard.unlock();
-            postNotification(kVideoPlayerDidResumeNotification);
-        }
-        return std::nullopt;
+        ++m_pausingChannelCount;
+        channel.phase = ChannelPhase::Paused;
+        return;
     }
-    // Until the frame is due; a stop, seek, step, pause or speed change ends the wait early.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay);
-    const double fileSpeed = speed;
-    recheck = m_frameSignal.wait_until(guard, deadline, [&] {
-        return m_shouldStopPlaying.load() || rs.seek || rs.nextFrame || m_speed != fileSpeed
-            || m_shouldPausePlaying;
-    });
-    return std::nullopt;
+    // Until the frame is due; a seek, step, pause or speed change ends the wait early.
+    if (channel.delay <= 0.0) {
+        channel.phase = ChannelPhase::Reading;
+        return;
+    }
+    channel.due = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(channel.delay));
+    channel.phase = ChannelPhase::Timed;
 }
 
-void VideoPlayer::wakeSyncingChannels()
+bool VideoPlayer::isSyncCandidate(const RunState& rs) const
 {
-    // Under the lock: a channel between its look at the flags and its wait
-    // holds it, so it cannot miss the signal.
-    std::lock_guard guard(m_timestampLock);
-    for (const auto& state : m_playerRunArgcs)
-        state->syncSignal.notify_all();
-}
-
-VideoPlayer::RunState* VideoPlayer::syncCandidate() const
-{
-    RunState* candidate = nullptr;
+    const RunState* candidate = nullptr;
     for (const auto& state : m_playerRunArgcs) {
         if (state->endFiles)
             continue;
         if (!state->curTimeStamp)
-            return nullptr;
+            return false;
         if (!candidate || *state->curTimeStamp < *candidate->curTimeStamp)
             candidate = state.get();
     }
-    return candidate;
-}
-
-void VideoPlayer::wakeSyncCandidate() const
-{
-    if (RunState* candidate = syncCandidate())
-        candidate->syncSignal.notify_all();
-}
-
-bool VideoPlayer::syncChannels(RunState& rs)
-{
-    std::unique_lock timestamps(m_timestampLock);
-    for (;;) {
-        if (syncCandidate() == &rs)
-            return true;
-        bool seek = false;
-        bool pausing = false;
-        {
-            // Looked at on every wake: a seek or pause that comes while this
-            // channel waits for the others ends the wait.
-            std::lock_guard guard(m_frameLock);
-            seek = rs.seek;
-            pausing = m_shouldPausePlaying;
-        }
-        if (seek || pausing || m_shouldStopPlaying.load())
-            return false;
-        rs.syncSignal.wait(timestamps);
-    }
+    return candidate == &rs;
 }

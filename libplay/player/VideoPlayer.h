@@ -1,10 +1,12 @@
 #pragma once
 
 // Plays the local recording files of several channels at once, in step by time
-// stamp: one thread per channel reads its files (VideoFileReader) and hands every
-// frame to the observers. Controlled from one thread (the main thread), which
-// must not be needed by observers or notification receivers while it is inside
-// stop(), since stop() joins the channel threads.
+// stamp: one playing thread reads every channel's files (VideoFileReader) and
+// hands every frame to the observers when it is due, the channels' frames of one
+// moment one after the other (one wake for all of them, the observers' work kept
+// warm on one thread). Controlled from one thread (the main thread), which must
+// not be needed by observers or notification receivers while it is inside
+// stop(), since stop() joins the playing thread.
 
 #include "platform/foundation/ObserverList.h"
 
@@ -38,15 +40,15 @@ struct VideoFileInfo {
     QString filePath;
 };
 
-// The run state of one channel thread, as playerRunArgcs() reports it.
+// The run state of one channel, as playerRunArgcs() reports it.
 struct PlayerRunArgcs {
     int channelId = -1;
     bool seek = false;
     QDateTime seekDate; // invalid: none
-    std::optional<double> curTimeStamp; // the video frame the thread wants to deliver
+    std::optional<double> curTimeStamp; // the video frame the channel wants to deliver
     double speed = 1.0; // speed its current file started with
     QString filePath;
-    bool endFiles = false; // the thread has no more files to play
+    bool endFiles = false; // the channel has no more files to play
     bool nextFrame = false;
 };
 
@@ -56,14 +58,14 @@ public:
     static constexpr double kMaxSpeed = 8.0;
 
     VideoPlayer();
-    ~VideoPlayer(); // stops, and waits for a channel thread that stopped from its observer call
+    ~VideoPlayer(); // stops, and waits for a playing thread that stopped from its observer call
 
     VideoPlayer(const VideoPlayer&) = delete;
     VideoPlayer& operator=(const VideoPlayer&) = delete;
 
     // Receivers of frames; null is ignored. Once removeObserver() has returned,
     // that observer is not called again: removal waits for deliveries in
-    // progress on the channel threads, except one on the calling thread (an
+    // progress on the playing thread, except one on the calling thread (an
     // observer may remove itself, or another, from inside the frame method).
     void addObserver(VideoPlayerProtocol* observer);
     void removeObserver(VideoPlayerProtocol* observer);
@@ -73,7 +75,9 @@ public:
     bool addChannelWithId(int channelId, const QList<VideoFileInfo>& multyVideoFileInfo);
 
     // False when no channel is registered or playback runs (also while called
-    // from an observer on a channel thread of the stopped run, which must end first).
+    // from an observer on the playing thread of the stopped run, which must end
+    // first), or when the playing thread cannot start (the channels are then let
+    // go, as after stop()).
     bool play();
     bool isPlaying() const;
     bool isPausing() const;
@@ -96,13 +100,27 @@ public:
 
 private:
     struct RunState;
+    struct ChannelRun;
     struct PlaySource {
         int channelId = -1;
         QList<VideoFileInfo> files;
     };
-    enum PlayResult { PlayEnded = 0, PlaySeek = 1, PlayStop = 2 };
 
-    void playRoutine(const std::shared_ptr<RunState>& state, const QList<VideoFileInfo>& files);
+    // The one playing thread of a run: it steps every channel in turn and sleeps
+    // only when none can go on before the earliest due frame or a control change.
+    void runRoutine(std::vector<std::shared_ptr<RunState>> states, std::vector<QList<VideoFileInfo>> files);
+    // Takes `channel` as far as it goes without waiting; true when it moved.
+    bool stepChannel(ChannelRun& channel);
+    // Opens the channel's next file that the seek date does not pass over; false when none is left.
+    bool openNextFile(ChannelRun& channel);
+    void endFile(ChannelRun& channel);
+    // Takes the channel's pending seek: it drops its file and frame and plays
+    // again from its first file the seek date does not pass over.
+    void restartAtSeek(ChannelRun& channel);
+    // After a pass over the channels: announces a pause when every channel not
+    // out of files has become paused, and a resume when one left its pause
+    // since; `announced` is the run's announced state.
+    void announcePause(std::vector<ChannelRun>& channels, bool& announced);
     // The time reference of one file's frames: wall time and stamp of the frame
     // that started it, and the stamp delivered last.
     struct PlayClock {
@@ -112,42 +130,36 @@ private:
         double referenceStamp = 0.0;
     };
 
-    PlayResult playFile(RunState& state, const VideoFileInfo& file, double speed);
     // Seconds until the frame after the video frame `stamp`, delivered just now,
     // may follow at `speed`; a jump in the stamps starts a new reference instead.
     double frameDelay(PlayClock& clock, double stamp, double speed, int channelId) const;
     // What the controls ask of a channel between two frames: a stop or seek ends
-    // the file (returned); a speed change, step or pause is taken in; otherwise
-    // the channel waits `delay` seconds, woken early by any of them. `recheck`
-    // is set when what woke it is to be looked at before another frame is read.
-    std::optional<PlayResult> controlStep(
-        RunState& state, double& speed, double delay, PlayClock& clock, bool& recheck);
-    bool syncChannels(RunState& state);
-    // The channel whose video frame goes next: the lowest stamp of the channels
-    // not ended, once every one of them has a stamp; null before. Under m_timestampLock.
-    RunState* syncCandidate() const;
-    // Under m_timestampLock, after a stamp or end flag changed: wakes the channel
-    // whose turn it now is, and only that one.
-    void wakeSyncCandidate() const;
-    // Wakes every channel waiting in syncChannels() after a change that ends
-    // their wait (a seek, a pause, a step, a stop). Takes m_timestampLock.
-    void wakeSyncingChannels();
-    // Until no channel thread but the calling one runs.
+    // the file; a speed change, step or pause is taken in; otherwise the channel
+    // waits until its next frame is due, its wait ended early by any of them.
+    void controlStep(ChannelRun& channel);
+    // Whether the video frame of `rs` goes next: the lowest stamp of the channels
+    // not ended (the first of them on a tie), once every one of them has a stamp.
+    // Under m_timestampLock.
+    bool isSyncCandidate(const RunState& rs) const;
+    // Until no playing thread but the calling one runs.
     void waitForEndedThreads();
+    // Under m_frameLock: a control changed; the playing thread looks at its channels again.
+    void controlChanged();
     void broadcastFrame(const void* data, unsigned long length, int type, double timestamp, int channelId);
     void postNotification(const char* name);
     void log(int channelId, const QString& message) const;
 
     // Guards the control flags, the run states' seek, seek date and step, the
-    // speed and the pausing count; channel threads wait on m_frameSignal.
+    // speed and the pausing count; the playing thread waits on m_frameSignal
+    // for a change of m_controlGeneration (or its next due frame).
     mutable std::mutex m_frameLock;
     std::condition_variable m_frameSignal;
+    std::uint64_t m_controlGeneration = 0;
     bool m_shouldPausePlaying = false;
     double m_speed = 0.0; // the constructor sets 1, announcing it once
     QDateTime m_seekDate;
     std::int64_t m_pausingChannelCount = 0;
-    std::int64_t m_playSourceCount = 0;
-    // Channel threads not yet ended, one that stop() could not join (stopped
+    // Playing threads not yet ended, one that stop() could not join (stopped
     // from its own observer call) included; their end is announced on m_threadsEnded.
     std::int64_t m_liveThreads = 0;
     std::condition_variable m_threadsEnded;
@@ -155,15 +167,11 @@ private:
     std::atomic<bool> m_shouldStopPlaying { true };
 
     // Guards the run states' time stamps, end flags, speed and file, and the list itself.
-    // A channel waiting for the others waits on its run state's own signal: a
-    // change of a time stamp or end flag wakes only the channel whose turn it
-    // then is (one wake a frame, not one for every waiting channel); a seek,
-    // pause, step and stop wake them all.
     mutable std::mutex m_timestampLock;
     std::vector<std::shared_ptr<RunState>> m_playerRunArgcs;
 
     // Guards the play sources and the thread handles: the controlling thread
-    // uses them, and so does stop() when an observer calls it on a channel thread.
+    // uses them, and so does stop() when an observer calls it on the playing thread.
     std::mutex m_controlLock;
     std::vector<PlaySource> m_playSources;
     std::vector<std::thread> m_threads;

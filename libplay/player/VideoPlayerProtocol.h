@@ -7,7 +7,7 @@ class VideoPlayer;
 class VideoPlayerProtocol {
 public:
     virtual ~VideoPlayerProtocol() = default;
-    // One frame, called on that channel's playing thread; `data` is valid only
+    // One frame, called on the player's playing thread; `data` is valid only
     // during the call. type: FILE_FRAME_AUDIO 0 or FILE_FRAME_VIDEO 1; timeStamp
     // in seconds since 1970; channelId as registered with the player.
     virtual void videoPlayer(VideoPlayer* player, const void* data, unsigned long length, int type,

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -215,6 +217,23 @@ TEST_F(VideoPlayerTest, PauseWaitsForEveryChannelThenResumeGoesOn)
     EXPECT_EQ(counter.count(kVideoPlayerWillPauseNotification), 1);
 }
 
+TEST_F(VideoPlayerTest, APauseWhileAChannelIsOutOfFilesIsAnnouncedOnceTheOthersPause)
+{
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 10 }) }));
+    ASSERT_TRUE(player.addChannelWithId(2, { factory.write(2, { at(0), 400 }) }));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(waitForCount(kVideoPlayerAllFileAreCompletedNotification, 1));
+
+    // Channel 1 waits at its end and never pauses: channel 2 paused is the whole player paused.
+    player.pause();
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 1));
+    EXPECT_TRUE(player.existPausingChannel());
+    player.resume();
+    ASSERT_TRUE(waitForCount(kVideoPlayerDidResumeNotification, 1));
+    EXPECT_TRUE(kovtest::waitUntil([&] { return stampsOf(observer.video(), 2).size() > 15; }));
+    EXPECT_EQ(counter.count(kVideoPlayerWillPauseNotification), 1);
+}
+
 TEST_F(VideoPlayerTest, NextFrameDeliversTheStepAndPausesAgain)
 {
     ASSERT_TRUE(player.addChannelWithId(4, { factory.write(4, { at(0), 400 }) }));
@@ -287,6 +306,34 @@ TEST_F(VideoPlayerTest, BackwardSeekWithSeveralChannelsRestartsEveryOne)
     ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= frames.size() + 20; }));
     player.setSeekDate(at(500));
     ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= frames.size() + 60; }));
+}
+
+TEST_F(VideoPlayerTest, AForwardSeekDeliversNoFrameFromBeforeIt)
+{
+    // Channel 1's first frame lies 5 s after channel 0's: it waits with that frame
+    // read while channel 0 plays. A seek past it must not let the frame out after
+    // channel 0 has restarted at the date, where it would be the lowest stamp.
+    ASSERT_TRUE(player.addChannelWithId(0, { factory.write(0, { at(0), 400 }) }));
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(5000), 400 }) }));
+    ASSERT_TRUE(player.play()); // speed 1: channel 0 needs 5 s to reach channel 1
+    ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= 3; }));
+    ASSERT_TRUE(stampsOf(observer.video(), 1).empty());
+
+    const QDateTime target = at(6000);
+    player.setSeekDate(target);
+    ASSERT_TRUE(kovtest::waitUntil([&] {
+        const auto video = observer.video();
+        return stampsOf(video, 1).size() >= 5 && stampsOf(video, 0).size() >= 5 + 3;
+    }));
+    for (double stamp : stampsOf(observer.video(), 1))
+        EXPECT_GE(stamp, seconds(target));
+    // Channel 0 goes on from the date without stepping back.
+    const auto own = stampsOf(observer.video(), 0);
+    const auto restart
+        = std::find_if(own.begin(), own.end(), [&](double stamp) { return stamp >= seconds(target); });
+    ASSERT_NE(restart, own.end());
+    for (auto it = restart; it != own.end(); ++it)
+        EXPECT_GE(*it, seconds(target));
 }
 
 TEST_F(VideoPlayerTest, AGapOfMoreThan100SecondsIsNotWaitedFor)
@@ -398,7 +445,7 @@ TEST_F(VideoPlayerTest, AFinishedChannelWakesOnlyForSeekOrStop)
 TEST_F(VideoPlayerTest, StopFromAnObserverLetsThePlayerGoAwaySafely)
 {
     // An observer that stops the player from inside a delivery, and lingers in
-    // the call afterwards, so that its channel thread is still inside the
+    // the call afterwards, so that its playing thread is still inside the
     // player when the player is released.
     struct StoppingObserver : VideoPlayerProtocol {
         void videoPlayer(VideoPlayer* p, const void*, unsigned long, int, double, int) override
@@ -440,6 +487,34 @@ TEST_F(VideoPlayerTest, ASeekWhilePausedDeliversNothingFromTheOldPosition)
     const auto frames = observer.frames();
     ASSERT_GT(frames.size(), paused);
     EXPECT_NEAR(frames[paused].timeStamp, seconds(at(10000)), 1e-6);
+}
+
+TEST_F(VideoPlayerTest, ASeekOrStepWhilePausedIsAnnouncedOnceForAllChannels)
+{
+    // Two channels paused: a seek or a step plays for a moment and pauses again,
+    // which is one resume and one pause for the player, not one of each a channel.
+    ASSERT_TRUE(player.addChannelWithId(1, { factory.write(1, { at(0), 400 }) }));
+    ASSERT_TRUE(player.addChannelWithId(2, { factory.write(2, { at(20), 400 }) }));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(kovtest::waitUntil([&] { return observer.count() >= 6; }));
+    player.pause();
+    ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, 1));
+
+    const std::function<void()> actions[]
+        = { [&] { player.setSeekDate(at(8000)); }, [&] { player.nextFrame(); } };
+    int round = 1;
+    for (const auto& action : actions) {
+        action();
+        ++round;
+        ASSERT_TRUE(waitForCount(kVideoPlayerDidResumeNotification, round - 1)) << round;
+        ASSERT_TRUE(waitForCount(kVideoPlayerWillPauseNotification, round)) << round;
+        EXPECT_TRUE(player.existPausingChannel());
+    }
+    // A resume announced after them shows that no pause was announced again in between.
+    player.resume();
+    ASSERT_TRUE(waitForCount(kVideoPlayerDidResumeNotification, round));
+    EXPECT_EQ(counter.count(kVideoPlayerWillPauseNotification), round);
+    EXPECT_EQ(counter.count(kVideoPlayerDidResumeNotification), round);
 }
 
 TEST_F(VideoPlayerTest, PauseEndsTheWaitForAFrameThatIsLongDue)

@@ -330,3 +330,48 @@ TEST_F(KovFileReaderTest, TruncatedAndHostileFilesReadAsEmptyOrEndEarly)
         while (again.read(tight.data(), tight.size(), &type, &time) != 0) { }
     }
 }
+
+TEST_F(KovFileReaderTest, ASeekIntoTheMissingPartOfATruncatedFileStopsWhereTheBlocksEnd)
+{
+    // Three hundred buffers of four blocks, one a second, each with its index entry;
+    // the file breaks off inside the third block of buffer 200, as a recording cut
+    // short by a crash. Every walk from an entry after the break fails there.
+    WriterFixture g(RecordFileManual);
+    ASSERT_EQ(g.writer.createFileForChannel(3, QStringLiteral("Yard"), g.root()), 0u);
+    constexpr int kBuffers = 300;
+    for (int b = 0; b < kBuffers; ++b) {
+        const QDateTime begin = g.start.addSecs(b);
+        const QByteArray buffer = g.buffer(begin, 4);
+        ASSERT_EQ(
+            g.writer.writeFileWithBuffer(buffer.constData(), buffer.size(), begin, begin.addMSecs(120)), 0u);
+    }
+    const QString folder = g.writer.path();
+    ASSERT_EQ(g.writer.close(), 0u);
+    const QByteArray whole = readAll(folder + QLatin1Char('/') + filesIn(folder).front());
+    constexpr qsizetype kBlock = 9 + 100;
+    const auto bufferAt = [](int b) { return qsizetype(29094) + 4 * kBlock * b; };
+    ASSERT_EQ(whole.size(), bufferAt(kBuffers));
+    const qsizetype torn = bufferAt(200) + 2 * kBlock;
+    const QString truncated = g.dir.path() + QStringLiteral("/truncated.kov");
+    ASSERT_TRUE(writeAll(truncated, whole.left(torn + 50)));
+
+    struct Case {
+        const char* what;
+        QDateTime date;
+        qsizetype position;
+        std::size_t blocks;
+    };
+    const Case cases[] = {
+        { "before the break", g.start.addSecs(100).addMSecs(40), bufferAt(100) + kBlock, 3 + 99 * 4 + 2 },
+        { "on the torn block", g.start.addSecs(200).addMSecs(80), torn, 0 },
+        { "in the missing part", g.start.addSecs(250), torn, 0 },
+        { "past the recorded end", g.start.addSecs(kBuffers + 60), torn, 0 },
+    };
+    for (const Case& c : cases) {
+        VideoFileReader reader(truncated);
+        ASSERT_TRUE(reader.open()) << c.what;
+        reader.seekWithDate(c.date);
+        EXPECT_EQ(reader.position(), std::uint64_t(c.position)) << c.what;
+        EXPECT_EQ(readAllBlocks(reader).size(), c.blocks) << c.what;
+    }
+}

@@ -69,6 +69,7 @@ void VideoFileReader::close()
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
+    m_streamOffset = kUnknownOffset;
     m_fileLength = 0;
     m_position = 0;
     m_base = 0;
@@ -117,8 +118,19 @@ bool VideoFileReader::readAt(std::uint64_t offset, void* out, std::uint64_t leng
 {
     if (!m_file || offset > m_fileLength || length > m_fileLength - offset || length > SIZE_MAX)
         return false;
-    return ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0
-        && std::fread(out, 1, static_cast<std::size_t>(length), m_file) == length;
+    // Blocks are read one after the other: the stream usually stands at the offset already, and a
+    // seek there would still ask the system where the file stands, once for every read.
+    if (offset != m_streamOffset) {
+        m_streamOffset = kUnknownOffset;
+        if (::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
+            return false;
+    }
+    if (std::fread(out, 1, static_cast<std::size_t>(length), m_file) != length) {
+        m_streamOffset = kUnknownOffset;
+        return false;
+    }
+    m_streamOffset = offset + length;
+    return true;
 }
 
 bool VideoFileReader::blockAt(std::uint64_t offset, RECORD_FILE_BLOCK_HEAD* block)
@@ -163,7 +175,8 @@ std::uint64_t VideoFileReader::read(void* buffer, std::uint64_t size)
 
 std::uint64_t VideoFileReader::position() const { return m_file ? m_position : 0; }
 
-bool VideoFileReader::walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t* found)
+bool VideoFileReader::walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t stop,
+    std::uint64_t* budget, std::uint64_t* found)
 {
     RECORD_FILE_BLOCK_HEAD block;
     const std::uint64_t start = offset;
@@ -175,6 +188,12 @@ bool VideoFileReader::walkTo(std::uint64_t offset, std::uint32_t target, std::ui
             return offset != start || start == kRecordFileDataOffset
                 || std::uint32_t(block.TimeStamp - m_base) == target;
         }
+        // From `stop` on a walk broke off already; and no file holds more blocks than the budget.
+        if (offset == stop || *budget == 0) {
+            *found = offset;
+            return false;
+        }
+        --*budget;
         offset += kRecordFileBlockHeadSize + static_cast<std::uint64_t>(block.DataLen);
     }
     // Every block was earlier: the end, provided the blocks run up to it.
@@ -195,27 +214,42 @@ void VideoFileReader::seekWithDate(const QDateTime& date)
 
     // Index entries at or before the target that start a whole block, latest
     // first, then the first block; from each in turn the blocks are walked to the
-    // target, until one walk reaches it without the blocks breaking off.
-    std::vector<std::uint64_t> starts { kRecordFileDataOffset };
-    RECORD_FILE_BLOCK_HEAD block;
+    // target, until one walk reaches it without the blocks breaking off. Entries
+    // are looked at from the latest back and only as far as that takes (the
+    // first walk usually reaches the target), each at an offset before the ones
+    // tried already. A walk ends where the one before it started: that one broke
+    // off, and from there this one would walk the same blocks to the same break.
+    // Every block is longer than its head, so no walks of one seek together pass
+    // over more blocks than the file could hold (a hostile index included).
+    std::int32_t latest = -1;
     for (std::int32_t i = 0; i < m_index.Count; ++i) {
-        const RECORD_FILE_INDEX_DATA& entry = m_index.Index[static_cast<std::size_t>(i)];
-        if (std::uint32_t(entry.TimeOffset - m_base) > target)
+        if (std::uint32_t(m_index.Index[static_cast<std::size_t>(i)].TimeOffset - m_base) > target)
             break;
-        if (entry.FileOffset > starts.back() && blockAt(entry.FileOffset, &block))
-            starts.push_back(entry.FileOffset);
+        latest = i;
     }
+    RECORD_FILE_BLOCK_HEAD block;
     std::uint64_t found = kRecordFileDataOffset;
     std::uint64_t fallback = 0;
-    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-        if (walkTo(*it, target, &found)) {
+    std::uint64_t below = UINT64_MAX; // the start of the last walk, which broke off
+    std::uint64_t budget = m_fileLength / kRecordFileBlockHeadSize;
+    for (std::int32_t i = latest; i >= 0; --i) {
+        const std::uint64_t offset = m_index.Index[static_cast<std::size_t>(i)].FileOffset;
+        if (offset <= kRecordFileDataOffset || offset >= below || !blockAt(offset, &block))
+            continue;
+        const std::uint64_t stop = below;
+        below = offset;
+        if (walkTo(offset, target, stop, &budget, &found)) {
             m_position = found;
             return;
         }
         // Broken off: from the first block, where the blocks end is the end.
         fallback = std::max(fallback, found);
     }
-    m_position = fallback;
+    if (walkTo(kRecordFileDataOffset, target, below, &budget, &found)) {
+        m_position = found;
+        return;
+    }
+    m_position = std::max(fallback, found);
 }
 
 QString VideoFileReader::path() const { return m_path; }

@@ -71,11 +71,18 @@ private:
     // after the base): its offset, or the end of the last block when every block
     // is earlier. False when the blocks break off before the end of the file, or
     // when the block at `offset` (other than the first of the file) is already
-    // beyond the target.
-    bool walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t* found);
+    // beyond the target. Also false, `found` where it stands, when it comes to a
+    // block before the target at `stop`, or has passed over `budget` blocks
+    // (counted down).
+    bool walkTo(std::uint64_t offset, std::uint32_t target, std::uint64_t stop, std::uint64_t* budget,
+        std::uint64_t* found);
+
+    static constexpr std::uint64_t kUnknownOffset = UINT64_MAX;
 
     QString m_path;
     std::FILE* m_file = nullptr;
+    // Where the stream stands after the last read through readAt(); unknown after a failure.
+    std::uint64_t m_streamOffset = kUnknownOffset;
     std::uint64_t m_fileLength = 0;
     std::uint64_t m_position = 0;
     std::uint32_t m_base = 0;
