@@ -24,6 +24,7 @@
 #include "gateway/GatewayNotifications.h"
 #include "sdk/src/protocol/WireFormat.h"
 
+#include <QCoreApplication>
 #include <QWindow>
 
 #include <sqlite3.h>
@@ -290,6 +291,8 @@ protected:
     }
     QString savePicture(const QString& name)
     {
+        // One pass of the event loop first: the grid paints the changes of a pass after it.
+        QCoreApplication::processEvents();
         return widgettest::saveArtifact(controller->view()->grab().toImage(), name);
     }
 
