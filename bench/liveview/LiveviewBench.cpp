@@ -6,7 +6,10 @@
 // frameSwapped), resident memory per cell against bare ports, page switches,
 // the longest main-thread stall through paging, page-size changes, emptying
 // and refilling and a slow talk-back answer, and the cost of the frame route
-// against a direct AVPLAY_InputVideoData.
+// against a direct AVPLAY_InputVideoData. Before the cameras play, the
+// window's own frame is measured with every cell empty (what composing and
+// showing the window costs the process whatever is drawn), and the least
+// processor ratio that frame cost leaves at the playing grid's pace.
 
 #include "bench/libplay/BareDecode.h"
 #include "bench/libplay/BenchSupport.h"
@@ -563,6 +566,22 @@ int main(int argc, char** argv)
         onGlassNext.clear();
     });
 
+    // ---- The window's own frame: 64 empty cells redrawn at the pace the playing grid draws, nothing
+    // else running. What the process spends here per frame is the floor under every drawn frame below.
+    double emptyFrameCpu = 0;
+    {
+        QTimer pace;
+        QObject::connect(&pace, &QTimer::timeout, surface, qOverload<>(&QWidget::update));
+        pace.start(25);
+        runFor(std::chrono::milliseconds(300));
+        const auto emptyDraws0 = surface->drawCount();
+        const double emptyCpu0 = processCpu();
+        runFor(std::chrono::seconds(2));
+        const auto emptyDraws = surface->drawCount() - emptyDraws0;
+        emptyFrameCpu = (processCpu() - emptyCpu0) / double(std::max<decltype(emptyDraws)>(1, emptyDraws));
+        pace.stop();
+    }
+
     gateway.addObserver(grid.get());
     gateway.addObserver(&arrival);
     int opened = 0;
@@ -626,7 +645,14 @@ int main(int argc, char** argv)
         reference.bareCpuPerFrame > 0 ? cpuPerFrame / reference.bareCpuPerFrame : -1);
     std::fprintf(g_figures, "live64_frames_per_s: %.0f\n", double(frames) / wall);
     std::fprintf(g_figures, "live64_drawn_per_cell_per_s: %.1f\n", double(drawn) / kCameras / wall);
-    std::fprintf(g_figures, "live64_draws_per_s: %.1f\n", double(surface->drawCount() - draws0) / wall);
+    const double drawsPerSecond = double(surface->drawCount() - draws0) / wall;
+    std::fprintf(g_figures, "live64_draws_per_s: %.1f\n", drawsPerSecond);
+    // The least live64_cpu_ratio could be with decoding at its bare cost and pictures drawn for free:
+    // the window's empty frames at the same pace, shared out over the frames decoded.
+    std::fprintf(g_figures, "window_empty_frame_cpu_ms: %.1f\n", emptyFrameCpu * 1000.0);
+    if (reference.bareCpuPerFrame > 0 && frames > 0)
+        std::fprintf(g_figures, "live64_cpu_ratio_window_floor: %.2f\n",
+            1.0 + emptyFrameCpu * drawsPerSecond * wall / double(frames) / reference.bareCpuPerFrame);
     std::fprintf(g_figures, "live64_glass_to_glass_p50_ms: %.1f\n", percentile(glass, 0.50));
     std::fprintf(g_figures, "live64_glass_to_glass_p99_ms: %.1f\n", percentile(glass, 0.99));
     std::fprintf(g_figures, "live64_arrival_p50_ms: %.1f\n", percentile(arrivals, 0.50));
