@@ -7,6 +7,9 @@
 //     key-frame interval, 1000);
 //   local4_cpu_ratio: process CPU of that playback (speed 1) over decoding the
 //     same pictures bare (goal 1.3 or less);
+//   local4_paced_bare_cpu_ratio: the same pictures decoded at the real pace
+//     with no player (one wake a frame moment for all four channels) over the
+//     bare figure: what pacing alone costs on this machine;
 //   local_seek_ratio: local_seek_to_picture_ms (a seek to the first decoded
 //     picture at or after the target) over local_bare_seek_decode_ms (the file's
 //     index seek and decoding alone), goal 1.5 or less.
@@ -200,6 +203,23 @@ double bareDecodeCpu(const std::vector<std::vector<uint8_t>>& units, long pictur
     return processCpu() - cpu0;
 }
 
+// Process CPU of decoding the same pictures at the real pace with no player: one thread wakes at
+// each frame moment (every 40 ms) and decodes that moment's picture of every channel, each channel
+// with a decoder of its own. What decoding alone costs when it cannot run in a tight loop.
+double pacedBareDecodeCpu(const std::vector<std::vector<uint8_t>>& units, long pictures)
+{
+    std::array<Decoder, kChannels> decoders;
+    const double cpu0 = processCpu();
+    const auto start = Clock::now();
+    for (long moment = 0; moment < pictures / kChannels; ++moment) {
+        std::this_thread::sleep_until(start + moment * 40ms);
+        const auto& unit = units[size_t(moment) % units.size()];
+        for (auto& decoder : decoders)
+            decoder.decode(unit.data(), unit.size());
+    }
+    return processCpu() - cpu0;
+}
+
 double bareSeekDecodeMs(const QString& path, const QDateTime& target)
 {
     const auto start = Clock::now();
@@ -279,6 +299,8 @@ int main(int argc, char** argv)
         units.push_back(u.data);
     const double bare = bareDecodeCpu(units, pictures1);
     std::printf("local4_cpu_ratio: %.2f\n", bare > 0 ? cpu1 / bare : -1.0);
+    const double paced = pacedBareDecodeCpu(units, pictures1);
+    std::printf("local4_paced_bare_cpu_ratio: %.2f\n", bare > 0 ? paced / bare : -1.0);
 
     // A seek half way into the file while playing.
     for (int c = 0; c < kChannels; ++c)
