@@ -4,6 +4,10 @@
 //   preview_all_64_bare_ms: 64 bare gateway starts of the same streams until all
 //     completed, in the same run, rounds alternating with the above;
 //   preview_all_64_ratio: the first over the second (goal 1.5);
+//   preview_all_64_bare_first_frame_ms: the bare starts until every stream's first
+//     video frame has reached the gateway's observers (nothing decoded or drawn), and
+//     preview_all_64_first_frame_ratio, it over the bare starts: what the devices'
+//     own pace leaves of the goal before the client decodes a picture;
 //   refetch_64_devices_ms: main-thread time of one rebuild of the tree with 64
 //     devices in 8 groups (median; goal 40);
 //   events_main_thread_max_stall_ms: the longest gap of a 5 ms heartbeat on the
@@ -36,6 +40,7 @@
 #include "core/model/Group.h"
 #include "gateway/DeviceNode.h"
 #include "gateway/DispatchCenter.h"
+#include "gateway/DispatchProtocal.h"
 #include "libplay/AVPlay.h"
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -59,6 +64,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -241,6 +248,32 @@ bool everyCellDrew(MultyVideoViewsManager& grid, int cells)
     return true;
 }
 
+// Counts the channels whose first video frame has reached the gateway's observers since `arm`.
+class FirstFrames final : public DispatchProtocal {
+public:
+    void arm()
+    {
+        std::lock_guard lock(m_lock);
+        m_seen.clear();
+    }
+    int count()
+    {
+        std::lock_guard lock(m_lock);
+        return int(m_seen.size());
+    }
+    void didRecivedData(void*, int length, int type, double, int channelId, int) override
+    {
+        if (type != NET_FRAME_VIDEO || length <= 0)
+            return;
+        std::lock_guard lock(m_lock);
+        m_seen.insert(channelId);
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<int> m_seen;
+};
+
 void previewAll64(Devsim& devsim)
 {
     std::vector<std::shared_ptr<CDevice>> cameras;
@@ -249,10 +282,14 @@ void previewAll64(Devsim& devsim)
     auto tab = makeTab();
     MultyVideoViewsManager& grid = tab->multyVideoViewsManager();
     DispatchCenter& gateway = DispatchCenter::sharedDispatchCenter();
+    FirstFrames firstFrames;
+    gateway.addObserver(&firstFrames);
     std::vector<double> bare;
+    std::vector<double> bareFirstFrame;
     std::vector<double> preview;
     for (int round = 0; round < kPreviewRounds; ++round) {
         std::atomic<int> pending { kCameras };
+        firstFrames.arm();
         QElapsedTimer clock;
         clock.start();
         for (const auto& camera : cameras)
@@ -260,6 +297,8 @@ void previewAll64(Devsim& devsim)
                 camera.get(), 0, NET_STREAM_SUB, DispatchQueue::global(), [&](bool) { --pending; });
         waitFor([&] { return pending.load() == 0; }, "the bare starts do not complete");
         bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+        waitFor([&] { return firstFrames.count() >= kCameras; }, "the bare streams send no frame");
+        bareFirstFrame.push_back(double(clock.nsecsElapsed()) / 1e6);
         for (const auto& camera : cameras)
             gateway.stopRealTimeVideoFromDevice(camera.get(), 0, NET_STREAM_SUB);
         drainDevices(cameras);
@@ -276,6 +315,9 @@ void previewAll64(Devsim& devsim)
     std::printf("preview_all_64_ms: %.1f\n", previewMs);
     std::printf("preview_all_64_bare_ms: %.1f\n", bareMs);
     std::printf("preview_all_64_ratio: %.2f\n", previewMs / bareMs);
+    std::printf("preview_all_64_bare_first_frame_ms: %.1f\n", median(bareFirstFrame));
+    std::printf("preview_all_64_first_frame_ratio: %.2f\n", median(bareFirstFrame) / bareMs);
+    gateway.removeObserver(&firstFrames);
     tab.reset();
     emptyDatabase();
 }
