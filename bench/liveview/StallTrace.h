@@ -62,8 +62,10 @@ public:
         }
         if ((end - start >= 0.5 || (m_depth == 0 && end - start >= 0.2)) && m_events.size() < 400000) {
             std::string name = receiver->metaObject()->className();
-            if (!receiver->objectName().isEmpty())
-                name += "/" + receiver->objectName().toStdString();
+            if (!receiver->objectName().isEmpty()) {
+                name += '/';
+                name += receiver->objectName().toStdString();
+            }
             m_events.push_back({ start, end, type, m_depth, std::move(name) });
         }
         return result;
