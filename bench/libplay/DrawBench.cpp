@@ -5,6 +5,7 @@
 // one redraw request per decoded picture.
 
 #include "bench/libplay/BenchSupport.h"
+#include "bench/support/EventLoopWait.h"
 #include "libplay/AVPlay.h"
 #include "libplay/VidGridLayer/AVPLAYLayer.h"
 
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -107,11 +109,7 @@ double run(QApplication& app, const CameraClip& clip, bool perPicture, long& pai
             }
         }
     });
-    auto spin = [&](double seconds) {
-        const double end = wallSeconds() + seconds;
-        while (wallSeconds() < end)
-            app.processEvents(QEventLoop::AllEvents, 5);
-    };
+    auto spin = [](double seconds) { bench::runFor(std::chrono::milliseconds(std::lround(seconds * 1000))); };
     spin(kWarmupSeconds);
     long paints0 = 0;
     for (auto& t : tiles)

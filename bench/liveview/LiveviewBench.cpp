@@ -14,6 +14,7 @@
 #include "bench/libplay/BareDecode.h"
 #include "bench/libplay/BenchSupport.h"
 #include "bench/liveview/StallTrace.h"
+#include "bench/support/EventLoopWait.h"
 
 #include "liveview/LiveViewEnvironment.h"
 #include "liveview/MultyVideoViewsManager.h"
@@ -142,25 +143,11 @@ std::string deviceSet(uint16_t discoveryPort)
     return out.str();
 }
 
-// Runs the event loop until `done` or `limit`.
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return bench::runUntil(done, limit);
 }
-void runFor(std::chrono::milliseconds span)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < span.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using bench::runFor;
 
 // ---------------------------------------------------------------------------------------------------
 // The reference figures, measured in a child process before this one starts any thread.
@@ -567,18 +554,25 @@ int main(int argc, char** argv)
     });
 
     // ---- The window's own frame: 64 empty cells redrawn at the pace the playing grid draws, nothing
-    // else running. What the process spends here per frame is the floor under every drawn frame below.
+    // else changing. What the process spends per frame beyond its idle rate (the logged-in cameras'
+    // upkeep, measured just before) is the floor under every drawn frame below.
     double emptyFrameCpu = 0;
     {
+        const double idleCpu0 = processCpu();
+        const double idleWall0 = wallSeconds();
+        runFor(std::chrono::seconds(1));
+        const double idleRate = (processCpu() - idleCpu0) / (wallSeconds() - idleWall0);
         QTimer pace;
         QObject::connect(&pace, &QTimer::timeout, surface, qOverload<>(&QWidget::update));
         pace.start(25);
         runFor(std::chrono::milliseconds(300));
         const auto emptyDraws0 = surface->drawCount();
         const double emptyCpu0 = processCpu();
+        const double emptyWall0 = wallSeconds();
         runFor(std::chrono::seconds(2));
         const auto emptyDraws = surface->drawCount() - emptyDraws0;
-        emptyFrameCpu = (processCpu() - emptyCpu0) / double(std::max<decltype(emptyDraws)>(1, emptyDraws));
+        const double spent = processCpu() - emptyCpu0 - idleRate * (wallSeconds() - emptyWall0);
+        emptyFrameCpu = std::max(0.0, spent) / double(std::max<decltype(emptyDraws)>(1, emptyDraws));
         pace.stop();
     }
 
