@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,6 +64,15 @@ SdPlaybackController::SdPlaybackController(
     setObjectName(QStringLiteral("SdPlaybackController"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     windowDidLoad();
+    // Still open when the main loop ends: the gateway and the media engine are
+    // cleaned up right after, so the stream stops, the login goes and the sound
+    // is switched off now; the window goes with the deletions the loop's end sends.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_closing)
+            windowWillClose();
+        m_streamQueue.sync([] {});
+        deleteLater();
+    });
 }
 
 SdPlaybackController::~SdPlaybackController()

@@ -12,7 +12,8 @@
 // the main thread never waits on the stream. The close queues the stop and the
 // logout behind what is queued; the window is deleted on the main queue once its
 // stream is gone. Notices queued for a closed window do nothing. Made by the live
-// view by class name (PlaybackClasses.h); deletes itself after its close.
+// view by class name (PlaybackClasses.h); deletes itself after its close, or when
+// the main loop ends with it open (the stop and logout done before the loop returns).
 
 #include "core/model/CDevice.h"
 #include "platform/dispatch/DispatchQueue.h"

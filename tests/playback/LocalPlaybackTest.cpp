@@ -13,6 +13,7 @@
 
 #include "core/app/AppDelegate.h"
 #include "core/app/SharedAlert.h"
+#include "core/helpers/KOVVideoFileName.h"
 #include "core/helpers/WmAdditions.h"
 #include "core/widgets/YRButton.h"
 #include "gateway/DispatchCenter.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -194,7 +196,8 @@ TEST_F(LocalPlayback, TheDaySearchListsTheFilesOfTheDayAndTheChosenKinds)
     files->touch(a, name(0, d.addSecs(-600), d.addSecs(300))); // from the day before
     files->touch(a, name(1, d, d.addSecs(600))); // 00:00:00 exactly
     files->touch(a, name(0, d.addSecs(86400 - 600), d.addSecs(86400 + 300))); // into the next day
-    files->touch(a, name(0, d.addSecs(3600), d.addSecs(3600))); // end not after begin
+    files->touch(
+        a, KOVVideoFileName::videoFileName(0, d.addSecs(3600), d.addSecs(3600))); // end not after begin
     files->touch(a, QStringLiteral("0__PlaceHolder"));
     files->touch(a, QStringLiteral("notes.txt"));
     // A folder of another channel whose id begins with the same digits.
@@ -234,6 +237,23 @@ TEST_F(LocalPlayback, TheDaySearchListsTheFilesOfTheDayAndTheChosenKinds)
     setKinds(true, true, true);
     search(d.addDays(1));
     EXPECT_TRUE(s.timeTableContents().front()[0].nodes.isEmpty());
+}
+
+TEST_F(LocalPlayback, ARecordingShorterThanASecondIsFoundByTheDaySearch)
+{
+    ASSERT_TRUE(files->hasClip());
+    // Five pictures from 11:06:40.200 to 11:06:40.360: begin and end fall in one second.
+    const QString path = files->writePictures(
+        channels[0], QStringLiteral("Cam"), day.addSecs(40000).addMSecs(200), 5, RecordFileAlarm);
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    VideoPlaybackController& s = makeScreen();
+    tickList({ 0 });
+    search(day);
+    ASSERT_EQ(s.timeTableContents().size(), 1u);
+    const auto& row = s.timeTableContents().front().at(0);
+    EXPECT_EQ(nodesOf(row), (std::set<std::tuple<long, long, int>> { { 40000, 40001, RecordFileAlarm } }));
+    ASSERT_EQ(row.files.size(), 1);
+    EXPECT_EQ(row.files.front().filePath, path);
 }
 
 TEST_F(LocalPlayback, SearchAlertsKeepTheTimeLine)

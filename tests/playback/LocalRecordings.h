@@ -43,11 +43,17 @@ public:
     QString write(
         int channelId, const QString& channelName, const QDateTime& begin, int seconds, int kind = 0)
     {
+        return writePictures(channelId, channelName, begin, seconds * 25, kind);
+    }
+
+    // A closed recording of that many pictures of the clip, 40 ms apart, from `begin`: its path.
+    QString writePictures(
+        int channelId, const QString& channelName, const QDateTime& begin, int pictures, int kind = 0)
+    {
         VideoFileWriter writer(kind);
         writer.setDelegate(&m_delegate);
         writer.setClock([begin] { return begin; }, [this] { return m_boot; });
         writer.createFileForChannel(channelId, channelName, m_root);
-        const int pictures = seconds * 25;
         for (int first = 0; first < pictures; first += 10) {
             QByteArray buffer;
             const int last = std::min(pictures, first + 10);

@@ -38,6 +38,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimeZone>
+#include <QTimer>
 
 using kov::devsim::SdCardPlayer;
 
@@ -478,6 +479,32 @@ TEST_F(SdWindowOverScript, TwoQuickDoubleClicksPlayTheFileClickedLast)
     }
     closeAndWait(w);
     EXPECT_EQ(script.logouts.load(), 1);
+}
+
+TEST_F(SdWindowOverScript, AWindowOpenWhenTheProgramQuitsStopsAndLogsOutBeforeTheLoopReturns)
+{
+    {
+        std::lock_guard guard(script.lock);
+        script.searchReplies = { { 1, { "/sd/a.h264" } } };
+        script.picturesOffered = -1;
+    }
+    QPointer<SdPlaybackController> w = openWindow(camera, pbtest::SdStreamScript::kHandle);
+    ASSERT_TRUE(w);
+    widgettest::click(w->searchButton(), QPointF(5, 5));
+    ASSERT_TRUE(waitSearched(*w));
+    w->doubleClick(0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return w->glLayer()->videoDataLen() > 0 && !w->isSwitching(); }));
+    ASSERT_TRUE(w->stream().hasThread());
+    // The program's main loop ends with the window still open: the gateway and the
+    // media engine are cleaned up right after, so the stream, the login and the
+    // window are gone by the time the loop has returned.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(script.logouts.load(), 1);
+    const std::vector<int> commands = script.commandsSeen();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), NET_CFG_SD_STOP), commands.end());
+    closeAndWait(w);
 }
 
 TEST_F(SdWindowOverScript, WithoutAHandleNothingIsAskedAndNothingLoggedOut)

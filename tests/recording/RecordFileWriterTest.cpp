@@ -378,7 +378,7 @@ TEST(RecordFileWriter, PartialAppendIsCutBackToWhereItStarted)
         EXPECT_TRUE(f.writer.placeholderPath().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(placeholder));
         const QStringList closed = filesIn(folder);
-        ASSERT_EQ(closed.join(u' ').toStdString(), "0__2026-03-01_10-00-00___2026-03-01_10-00-00.kov");
+        ASSERT_EQ(closed.join(u' ').toStdString(), "0__2026-03-01_10-00-00___2026-03-01_10-00-01.kov");
         const QByteArray first = readAll(folder + QLatin1Char('/') + closed.front());
         EXPECT_EQ(first.size(), qsizetype(before));
         EXPECT_EQ(i32At(first, 4), first.size());

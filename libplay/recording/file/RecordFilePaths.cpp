@@ -47,6 +47,11 @@ QString RecordFilePaths::formatFileDate(const QDateTime& date)
 
 QString RecordFilePaths::finalName(int type, const QDateTime& begin, const QDateTime& end)
 {
+    // Names count whole seconds. A recording whose end falls in the second it began
+    // in (or before it, the clock set back) is named to end at the next second, so
+    // that its name still spans time and the day search lists it.
+    if (begin.isValid() && end.isValid() && end.toSecsSinceEpoch() <= begin.toSecsSinceEpoch())
+        return KOVVideoFileName::videoFileName(type, begin, begin.addSecs(1));
     return KOVVideoFileName::videoFileName(type, begin, end);
 }
 

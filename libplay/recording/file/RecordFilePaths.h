@@ -25,7 +25,8 @@ public:
     // "%d__PlaceHolder"
     static QString placeholderName(int type);
 
-    // "%d__%@___%@.kov" with begin and end as local "yyyy-MM-dd_HH-mm-ss".
+    // "%d__%@___%@.kov" with begin and end as local "yyyy-MM-dd_HH-mm-ss"; an end
+    // in the begin's second or before it is written as the second after the begin's.
     static QString finalName(int type, const QDateTime& begin, const QDateTime& end);
 
     static QString formatFileDate(const QDateTime& date);
