@@ -6,6 +6,7 @@
 #include "core/SLog/libSLog.h"
 #include "core/db/KOVDatabase.h"
 #include "core/model/CDevice.h"
+#include "core/model/Group.h"
 #include "core/widgets/KOVTabView.h"
 #include "gateway/DispatchCenter.h"
 #include "gateway/GatewayNotifications.h"
@@ -418,8 +419,15 @@ void DeviceSettingSheetController::svcDeviceInfoDidChange(
     if (!m_device || m_ended)
         return;
     // The device already answers at what the pane changed: a record the next start
-    // would read without it must not go unnoticed.
-    if (!KOVDatabase::sharedKOVDatabase().updateDevice(*m_device)) {
+    // would read without it must not go unnoticed. The group is not the pane's to change:
+    // the record keeps the stored one, whether or not the opener's record was read with it
+    // (the device list's records are not), so that the device does not leave its group.
+    KOVDatabase& database = KOVDatabase::sharedKOVDatabase();
+    const std::shared_ptr<CDevice> stored
+        = database.fetchDeviceWithEntity(QStringLiteral("id"), QString::number(m_device->uniqueId));
+    const std::shared_ptr<CDevice> record = m_device->copy();
+    record->group = stored ? stored->group : std::weak_ptr<Group>();
+    if (!database.updateDevice(*record)) {
         AdminDialogs::shared().alert(this,
             { KOVLocalizedString(QStringLiteral("DeviceSetting_Store_Failed")),
                 KOVLocalizedString(QStringLiteral("DeviceSetting_Store_Failed_Info")),

@@ -8,9 +8,14 @@
 
 namespace {
 
-bool isMouseInput(const QEvent* event)
+// The input that operates a control: the mouse, and the keys that reach the focused control
+// (Space on a focused button clicks it as surely as the mouse does).
+bool isOperatingInput(const QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -48,7 +53,7 @@ bool KOVTabView::respondsToMouse() { return !m_delegate || m_delegate->shouldRes
 
 bool KOVTabView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_delegate || !isMouseInput(event) || !watched->isWidgetType())
+    if (!m_delegate || !isOperatingInput(event) || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     auto* target = static_cast<QWidget*>(watched);
     if (target == this || !isAncestorOf(target))

@@ -1,11 +1,11 @@
 #pragma once
 
-// A container view whose delegate can block the mouse: while the delegate answers
+// A container view whose delegate can block the input: while the delegate answers
 // false, no control inside the view receives mouse presses, releases, double
 // clicks, drags, wheel turns, context-menu requests or drops (the tab content of
-// a locked application or a guest, a settings sheet's pane area while it is busy).
-// Keys are not blocked. The delegate is not owned: its owner clears it before it
-// goes away. Main thread.
+// a locked application or a guest, a settings sheet's pane area while it is busy),
+// nor the keys typed into it, which would operate those controls all the same.
+// The delegate is not owned: its owner clears it before it goes away. Main thread.
 
 #include <QWidget>
 
@@ -20,7 +20,7 @@ public:
     void setDelegate(KOVTabViewDelegate* delegate) { m_delegate = delegate; }
     KOVTabViewDelegate* delegate() const { return m_delegate; }
 
-    // true when a mouse event at a control inside the view is let through now.
+    // true when input at a control inside the view is let through now.
     bool respondsToMouse();
 
 protected:

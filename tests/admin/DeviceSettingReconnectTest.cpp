@@ -190,6 +190,34 @@ namespace {
         center->endConfigDevice(device.get());
     }
 
+    TEST_F(ReconnectTest, AStoredChangeLeavesTheDeviceInItsGroup)
+    {
+        KOVDatabase& database = KOVDatabase::sharedKOVDatabase();
+        const auto device = openedDevice(kCam5000);
+        auto group = std::make_shared<Group>(-1, QStringLiteral("Hall"), GroupTypeDevice, QString());
+        group->uniqueId = database.insertGroup(*group);
+        ASSERT_GE(group->uniqueId, 0);
+        device->group = group;
+        ASSERT_TRUE(database.updateDevice(*device));
+        // The opener's record knows no group, as a record of the device list does (read without it).
+        device->group.reset();
+        openSheet(device);
+        ASSERT_TRUE(panesIdle());
+        device->name = QStringLiteral("Lobby");
+        pane(0)->notify(SVCNotice::kIpChange, 2);
+        ASSERT_TRUE(reconnectsEnded());
+        const auto stored
+            = database.fetchDeviceWithEntity(QStringLiteral("id"), QString::number(device->uniqueId));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->name, QStringLiteral("Lobby"));
+        const auto storedGroup = stored->group.lock();
+        ASSERT_TRUE(storedGroup);
+        EXPECT_EQ(storedGroup->uniqueId, group->uniqueId);
+        EXPECT_TRUE(dialogs->shown.empty());
+        closeSheet();
+        center->endConfigDevice(device.get());
+    }
+
     TEST_F(ReconnectTest, ASecondNoticeRestartsTheCountdownWithOneTimerAndOneReload)
     {
         const auto device = openedDevice(kCam3500);

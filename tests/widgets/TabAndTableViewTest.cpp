@@ -1,4 +1,4 @@
-// Click swallowing of KOVTabView, the clicked row of KOVTableView, and the
+// Click and key swallowing of KOVTabView, the clicked row of KOVTableView, and the
 // check-box cell and header of the tables.
 
 #include "core/widgets/CheckCellView.h"
@@ -10,8 +10,10 @@
 
 #include "tests/widgets/WidgetTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -37,6 +39,15 @@ protected:
     void wheelEvent(QWheelEvent*) override { ++wheels; }
     void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
+
+// Space pressed and released on the widget, through the application as a typed key comes.
+void pressSpace(QWidget* widget)
+{
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(widget, &up);
+}
 
 class SwitchableDelegate : public KOVTabViewDelegate {
 public:
@@ -97,9 +108,12 @@ TEST_F(KOVTabViewTest, ADelegateThatAnswersNoSwallowsEveryClickInside)
     ASSERT_FALSE(delegate.asked.empty());
     EXPECT_EQ(delegate.asked.front(), &tab);
 
-    // Keys are not the mouse: they still reach the focused control.
+    // Keys would operate the focused control as surely: a typed key and Space on a button are kept out.
     widgettest::typeText(probe, QStringLiteral("a"));
-    EXPECT_EQ(probe->keys, 1);
+    EXPECT_EQ(probe->keys, 0);
+    button->setFocus();
+    pressSpace(button);
+    EXPECT_EQ(clicks, 0);
 
     // A control added later is covered too.
     auto* late = new Probe(inner);
@@ -107,6 +121,11 @@ TEST_F(KOVTabViewTest, ADelegateThatAnswersNoSwallowsEveryClickInside)
     EXPECT_EQ(late->presses, 0);
 
     delegate.answer = true;
+    widgettest::typeText(probe, QStringLiteral("a"));
+    EXPECT_EQ(probe->keys, 1);
+    pressSpace(button);
+    EXPECT_EQ(clicks, 1);
+    clicks = 0;
     clickEverything();
     widgettest::click(late, QPointF(1, 1));
     EXPECT_EQ(clicks, 1);
