@@ -600,6 +600,9 @@ void MultyVideoViewsManager::unArchive()
     const int lastStart = std::max(0, cellCount() - pageSize());
     m_startViewId = std::clamp(config.startViewId, 0, lastStart);
     m_selectedViewId = std::clamp(config.selectedViewId, 0, std::max(0, cellCount() - 1));
+    // The frames and stream types of the restored page, not of the one the page size was set on.
+    repickVideoViewController();
+    chooseStreamTypes();
     setHideToolbar(config.hideToolbar);
 }
 

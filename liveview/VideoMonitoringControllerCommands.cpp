@@ -762,6 +762,9 @@ void VideoMonitoringController::dragViewDraggingSessionWillBeginAtPoint(
     DragView* view, QDrag* drag, const QPoint& screenPoint)
 {
     (void)view;
+    // Nothing of an earlier drag is left for this one to move.
+    m_draggedNode.reset();
+    m_draggedViewId = -1;
     MultyVideoViewsManager& grid = multyVideoViewsManager();
     const int viewId = grid.viewIdForPoint(screenPoint);
     const auto object = viewId < 0 ? nullptr : findPreviewObj(viewId, outlineViewContents());

@@ -99,10 +99,21 @@ void VideoViewController::requestSwitchTalk(int on)
         return;
     }
     QPointer<VideoViewController> self(this);
+    const std::shared_ptr<const CDevice> device = m_device->copy();
+    const int channelId = m_curChannel->uniqueId;
+    const int logicId = m_curChannel->logicId;
     m_env.talkBack().switchTalking(
-        on != 0, m_device->copy(), m_curChannel->logicId, this, [self, on](bool ok) {
+        on != 0, device, logicId, this, [self, on, device, channelId, logicId](bool ok) {
             if (!self)
                 return;
+            if (self->curChannelId() != channelId) {
+                // The cell shows another channel now: the answer is not its own. A channel
+                // opened for the one that left is closed again, nobody talking to it.
+                if (on && ok)
+                    self->m_env.talkBack().close(device, logicId);
+                self->updateToolbarUI();
+                return;
+            }
             if (!on) {
                 self->onTalkStateChange(0);
                 self->finishTalk();

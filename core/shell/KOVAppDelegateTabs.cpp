@@ -11,6 +11,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
+#include <QPixmap>
 #include <QVariantAnimation>
 
 #include <cstdio>
@@ -24,6 +25,23 @@ bool isTabTag(int tag) { return tag >= 1 && tag <= KOVMainWindow::kTabCount; }
 
 const char* const kScreenNameKeys[]
     = { KOV_KEY("MainWindow_Monitoring"), KOV_KEY("MainWindow_Playback"), KOV_KEY("MainWindow_NvrPlayback") };
+
+// A picture of `view` as it is shown. A part that holds its painting for this pass of the event loop
+// (updates off until a zero-delay timer of its own, as the live grid does after a change) would be
+// left out of a grab, and the fade would show it empty: for the picture its painting is let through,
+// then it is held again until its own timer.
+QPixmap grabAsShown(QWidget* view)
+{
+    QList<QWidget*> held = view->findChildren<QWidget*>();
+    held.prepend(view);
+    held.removeIf([](const QWidget* part) { return !part->testAttribute(Qt::WA_ForceUpdatesDisabled); });
+    for (QWidget* part : held)
+        part->setUpdatesEnabled(true);
+    const QPixmap picture = view->grab();
+    for (QWidget* part : held)
+        part->setUpdatesEnabled(false);
+    return picture;
+}
 
 } // namespace
 
@@ -105,7 +123,7 @@ void KOVAppDelegate::toggleContentViewForTag(int tag, Qt::KeyboardModifiers modi
         transition->fromTag = oldTag;
         transition->duration = modifiers & Qt::ShiftModifier ? m_timings.slowTabFade : m_timings.tabFade;
         auto* overlay = new QLabel(content);
-        overlay->setPixmap(oldView->grab());
+        overlay->setPixmap(grabAsShown(oldView));
         overlay->setGeometry(oldView->geometry());
         auto* effect = new QGraphicsOpacityEffect(overlay);
         effect->setOpacity(1.0);

@@ -253,6 +253,18 @@ TEST_F(GridLayout, LayoutRoundTripsThroughTheUserDefaults)
     EXPECT_FALSE(restored.cell(40)->needDisplayToolbar());
     EXPECT_FALSE(restored.cell(40)->viewIdTF()->isVisibleTo(restored.view()));
     EXPECT_EQ(restored.cell(32)->view()->geometry(), QRect(2, 2, 198, 148));
+    // The page it was made with is left: none of its cells stays under the restored page.
+    for (int id = 0; id < restored.cellCount(); ++id)
+        EXPECT_EQ(restored.cell(id)->view()->geometry().isEmpty(), id < 32 || id >= 48) << id;
+
+    // Six cells from 58 on: the big first cell of that page takes the main stream.
+    defaults->setObject(LayoutConfig(6, 58, 58, false).archivedData(), QStringLiteral("layout"));
+    MultyVideoViewsManager& six = liveGrid(1);
+    six.unArchive();
+    ASSERT_EQ(six.startViewId(), 58);
+    EXPECT_EQ(six.cell(58)->streamType(), 0);
+    EXPECT_EQ(six.cell(59)->streamType(), 1);
+    EXPECT_TRUE(six.cell(0)->view()->geometry().isEmpty());
 }
 
 TEST_F(GridLayout, QuittingInSingleCellModeStoresThatCellAlone)

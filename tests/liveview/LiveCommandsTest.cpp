@@ -11,6 +11,7 @@
 #include "admin/DeviceConnectionSettingSheetController.h"
 #include "admin/DeviceSettingSheetController.h"
 #include "admin/GroupEditorSheet.h"
+#include "core/model/DatabaseOperation.h"
 #include "core/model/Poll.h"
 
 #include <QApplication>
@@ -497,6 +498,30 @@ TEST_F(LiveCommands, CellDragsMoveAndSwap)
     EXPECT_EQ(own(boxId)->viewId, 2);
     EXPECT_TRUE(cellBecomes(1, VideoStatePlaying));
     EXPECT_TRUE(cellBecomes(2, VideoStatePlaying));
+}
+
+// A drag from a cell whose channel left the tree moves nothing: not the cell of the drag before it.
+TEST_F(LiveCommands, ACellDragThatFindsNothingToMoveMovesNothing)
+{
+    SetUpScreen();
+    const int boxId = channelIdOf(yard), leftId = channelIdOf(nvr, 1);
+    playIn(boxId, 1, false);
+    playIn(leftId, 2, false);
+    // The box is dragged onto its own cell: nothing moves, and that drag is over.
+    controller->dragViewDraggingSessionWillBeginAtPoint(grid().view(), nullptr, cellCentre(1));
+    controller->dragViewDraggingSessionEndedAtPointOperation(
+        grid().view(), nullptr, cellCentre(1), Qt::CopyAction);
+    execSql(QStringLiteral("update t_channel set isenable = 0 where id = %1").arg(leftId));
+    postDatabaseChange(DatabaseOperationDeviceUpdated);
+    ASSERT_FALSE(treeChannel(leftId));
+    ASSERT_EQ(grid().channelWithViewId(2)->uniqueId, leftId);
+
+    controller->dragViewDraggingSessionWillBeginAtPoint(grid().view(), nullptr, cellCentre(2));
+    controller->dragViewDraggingSessionEndedAtPointOperation(
+        grid().view(), nullptr, cellCentre(3), Qt::CopyAction);
+    EXPECT_EQ(own(boxId)->viewId, 1);
+    EXPECT_EQ(grid().channelWithViewId(1)->uniqueId, boxId);
+    EXPECT_TRUE(grid().isFreeView(3));
 }
 
 // Page polling on, off, and states that mean neither; the grid controls turn pages and sizes.

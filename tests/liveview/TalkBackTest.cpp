@@ -128,6 +128,30 @@ TEST_F(TalkBack, ASlowAnswerKeepsTheButtonDisabledAndNeverBlocksTheWindow)
     EXPECT_TRUE(alerts.empty());
 }
 
+// The door answers its open after its cell took the yard: the yard's cell does not talk, and the
+// door's channel, opened for nobody, is closed again.
+TEST_F(TalkBack, AnOpenAnsweredAfterTheCellMovedOnIsClosedAgain)
+{
+    MultyVideoViewsManager& grid = talkingGrid();
+    sim(kDoor).setDelay(Operation::OpenTalk, std::chrono::milliseconds(300));
+    grid.cell(0)->talkButton()->click();
+    grid.setViewGroupChannel(0, nullptr, channelOf(yard));
+    grid.setViewState(0, VideoStatePlaying);
+    // A close of the yard queued behind the door's open: its answer comes after the door's.
+    bool answered = false;
+    QObject context;
+    environment->environment().talkBack().switchTalking(
+        false, yard->copy(), 0, &context, [&](bool) { answered = true; });
+    ASSERT_TRUE(kovtest::waitUntil([&] { return answered; }));
+
+    EXPECT_FALSE(grid.cell(0)->isTalkable());
+    EXPECT_FALSE(grid.cell(0)->talkButton()->isChecked());
+    EXPECT_TRUE(grid.cell(0)->talkButton()->isEnabled());
+    EXPECT_FALSE(isOpen(door));
+    EXPECT_FALSE(isOpen(yard));
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(TalkBack, MicrophoneAudioReachesOnlyTheTalkingCamera)
 {
     MultyVideoViewsManager& grid = talkingGrid();

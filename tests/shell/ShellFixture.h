@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -118,6 +119,9 @@ public:
         std::vector<QString> calls;
         int alive = 0;
         bool refuseLeave = false;
+        // When left, the view holds its painting until a zero-delay timer, as the live grid
+        // does after a change made in the pass that also switches the tab.
+        bool holdPaintingOnLeave = false;
     };
 
     FakeTab(const QString& name, Log& log)
@@ -141,6 +145,22 @@ public:
         m_log.calls.push_back(m_name + " willTab");
         if (m_log.refuseLeave)
             *stop = true;
+        if (m_log.holdPaintingOnLeave && m_view->updatesEnabled()) {
+            QWidget* part = m_view->findChild<QWidget*>(QStringLiteral("part"));
+            if (!part) {
+                // A part of the tab that paints red all over it.
+                part = new QWidget(m_view.data());
+                part->setObjectName(QStringLiteral("part"));
+                part->setAutoFillBackground(true);
+                QPalette palette = part->palette();
+                palette.setColor(QPalette::Window, Qt::red);
+                part->setPalette(palette);
+                part->setGeometry(m_view->rect());
+                part->show();
+            }
+            part->setUpdatesEnabled(false);
+            QTimer::singleShot(0, part, [part] { part->setUpdatesEnabled(true); });
+        }
     }
     void uninit() override { m_log.calls.push_back(m_name + " uninit"); }
     void archive() override { m_log.calls.push_back(m_name + " archive"); }

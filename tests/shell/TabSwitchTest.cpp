@@ -5,6 +5,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 
 namespace shelltest {
 namespace {
@@ -131,6 +132,31 @@ namespace {
             name(3) + " uninit", name(3) + " released" };
         EXPECT_EQ(tabs.calls, expected);
         EXPECT_EQ(tabs.alive, 2);
+    }
+
+    TEST_F(TabSwitchTest, TheFadeShowsTheLeftTabAsItIsShownWhileItHoldsItsPainting)
+    {
+        QWidget* left = shownView();
+        tabs.holdPaintingOnLeave = true;
+
+        shell->toggleViewAction(2);
+        ASSERT_TRUE(shell->isTabTransitionRunning());
+        QLabel* overlay = nullptr;
+        for (QLabel* label :
+            shell->mainWindow()->contentView()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->isVisible() && !label->pixmap().isNull())
+                overlay = label;
+        }
+        ASSERT_NE(overlay, nullptr);
+        const QImage picture = overlay->pixmap().toImage();
+        widgettest::saveArtifact(picture, QStringLiteral("shell-tab-fade-held-painting"));
+        EXPECT_EQ(picture.pixelColor(picture.rect().center()), QColor(Qt::red));
+        // The hold is the tab's own: it ends when the tab's own timer says so.
+        QWidget* part = left->findChild<QWidget*>(QStringLiteral("part"));
+        ASSERT_NE(part, nullptr);
+        EXPECT_FALSE(part->updatesEnabled());
+        ASSERT_TRUE(kovtest::waitUntil([&] { return part->updatesEnabled(); }));
+        shell->finishTabTransition();
     }
 
     TEST_F(TabSwitchTest, AnUnknownTagShowsNothingNew)
