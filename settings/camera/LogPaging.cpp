@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <limits>
+
 int LogPaging::requestOffset()
 {
     if (m_offsetPage == 0)
@@ -22,7 +25,9 @@ int LogPaging::requestOffset()
 void LogPaging::setTotal(int totalCnt)
 {
     const int total = totalCnt < 0 ? 0 : totalCnt;
-    m_totalPage = total / kPageSize + (total % kPageSize ? 1 : 0);
+    // No further page than one whose entries can all be numbered (the count is the device's).
+    constexpr int kMaxPage = std::numeric_limits<int>::max() / kPageSize;
+    m_totalPage = std::min(kMaxPage, total / kPageSize + (total % kPageSize ? 1 : 0));
     if (m_totalPage == 0)
         m_totalPage = 1;
 }

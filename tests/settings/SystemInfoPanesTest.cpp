@@ -15,6 +15,8 @@
 
 #include <QTableWidget>
 
+#include <limits>
+
 namespace settingstest {
 namespace {
 
@@ -173,6 +175,26 @@ namespace {
         EXPECT_EQ(pane->cellText("LogCell1", 2), "13"); // the third row of page 2
         EXPECT_EQ(pane->logStateTV()->item(2, 0)->text(), "13");
         savePicture(pane, QStringLiteral("LogStateViewController"));
+    }
+
+    TEST_F(SystemInfoPanesTest, TheLastPageOfTheLargestLogCountKeepsItsNumbers)
+    {
+        // A camera may report any count: the last page it allows still numbers its rows from
+        // its own first entry, neither wrapped nor negative.
+        auto* pane = openPane<LogStateViewController>(QStringLiteral("LogStateViewController"));
+        answerLog(std::numeric_limits<std::int32_t>::max(), LogPaging::kPageSize);
+        ASSERT_TRUE(fetched(pane));
+        const int last = pane->paging().totalPage();
+        ASSERT_GT(last, 1);
+        pane->nubTextField()->setText(QString::number(last));
+        pane->searchAction(LogPaging::GoTo);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(pane->paging().offsetPage(), last);
+        const qint64 first = qint64(last - 1) * LogPaging::kPageSize;
+        LogPaging paging = pane->paging();
+        EXPECT_EQ(paging.requestOffset(), first);
+        EXPECT_EQ(pane->cellText("LogCell1", LogPaging::kPageSize - 1),
+            QString::number(first + LogPaging::kPageSize));
     }
 
     TEST_F(SystemInfoPanesTest, LogEntriesAndSlots)
