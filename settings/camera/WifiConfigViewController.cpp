@@ -281,8 +281,9 @@ void WifiConfigViewController::fetchWifiListWithStartNo(int startNo)
             return page;
         },
         [this](Page& page) {
+            // Rounded up without adding to the camera's count (which may be INT_MAX).
             const int total = std::max(0, page.second.totalCnt);
-            setTotalPageCnt((total + kPageSize - 1) / kPageSize);
+            setTotalPageCnt(total / kPageSize + (total % kPageSize != 0 ? 1 : 0));
             setCurPage(page.first / kPageSize);
             setWifiList(page.second);
         });

@@ -6,6 +6,8 @@
 
 #include "settings/camera/WifiConfigViewController.h"
 
+#include <limits>
+
 namespace settingstest {
 namespace {
 
@@ -102,6 +104,7 @@ namespace {
             { "a negative total", -5, 0, 0, "1/0" },
             { "more than ten entries", 12, 11, 10, "1/2" },
             { "a negative count", 3, -1, 0, "1/1" },
+            { "the largest total", std::numeric_limits<std::int32_t>::max(), 10, 10, "1/214748365" },
         };
         WifiConfigViewController* pane = openWifiPane();
         for (const auto& c : cases) {
