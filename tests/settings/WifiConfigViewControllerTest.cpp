@@ -83,7 +83,7 @@ namespace {
         EXPECT_EQ(pageShown(pane), QStringLiteral("2/3"));
         EXPECT_EQ(column(pane, 0).first(), QStringLiteral("AP-11"));
         // A typed page outside 1..3 reads nothing.
-        for (const char* typed : { "0", "4", "-1" }) {
+        for (const char* typed : { "0", "4", "-1", "-99999999999" }) {
             pane->curPageTF()->setText(QLatin1String(typed));
             ASSERT_TRUE(ran([&] { pane->jump(WifiConfigViewController::JumpTyped); }));
             EXPECT_TRUE(takeRequests(kWifiCamera).isEmpty()) << typed;
