@@ -46,6 +46,10 @@ QString asciiField(const char* field, std::size_t size)
     return text;
 }
 
+// The item of a value counted from 1 (month, occurrence); -1 for none, without
+// subtracting from a value the camera gave as low as INT_MIN.
+int indexFromOne(int value) { return value >= 1 ? value - 1 : -1; }
+
 // The weekday popup: index 0 is Sunday (code 7), 1..6 Monday..Saturday.
 int weekdayIndex(int code) { return code == 7 ? 0 : code; }
 int weekdayCode(int index) { return index == 0 ? 7 : index; }
@@ -375,12 +379,12 @@ bool SystemTimeViewController::onGetConfig(const QByteArray& xml)
     rule.dstEndWhichOne = value("dstEndWhichOne");
     rule.dstEndWhichWeek = value("dstEndWhichWeek");
     rule.dstEndHour = value("dstEndHour");
-    selectOrNone(m_dstStartMonth, rule.dstStartMonth - 1);
-    selectOrNone(m_dstStartWeek, rule.dstStartWhichOne - 1);
+    selectOrNone(m_dstStartMonth, indexFromOne(rule.dstStartMonth));
+    selectOrNone(m_dstStartWeek, indexFromOne(rule.dstStartWhichOne));
     selectOrNone(m_dstStartDay, weekdayIndex(rule.dstStartWhichWeek));
     selectOrNone(m_dstStartHour, rule.dstStartHour);
-    selectOrNone(m_dstEndMonth, rule.dstEndMonth - 1);
-    selectOrNone(m_dstEndWeek, rule.dstEndWhichOne - 1);
+    selectOrNone(m_dstEndMonth, indexFromOne(rule.dstEndMonth));
+    selectOrNone(m_dstEndWeek, indexFromOne(rule.dstEndWhichOne));
     selectOrNone(m_dstEndDay, weekdayIndex(rule.dstEndWhichWeek));
     selectOrNone(m_dstEndHour, rule.dstEndHour);
     m_reportedRule = rule;
