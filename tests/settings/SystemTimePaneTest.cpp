@@ -301,6 +301,18 @@ namespace {
         EXPECT_EQ(sent.dstEndWhichOne, std::numeric_limits<std::int32_t>::min());
     }
 
+    TEST_F(SystemTimePaneTest, AZoneOfINT_MINIsNoZoneOfTheTable)
+    {
+        // Seconds west as the camera sends them: the lowest int has no negation in int.
+        SystemTimeViewController* pane = paneShowing(clockAt(-28800, 10, 0, 0));
+        ASSERT_EQ(pane->timeZoneBtn()->currentIndex(), 24);
+        steerTime(clockAt(std::numeric_limits<std::int32_t>::min(), 11, 0, 0));
+        ASSERT_TRUE(fetched(pane));
+        EXPECT_EQ(pane->deviceSystemTime().timeZone, std::numeric_limits<std::int32_t>::min());
+        EXPECT_EQ(pane->timeZoneBtn()->currentIndex(), 24);
+        EXPECT_TRUE(dialogs->shown.empty());
+    }
+
     TEST_F(SystemTimePaneTest, AClockNotValidYetIsReadOnceMoreWithinTheFetch)
     {
         auto* pane = openPane<SystemTimeViewController>(QStringLiteral("SystemTimeViewController"));
