@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 int LogPaging::requestOffset()
@@ -69,8 +70,11 @@ QString LogPaging::timeText(const QString& seconds)
 {
     const double t = seconds.toDouble();
     const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
-    return QDateTime::fromMSecsSinceEpoch(qint64((t - double(offset)) * 1000.0))
-        .toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    const double msecs = (t - double(offset)) * 1000.0;
+    // A number of the camera's that no qint64 of milliseconds holds (or none at all) is no time.
+    if (!(std::abs(msecs) < std::ldexp(1.0, 63)))
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(msecs)).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
 }
 
 QString LogPaging::longToIP(std::uint32_t v)

@@ -228,6 +228,9 @@ namespace {
         EXPECT_EQ(LogPaging::longToIP(QStringLiteral("4294967295")), "255.255.255.255");
         EXPECT_EQ(LogPaging::longToIP(QStringLiteral("-1")), "0.0.0.0");
         EXPECT_EQ(LogPaging::fields(QStringLiteral("5%2Bguest")), (QStringList { "5", "guest", "", "" }));
+        // A time no clock can hold shows nothing rather than a date of its own.
+        for (const char* seconds : { "1e300", "-1e300", "nan", "inf" })
+            EXPECT_EQ(LogPaging::timeText(QString::fromLatin1(seconds)), QString()) << seconds;
 
         // A slot full to its 128 bytes is read as 128 bytes and no further.
         answerLog(2, 2, std::string(LOG_ENTRY_LEN, 'u'));
