@@ -114,7 +114,8 @@ QCheckBox* LEDViewController::enableBox(int period) const
 
 bool LEDViewController::isScheduleValid(int startHour, int startMin, int endHour, int endMin)
 {
-    return startHour * 60 + startMin < endHour * 60 + endMin;
+    // In 64 bits: the values of a read come from the camera, any int.
+    return qint64(startHour) * 60 + startMin < qint64(endHour) * 60 + endMin;
 }
 
 void LEDViewController::updateControlWithHour(QComboBox* control, int hour)

@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 int LogPaging::requestOffset()
 {
     if (m_offsetPage == 0)
@@ -22,7 +26,9 @@ int LogPaging::requestOffset()
 void LogPaging::setTotal(int totalCnt)
 {
     const int total = totalCnt < 0 ? 0 : totalCnt;
-    m_totalPage = total / kPageSize + (total % kPageSize ? 1 : 0);
+    // No further page than one whose entries can all be numbered (the count is the device's).
+    constexpr int kMaxPage = std::numeric_limits<int>::max() / kPageSize;
+    m_totalPage = std::min(kMaxPage, total / kPageSize + (total % kPageSize ? 1 : 0));
     if (m_totalPage == 0)
         m_totalPage = 1;
 }
@@ -64,8 +70,11 @@ QString LogPaging::timeText(const QString& seconds)
 {
     const double t = seconds.toDouble();
     const qint64 offset = QDateTime::currentDateTime().offsetFromUtc();
-    return QDateTime::fromMSecsSinceEpoch(qint64((t - double(offset)) * 1000.0))
-        .toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    const double msecs = (t - double(offset)) * 1000.0;
+    // A number of the camera's that no qint64 of milliseconds holds (or none at all) is no time.
+    if (!(std::abs(msecs) < std::ldexp(1.0, 63)))
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(msecs)).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
 }
 
 QString LogPaging::longToIP(std::uint32_t v)

@@ -39,10 +39,11 @@ public:
     int totalPage() const { return m_totalPage; }
     // The first entry of the current page (the first read makes the page 1).
     int requestOffset();
-    // After an answer that holds entries: the page count of `totalCnt` (below 0 counts as 0).
+    // After an answer that holds entries: the page count of `totalCnt` (below 0 counts as 0),
+    // at most the pages whose entries an int numbers.
     void setTotal(int totalCnt);
     // The serial number of a row of the current page (1 for the first row of page 1).
-    int serial(int row) const { return row + m_offsetPage * kPageSize - kPageSize + 1; }
+    int serial(int row) const { return (m_offsetPage - 1) * kPageSize + row + 1; }
     // A new search: the next read asks for page 1 again.
     void resetPage() { m_offsetPage = 0; }
 

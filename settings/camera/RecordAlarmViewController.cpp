@@ -93,8 +93,8 @@ void RecordAlarmViewController::showRecord()
 {
     setPreReocrdTimeBtn();
     setIsEnable(m_record.isEnablePreRecord != 0);
-    // Item i stands for i + 1 seconds; a time past the list selects none.
-    const int index = m_record.preRecordTime - 1;
+    // Item i stands for i + 1 seconds; a time past the list (or below 1) selects none.
+    const int index = m_record.preRecordTime >= 1 ? m_record.preRecordTime - 1 : -1;
     m_preReocrdTimeBtn->setCurrentIndex(index >= 0 && index < m_preReocrdTimeBtn->count() ? index : -1);
     PopUpTags::selectItemWithTag(m_alarmTimeBtn, m_record.alarmRecordTime);
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -44,6 +45,18 @@ QString asciiField(const char* field, std::size_t size)
 {
     const QString text = SettingViewController::safetyText(field, size);
     return text;
+}
+
+// The item of a value counted from 1 (month, occurrence); -1 for none, without
+// subtracting from a value the camera gave as low as INT_MIN.
+int indexFromOne(int value) { return value >= 1 ? value - 1 : -1; }
+
+// The fixed zone of a record's seconds west of GMT, negated in 64 bits: the camera's
+// INT_MIN has no negation in int (its zone, far outside any real one, is not valid).
+QTimeZone zoneWest(std::int32_t west)
+{
+    return QTimeZone(int(std::clamp<qint64>(-qint64(west), std::numeric_limits<int>::min(),
+        std::numeric_limits<int>::max())));
 }
 
 // The weekday popup: index 0 is Sunday (code 7), 1..6 Monday..Saturday.
@@ -375,12 +388,12 @@ bool SystemTimeViewController::onGetConfig(const QByteArray& xml)
     rule.dstEndWhichOne = value("dstEndWhichOne");
     rule.dstEndWhichWeek = value("dstEndWhichWeek");
     rule.dstEndHour = value("dstEndHour");
-    selectOrNone(m_dstStartMonth, rule.dstStartMonth - 1);
-    selectOrNone(m_dstStartWeek, rule.dstStartWhichOne - 1);
+    selectOrNone(m_dstStartMonth, indexFromOne(rule.dstStartMonth));
+    selectOrNone(m_dstStartWeek, indexFromOne(rule.dstStartWhichOne));
     selectOrNone(m_dstStartDay, weekdayIndex(rule.dstStartWhichWeek));
     selectOrNone(m_dstStartHour, rule.dstStartHour);
-    selectOrNone(m_dstEndMonth, rule.dstEndMonth - 1);
-    selectOrNone(m_dstEndWeek, rule.dstEndWhichOne - 1);
+    selectOrNone(m_dstEndMonth, indexFromOne(rule.dstEndMonth));
+    selectOrNone(m_dstEndWeek, indexFromOne(rule.dstEndWhichOne));
     selectOrNone(m_dstEndDay, weekdayIndex(rule.dstEndWhichWeek));
     selectOrNone(m_dstEndHour, rule.dstEndHour);
     m_reportedRule = rule;
@@ -400,7 +413,7 @@ void SystemTimeViewController::setDeviceSystemTime(const DevSystemTime& time)
 void SystemTimeViewController::convertGTMToLocal(DevSystemTime& t)
 {
     const QDateTime gmtTime(QDate(t.year, t.mon, t.day), QTime(t.hour, t.minute, t.sec), QTimeZone(0));
-    const QDateTime local = gmtTime.toTimeZone(QTimeZone(-t.timeZone));
+    const QDateTime local = gmtTime.toTimeZone(zoneWest(t.timeZone));
     t.year = local.date().year();
     t.mon = local.date().month();
     t.day = local.date().day();
@@ -439,7 +452,7 @@ void SystemTimeViewController::updateDevSystemTimeUI()
     selectOrNone(m_timeFormatBtn, indexOfTag(m_timeFormatBtn, t.timeFormat));
     m_shouldUpdateClockTime = true;
     m_clockDate
-        = QDateTime(QDate(t.year, t.mon, t.day), QTime(t.hour, t.minute, t.sec), QTimeZone(-t.timeZone));
+        = QDateTime(QDate(t.year, t.mon, t.day), QTime(t.hour, t.minute, t.sec), zoneWest(t.timeZone));
     alterTimeFmt();
     updateClockDateUI();
     updateClockTimeUI();

@@ -281,8 +281,9 @@ void WifiConfigViewController::fetchWifiListWithStartNo(int startNo)
             return page;
         },
         [this](Page& page) {
+            // Rounded up without adding to the camera's count (which may be INT_MAX).
             const int total = std::max(0, page.second.totalCnt);
-            setTotalPageCnt((total + kPageSize - 1) / kPageSize);
+            setTotalPageCnt(total / kPageSize + (total % kPageSize != 0 ? 1 : 0));
             setCurPage(page.first / kPageSize);
             setWifiList(page.second);
         });
@@ -290,23 +291,24 @@ void WifiConfigViewController::fetchWifiListWithStartNo(int startNo)
 
 void WifiConfigViewController::jump(int tag)
 {
-    int target = 0;
+    // In 64 bits: a typed page reads as low as INT_MIN.
+    qint64 target = 0;
     switch (tag) {
     case JumpPrevious:
-        target = m_curPage - 1;
+        target = qint64(m_curPage) - 1;
         break;
     case JumpNext:
-        target = m_curPage + 1;
+        target = qint64(m_curPage) + 1;
         break;
     case JumpTyped:
-        target = IntegerText::intValue(m_curPageTF->text()) - 1;
+        target = qint64(IntegerText::intValue(m_curPageTF->text())) - 1;
         break;
     default:
         break;
     }
     if (target < 0 || target >= m_totalPageCnt)
         return;
-    fetchWifiListWithStartNo(target * kPageSize);
+    fetchWifiListWithStartNo(int(target) * kPageSize);
 }
 
 void WifiConfigViewController::setTotalPageCnt(int count)

@@ -8,6 +8,7 @@
 #include "settings/camera/LedConfigViewController.h"
 
 #include <array>
+#include <limits>
 
 namespace settingstest {
 namespace {
@@ -164,6 +165,18 @@ namespace {
         // Out-of-range hours and minutes leave their popups as they were.
         EXPECT_EQ(showed(pane, 3), "0:0:3:0 off");
         savePicture(pane, QStringLiteral("LEDViewController"));
+    }
+
+    TEST_F(InfraredPanesTest, AScheduleHourAtTheIntLimitIsNoPeriodInUseAndIsSentBackAsRead)
+    {
+        // INT_MAX o'clock starts after 00:00 ends: not in use, kept as the camera gave it.
+        constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+        const auto read = schedule({ { { kMax, 0, 0, 0 }, { 8, 30, 17, 45 }, {} } });
+        LEDViewController* pane = readSchedulePane(read);
+        EXPECT_EQ(showed(pane, 1), "0:0:0:0 off");
+        ASSERT_TRUE(saved(pane));
+        EXPECT_TRUE(dialogs->shown.empty());
+        EXPECT_TRUE(same(record<ScheduleInfraLedConfig>(NET_CFG_SCHEDULE_INFRA_LED), read));
     }
 
     TEST_F(InfraredPanesTest, SaveChecksThePeriodsInUseAndSendsTheRecord)

@@ -6,6 +6,8 @@
 
 #include "settings/camera/RecordAlarmViewController.h"
 
+#include <limits>
+
 namespace settingstest {
 namespace {
 
@@ -112,6 +114,11 @@ namespace {
         ASSERT_TRUE(saved(pane));
         written = record<AlarmRecordConfig>(NET_CFG_ALARM_RECORD, kTwoItemCamera);
         EXPECT_EQ(written.preRecordTime, 2);
+        // Nor does the lowest int, which has no item before it.
+        setRecord(NET_CFG_ALARM_RECORD, AlarmRecordConfig { 1, std::numeric_limits<std::int32_t>::min(), 45 },
+            kTwoItemCamera);
+        ASSERT_TRUE(fetched(pane));
+        EXPECT_EQ(pane->preReocrdTimeBtn()->currentIndex(), -1);
     }
 
     TEST_F(RecordAlarmViewControllerTest, SaveSendsNothingWithoutASuccessfulRead)

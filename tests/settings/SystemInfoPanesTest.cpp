@@ -15,6 +15,8 @@
 
 #include <QTableWidget>
 
+#include <limits>
+
 namespace settingstest {
 namespace {
 
@@ -175,6 +177,26 @@ namespace {
         savePicture(pane, QStringLiteral("LogStateViewController"));
     }
 
+    TEST_F(SystemInfoPanesTest, TheLastPageOfTheLargestLogCountKeepsItsNumbers)
+    {
+        // A camera may report any count: the last page it allows still numbers its rows from
+        // its own first entry, neither wrapped nor negative.
+        auto* pane = openPane<LogStateViewController>(QStringLiteral("LogStateViewController"));
+        answerLog(std::numeric_limits<std::int32_t>::max(), LogPaging::kPageSize);
+        ASSERT_TRUE(fetched(pane));
+        const int last = pane->paging().totalPage();
+        ASSERT_GT(last, 1);
+        pane->nubTextField()->setText(QString::number(last));
+        pane->searchAction(LogPaging::GoTo);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(pane->paging().offsetPage(), last);
+        const qint64 first = qint64(last - 1) * LogPaging::kPageSize;
+        LogPaging paging = pane->paging();
+        EXPECT_EQ(paging.requestOffset(), first);
+        EXPECT_EQ(pane->cellText("LogCell1", LogPaging::kPageSize - 1),
+            QString::number(first + LogPaging::kPageSize));
+    }
+
     TEST_F(SystemInfoPanesTest, LogEntriesAndSlots)
     {
         const ScopedTimeZone utc("UTC");
@@ -206,6 +228,9 @@ namespace {
         EXPECT_EQ(LogPaging::longToIP(QStringLiteral("4294967295")), "255.255.255.255");
         EXPECT_EQ(LogPaging::longToIP(QStringLiteral("-1")), "0.0.0.0");
         EXPECT_EQ(LogPaging::fields(QStringLiteral("5%2Bguest")), (QStringList { "5", "guest", "", "" }));
+        // A time no clock can hold shows nothing rather than a date of its own.
+        for (const char* seconds : { "1e300", "-1e300", "nan", "inf" })
+            EXPECT_EQ(LogPaging::timeText(QString::fromLatin1(seconds)), QString()) << seconds;
 
         // A slot full to its 128 bytes is read as 128 bytes and no further.
         answerLog(2, 2, std::string(LOG_ENTRY_LEN, 'u'));

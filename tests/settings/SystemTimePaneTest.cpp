@@ -8,6 +8,8 @@
 #include "settings/camera/SystemTimeViewController.h"
 #include "tests/core/ScopedTimeZone.h"
 
+#include <limits>
+
 namespace settingstest {
 namespace {
 
@@ -278,6 +280,37 @@ namespace {
         simulated(kCamera).clearConfigRequests();
         ASSERT_TRUE(saved(pane));
         EXPECT_EQ(requests(), (QStringList { "write 78" }));
+    }
+
+    TEST_F(SystemTimePaneTest, RuleValuesAtTheEndsOfTheIntRangeSelectNothing)
+    {
+        // The camera's numbers read as the nearest end of the int range; none names an item.
+        kov::devsim::ConfigReplyEdit rule;
+        rule.values = { { "dstStartMonth", "-99999999999" }, { "dstStartWhichOne", "-99999999999" },
+            { "dstStartWhichWeek", "2" }, { "dstStartHour", "2" }, { "dstEndMonth", "99999999999" },
+            { "dstEndWhichOne", "-99999999999" }, { "dstEndWhichWeek", "1" }, { "dstEndHour", "3" } };
+        simulated(kCamera).editConfigReply(NET_CFG_DST, ConfigAccess::Read, rule);
+        SystemTimeViewController* pane = paneShowing(clockAt(-3600, 10, 0, 0, 1, 60));
+        for (const QComboBox* box :
+            { pane->dstStartMonth(), pane->dstStartWeek(), pane->dstEndMonth(), pane->dstEndWeek() })
+            EXPECT_EQ(box->currentIndex(), -1);
+        ASSERT_TRUE(saved(pane));
+        const auto sent = lastWritten<ScheduleDstConfig>(NET_CFG_DST);
+        EXPECT_EQ(sent.dstStartMonth, std::numeric_limits<std::int32_t>::min());
+        EXPECT_EQ(sent.dstEndMonth, std::numeric_limits<std::int32_t>::max());
+        EXPECT_EQ(sent.dstEndWhichOne, std::numeric_limits<std::int32_t>::min());
+    }
+
+    TEST_F(SystemTimePaneTest, AZoneOfINT_MINIsNoZoneOfTheTable)
+    {
+        // Seconds west as the camera sends them: the lowest int has no negation in int.
+        SystemTimeViewController* pane = paneShowing(clockAt(-28800, 10, 0, 0));
+        ASSERT_EQ(pane->timeZoneBtn()->currentIndex(), 24);
+        steerTime(clockAt(std::numeric_limits<std::int32_t>::min(), 11, 0, 0));
+        ASSERT_TRUE(fetched(pane));
+        EXPECT_EQ(pane->deviceSystemTime().timeZone, std::numeric_limits<std::int32_t>::min());
+        EXPECT_EQ(pane->timeZoneBtn()->currentIndex(), 24);
+        EXPECT_TRUE(dialogs->shown.empty());
     }
 
     TEST_F(SystemTimePaneTest, AClockNotValidYetIsReadOnceMoreWithinTheFetch)

@@ -6,6 +6,8 @@
 
 #include "settings/camera/WifiConfigViewController.h"
 
+#include <limits>
+
 namespace settingstest {
 namespace {
 
@@ -81,7 +83,7 @@ namespace {
         EXPECT_EQ(pageShown(pane), QStringLiteral("2/3"));
         EXPECT_EQ(column(pane, 0).first(), QStringLiteral("AP-11"));
         // A typed page outside 1..3 reads nothing.
-        for (const char* typed : { "0", "4", "-1" }) {
+        for (const char* typed : { "0", "4", "-1", "-99999999999" }) {
             pane->curPageTF()->setText(QLatin1String(typed));
             ASSERT_TRUE(ran([&] { pane->jump(WifiConfigViewController::JumpTyped); }));
             EXPECT_TRUE(takeRequests(kWifiCamera).isEmpty()) << typed;
@@ -102,6 +104,7 @@ namespace {
             { "a negative total", -5, 0, 0, "1/0" },
             { "more than ten entries", 12, 11, 10, "1/2" },
             { "a negative count", 3, -1, 0, "1/1" },
+            { "the largest total", std::numeric_limits<std::int32_t>::max(), 10, 10, "1/214748365" },
         };
         WifiConfigViewController* pane = openWifiPane();
         for (const auto& c : cases) {
