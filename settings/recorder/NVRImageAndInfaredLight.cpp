@@ -409,12 +409,12 @@ void NVRImageAndInfaredLight::setIRSetting(int mode, int enable)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Writing: one at a time, the latest of a kind and channel replacing one still waiting
+// Writing: one at a time, the latest of a kind, channel and colour item replacing one still waiting
 
 void NVRImageAndInfaredLight::queueWrite(const Write& write)
 {
     for (Write& waiting : m_pendingWrites) {
-        if (waiting.code == write.code && waiting.channel() == write.channel()) {
+        if (waiting.replacedBy(write)) {
             waiting = write;
             return;
         }
