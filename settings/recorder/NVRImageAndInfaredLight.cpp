@@ -413,12 +413,9 @@ void NVRImageAndInfaredLight::setIRSetting(int mode, int enable)
 
 void NVRImageAndInfaredLight::queueWrite(const Write& write)
 {
-    for (Write& waiting : m_pendingWrites) {
-        if (waiting.replacedBy(write)) {
-            waiting = write;
-            return;
-        }
-    }
+    // The replaced write leaves its place: the later one goes last, after the writes asked for
+    // in between (a slider moved after the defaults keeps its value).
+    std::erase_if(m_pendingWrites, [&write](const Write& waiting) { return waiting.replacedBy(write); });
     m_pendingWrites.push_back(write);
     sendNextWrite();
 }

@@ -313,14 +313,15 @@ TEST_F(NVRImagePane, AFastDragEndsAtTheLastValueShown)
 }
 
 // Writes waiting behind one on its way: a later change replaces only a waiting change of the same
-// item, so the defaults and each slider's change still reach the recorder under their own item.
+// item, so the defaults and each slider's change still reach the recorder under their own item,
+// in the order of the operator's last changes.
 TEST_F(NVRImagePane, WaitingChangesOfOtherItemsAreAllSent)
 {
     auto* pane = open();
     pane->hsHue()->setValue(10); // on its way
-    pane->btnImageDefault()->click();
     pane->hsBrightness()->setValue(20);
-    pane->hsBrightness()->setValue(25); // replaces the brightness change still waiting
+    pane->btnImageDefault()->click();
+    pane->hsBrightness()->setValue(25); // replaces the brightness change still waiting, after the defaults
     ASSERT_TRUE(waitIdle());
     std::vector<int> items;
     for (const NvrColorSetting& write : sent<NvrColorSetting>(NVR_CFG_COLOR, kEight))
