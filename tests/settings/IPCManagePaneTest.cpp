@@ -206,6 +206,20 @@ TEST_F(IPCManagePane, AutomaticAddingOnAndBack)
     EXPECT_FALSE(pane->autoAddTitle()->isChecked());
 }
 
+// The switch while the recorder still searches its network: the camera list still arrives, and
+// the box shows the recorder's state.
+TEST_F(IPCManagePane, SwitchingAutomaticAddingDuringTheCameraSearchKeepsTheList)
+{
+    simulated(kRecorder).setDelay(kov::wire::Operation::GetIpcList, std::chrono::milliseconds(300));
+    auto* pane = openPane<IPCManageViewController>("IPCManageViewController");
+    pane->autoAddTitle()->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(sent<int32_t>(NVR_CFG_AUTO_ADD_IPC).back(), 1);
+    EXPECT_TRUE(pane->autoAddTitle()->isChecked());
+    ASSERT_FALSE(pane->ipcList().empty());
+    EXPECT_EQ(pane->ipcTV()->model()->rowCount(), int(pane->ipcList().size()));
+}
+
 TEST_F(IPCManagePane, RefusedAndFailedChannelReads)
 {
     auto* pane = openChannels();
