@@ -208,7 +208,9 @@ void DiskInfoViewController::formatDisk()
     if (answer != kFormatConfirmed)
         return;
     const NvrDiskFormat format { row, 0 };
-    pushWith<NvrDiskFormat>(
+    // Not the pane's Save: a format started while a Save is on its way must not drop the
+    // Save's answer (its failure alert included).
+    lookupWith<NvrDiskFormat>(
         [format](const RequestContext& context) -> std::optional<NvrDiskFormat> {
             if (!RecorderConfig::set(context, NVR_CFG_DISK_FORMAT, format))
                 return std::nullopt;

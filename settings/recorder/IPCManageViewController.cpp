@@ -322,7 +322,9 @@ void IPCManageViewController::remove()
 void IPCManageViewController::switchAutoAdd()
 {
     const std::int32_t value = m_autoAddTitle && m_autoAddTitle->isChecked() ? 1 : 0;
-    lookupWith<bool>(
+    // Run as a read of the channels, which its answer starts anew: as a look-up it would drop
+    // the answer of the camera list read still running, as a write that of an Add or Remove.
+    fetchWith<bool>(
         [value](const RequestContext& context) -> std::optional<bool> {
             // The recorder's answer is not judged: the read that follows shows its state.
             const auto reply = RecorderConfig::set(context, NVR_CFG_AUTO_ADD_IPC, value);

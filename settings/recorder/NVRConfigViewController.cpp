@@ -101,7 +101,9 @@ void NVRConfigViewController::exportConfig()
         return;
     }
     m_btnExportConfig->setEnabled(false);
-    pushWith<bool>(
+    // Not a write of the pane's: an import started while the command is on its way (the
+    // import button stays usable) must not drop its answer.
+    lookupWith<bool>(
         [](const RequestContext& context) -> std::optional<bool> {
             if (!RecorderConfig::command(context, NVR_CFG_EXPORT_CONFIG, RecorderConfig::kLongReply))
                 return std::nullopt;

@@ -409,16 +409,13 @@ void NVRImageAndInfaredLight::setIRSetting(int mode, int enable)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Writing: one at a time, the latest of a kind and channel replacing one still waiting
+// Writing: one at a time, the latest of a kind, channel and colour item replacing one still waiting
 
 void NVRImageAndInfaredLight::queueWrite(const Write& write)
 {
-    for (Write& waiting : m_pendingWrites) {
-        if (waiting.code == write.code && waiting.channel() == write.channel()) {
-            waiting = write;
-            return;
-        }
-    }
+    // The replaced write leaves its place: the later one goes last, after the writes asked for
+    // in between (a slider moved after the defaults keeps its value).
+    std::erase_if(m_pendingWrites, [&write](const Write& waiting) { return waiting.replacedBy(write); });
     m_pendingWrites.push_back(write);
     sendNextWrite();
 }

@@ -10,8 +10,9 @@
 //
 // Every request runs in order on the pane's serial queue "nvr.queue.image": reads, and
 // writes one at a time; a write asked for while one is on its way waits, and a later
-// one of the same kind for the same channel replaces it, so a slider drag sends only its
-// latest value once the previous write has returned. A failed read leaves that part of
+// one of the same kind for the same channel (and the same colour item) replaces it, so a
+// slider drag sends only its latest value once the previous write has returned, while
+// the defaults and the changes of other sliders are still sent. A failed read leaves that part of
 // the channel disabled and alerts; a refused or failed write alerts and that part is
 // read again. The pane follows the recorder's image and infrared notices for its device
 // and the channel it shows. Main thread; the queue is released off the main thread.
@@ -105,6 +106,13 @@ private:
         NvrColorSetting color {};
         NvrIRSet ir {};
         int channel() const { return code == NVR_CFG_COLOR ? color.channel : ir.channel; }
+        // A later write that makes this one needless: the same code and channel and, for a
+        // colour write, the same changed item (the defaults included).
+        bool replacedBy(const Write& later) const
+        {
+            return code == later.code && channel() == later.channel()
+                && (code != NVR_CFG_COLOR || color.item == later.color.item);
+        }
     };
 
     void serailQueueInit();

@@ -206,6 +206,32 @@ TEST_F(IPCManagePane, AutomaticAddingOnAndBack)
     EXPECT_FALSE(pane->autoAddTitle()->isChecked());
 }
 
+// The switch while the recorder still searches its network, and while an Add is on its way: the
+// camera list still arrives, the Add's refusal is still shown, and the box shows the recorder's
+// state.
+TEST_F(IPCManagePane, SwitchingAutomaticAddingDropsNoOtherAnswer)
+{
+    simulated(kRecorder).setDelay(kov::wire::Operation::GetIpcList, std::chrono::milliseconds(300));
+    auto* pane = openPane<IPCManageViewController>("IPCManageViewController");
+    pane->autoAddTitle()->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(sent<int32_t>(NVR_CFG_AUTO_ADD_IPC).back(), 1);
+    EXPECT_TRUE(pane->autoAddTitle()->isChecked());
+    ASSERT_FALSE(pane->ipcList().empty());
+    EXPECT_EQ(pane->ipcTV()->model()->rowCount(), int(pane->ipcList().size()));
+
+    pane->chnInfoTV()->selectRow(1);
+    pickCamera(pane, 1);
+    replyResult(NVR_CFG_ADD_IPC, ConfigAccess::Write, "-1");
+    simulated(kRecorder).delayConfig(NVR_CFG_ADD_IPC, ConfigAccess::Write, std::chrono::milliseconds(300));
+    dialogs->shown.clear();
+    pane->add();
+    pane->autoAddTitle()->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alerts(), QStringList { alertText("IPCManage_Add_Failed", nullptr) });
+    EXPECT_FALSE(pane->autoAddTitle()->isChecked());
+}
+
 TEST_F(IPCManagePane, RefusedAndFailedChannelReads)
 {
     auto* pane = openChannels();

@@ -312,6 +312,24 @@ TEST_F(NVRImagePane, AFastDragEndsAtTheLastValueShown)
     EXPECT_EQ(pane->hsBrightness()->value(), 100);
 }
 
+// Writes waiting behind one on its way: a later change replaces only a waiting change of the same
+// item, so the defaults and each slider's change still reach the recorder under their own item,
+// in the order of the operator's last changes.
+TEST_F(NVRImagePane, WaitingChangesOfOtherItemsAreAllSent)
+{
+    auto* pane = open();
+    pane->hsHue()->setValue(10); // on its way
+    pane->hsBrightness()->setValue(20);
+    pane->btnImageDefault()->click();
+    pane->hsBrightness()->setValue(25); // replaces the brightness change still waiting, after the defaults
+    ASSERT_TRUE(waitIdle());
+    std::vector<int> items;
+    for (const NvrColorSetting& write : sent<NvrColorSetting>(NVR_CFG_COLOR, kEight))
+        items.push_back(write.item);
+    EXPECT_EQ(items, (std::vector<int> { NVR_COLOR_HUE, NVR_COLOR_DEFAULT, NVR_COLOR_BRIGHTNESS }));
+    EXPECT_EQ(sent<NvrColorSetting>(NVR_CFG_COLOR, kEight).back().brightness, 25);
+}
+
 TEST_F(NVRImagePane, APaneClosedWithItsFirstReadsQueuedIsLeftAlone)
 {
     simulated(kEight).delayConfig(NVR_CFG_CHANNEL_INFO, ConfigAccess::Read, std::chrono::milliseconds(30));

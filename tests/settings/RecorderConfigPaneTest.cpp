@@ -219,6 +219,25 @@ namespace {
         EXPECT_EQ(contents(target()), prior);
     }
 
+    // An import pressed while the export command is on its way (import stays usable then): the
+    // export still ends with its file.
+    TEST_F(RecorderConfigPaneTest, AnImportDuringTheExportCommandLeavesTheExportItsFile)
+    {
+        auto* pane = configPane();
+        simulated(kRecorder).delayConfig(
+            NVR_CFG_EXPORT_CONFIG, ConfigAccess::Write, std::chrono::milliseconds(300));
+        dialogs->choices = { folder.path() };
+        pane->exportConfig();
+        ASSERT_TRUE(pane->btnImportConfig()->isEnabled());
+        pane->textPath()->setText(folderPath(folder, QStringLiteral("missing.bin")));
+        pane->importConfig();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_TRUE(
+            kovtest::waitUntil([pane] { return pane->configResult()->text() == text("createFileSuccess"); }));
+        EXPECT_EQ(contents(target()), recorderExport());
+        EXPECT_TRUE(pane->btnExportConfig()->isEnabled());
+    }
+
     TEST_F(RecorderConfigPaneTest, ImportBringsTheExportedRecordsBackAfterTheRestart)
     {
         auto* pane = configPane();

@@ -374,6 +374,26 @@ TEST_F(RecorderSwitchPanes, DiskPaneListsSavesAndFormats)
     EXPECT_EQ(value(NVR_CFG_DISK_CONFIG, "d1FreeSpace"), value(NVR_CFG_DISK_CONFIG, "d1TotalSpace"));
 }
 
+// A format started while a Save is on its way (the format button stays usable): the Save's
+// failure is still shown.
+TEST_F(RecorderSwitchPanes, DiskSaveFailureShowsAlsoWhenAFormatFollows)
+{
+    auto* pane = openPane<DiskInfoViewController>("DiskInfoViewController");
+    ASSERT_TRUE(fetched(pane));
+    simulated(kRecorder).delayConfig(
+        NVR_CFG_DISK_CONFIG, ConfigAccess::Write, std::chrono::milliseconds(300));
+    simulated(kRecorder).failConfig(NVR_CFG_DISK_CONFIG, ConfigAccess::Write, NET_RET_SYSTEM_BUSY);
+    dialogs->shown.clear();
+    pane->requestPush();
+    pane->diskInfoTV()->selectRow(0);
+    dialogs->answers.push_back(kAnswerOk);
+    pane->formatDisk();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(alerts().contains(alertText("KOV_Failed_Set_Settings", "KOV_TimeOut")))
+        << alerts().join("; ").toStdString();
+    EXPECT_TRUE(alerts().contains(alertText("DiskInfo_Formatdisk_Success", nullptr)));
+}
+
 TEST_F(RecorderSwitchPanes, DiskFormatRefusedWhenBusyOrGone)
 {
     auto* pane = openPane<DiskInfoViewController>("DiskInfoViewController");
