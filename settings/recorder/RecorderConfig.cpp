@@ -73,7 +73,12 @@ std::optional<RecorderReply> RecorderConfig::request(const SettingViewController
     QString error;
     const auto values = XMLHelper::parserCGIXml(*text, &error);
     if (!values) {
-        SLog_Log(1, __FILE__, __LINE__, "nvr code %d reply does not parse: %s", code, qPrintable(error));
+        // The parser's text can quote a piece of the reply, so a reply with secrets in it is named
+        // by its code only.
+        if (replyIsSecret(code))
+            SLog_Log(1, __FILE__, __LINE__, "nvr code %d reply does not parse", code);
+        else
+            SLog_Log(1, __FILE__, __LINE__, "nvr code %d reply does not parse: %s", code, qPrintable(error));
         return std::nullopt;
     }
     RecorderReply reply(*values);

@@ -5,6 +5,11 @@
 
 #include "settings/recorder/RecorderConfig.h"
 
+#include "core/SLog/libSLog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace settingstest;
 
 namespace {
@@ -96,6 +101,35 @@ TEST_F(RecorderConfigTest, AFailedOrOfflineRequestGivesNothing)
     simulated(kRecorder).setOnline(false);
     EXPECT_FALSE(
         run([](const auto& context) { return RecorderConfig::get(context, NVR_CFG_DISK_CONFIG, 2048); }));
+}
+
+TEST_F(RecorderConfigTest, AReplyWithSecretsThatDoesNotParseIsNotQuotedInTheLog)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("slog.txt"));
+    SLog_SetPath(QFile::encodeName(path).constData());
+    // The parser's complaint about this reply quotes the text it stumbled on.
+    const std::string broken = "<xml><password>x</password>&s3cretToken;</xml>";
+    replyRaw(NVR_CFG_SMTP, ConfigAccess::Read, broken);
+    replyRaw(NVR_CFG_RECORD_SWITCH, ConfigAccess::Read, broken);
+    EXPECT_FALSE(run([](const auto& context) { return RecorderConfig::get(context, NVR_CFG_SMTP, 2048); }));
+    EXPECT_FALSE(
+        run([](const auto& context) { return RecorderConfig::get(context, NVR_CFG_RECORD_SWITCH, 2048); }));
+    SLog_SetPath(nullptr);
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray lines = log.readAll();
+    QByteArray secretLine, plainLine;
+    for (const QByteArray& line : lines.split('\n')) {
+        if (line.contains("does not parse") && line.contains(QByteArray::number(NVR_CFG_SMTP) + " reply"))
+            secretLine = line;
+        if (line.contains("does not parse") && line.contains(QByteArray::number(NVR_CFG_RECORD_SWITCH) + " reply"))
+            plainLine = line;
+    }
+    ASSERT_FALSE(secretLine.isEmpty()) << lines.constData();
+    EXPECT_TRUE(plainLine.contains("s3cretToken")) << lines.constData();
+    EXPECT_FALSE(secretLine.contains("s3cretToken")) << secretLine.constData();
 }
 
 TEST(RecorderReplyText, EndsAtTheFirstZeroOrTheBuffer)
