@@ -81,6 +81,11 @@ DispatchCenter::~DispatchCenter()
             node->removeAllUsers();
         });
     }
+    // A library callback that found its node before the nodes were taken can queue work on that
+    // node behind the logout above (the logout waits for the login's callbacks to return). That
+    // work holds the gateway, so it runs now, while the gateway is still here.
+    for (auto& entry : nodes)
+        entry.second->queue().sync([] {});
     if (m_ownsLibrary)
         cleanUp();
 }
