@@ -327,6 +327,48 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
     EXPECT_EQ(shownMarker(port), -1);
 }
 
+// A stop parks the port's video thread and the next start hands it a fresh run: nothing of the
+// last run (its queued frames, decoder references, picture or callbacks) reaches the new one.
+TEST(PortPipeline, AStartAfterAStopRunsAfreshOnTheSameThread)
+{
+    const H264Clip& c = clip();
+    ASSERT_FALSE(c.frames.empty());
+    CAVDShow port;
+    port.SetChannel(11);
+    PortEvents first;
+    first.show = &port;
+    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &first));
+    for (size_t i = 0; i < 8; ++i)
+        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return first.decodes == 8; }, 10s));
+    // Stopped with frames still queued.
+    for (size_t i = 8; i < 20; ++i)
+        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    ASSERT_TRUE(port.Stop());
+    const int firstDecodes = first.decodes;
+    EXPECT_EQ(shownMarker(port), -1);
+
+    PortEvents second;
+    second.show = &port;
+    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &second));
+    EXPECT_EQ(shownMarker(port), -1) << "a picture of the last run";
+    // P slices 5..9 first: with the last run's references they would decode.
+    for (size_t i = 5; i < 15; ++i)
+        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return second.decodes == 5; }, 10s)) << second.decodes;
+    EXPECT_EQ(second.firstMarker, markerLuma(10));
+    EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(14), 3));
+    EXPECT_EQ(first.decodes, firstDecodes) << "the last run's callback was called";
+    ASSERT_TRUE(port.Stop());
+
+    // Starts and stops in a row, the stop often before the thread has seen the start.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &second));
+        ASSERT_TRUE(port.Stop());
+    }
+    EXPECT_EQ(port.VideoThreadsMade(), 1u);
+}
+
 TEST(PortPipeline, TinyAndOversizedFramesAreDroppedSafely)
 {
     ASSERT_FALSE(clip().frames.empty());
