@@ -97,9 +97,14 @@ bool CAVDShow::Start(
     m_decodeCallback = decodeCallback;
     // The decoder opens on the port's own thread before its first frame: opening one costs
     // milliseconds, and the caller (a grid filling its cells) is often the main thread.
-    if (!CVideoDecode::CanDecode(CVideoDecode::kH264))
+    // The codecs are built in: the answer holds for the whole run of the program.
+    static const bool canDecode = CVideoDecode::CanDecode(CVideoDecode::kH264);
+    if (!canDecode)
         return false;
-    m_videoRing.init(kVideoRingBytes);
+    // The ring of the last run is kept (no new mapping on this thread, often the main thread); a
+    // frame that came to it after the stop is dropped.
+    if (m_videoRing.init(kVideoRingBytes) == 0)
+        m_videoRing.cleanUp();
     m_started = true;
     m_show = true;
     {
@@ -144,7 +149,8 @@ bool CAVDShow::Stop()
         m_decoder.StopDecode();
         dropPicture();
     }
-    m_videoRing.free();
+    // Its pages go back; the buffer stays for the next start.
+    m_videoRing.recycle();
     m_playWindow = nullptr;
     m_paused = false;
     return true;
@@ -202,8 +208,6 @@ void CAVDShow::endVideoThread()
 
 void CAVDShow::VideoThread()
 {
-    // The thread's frame buffer, kept from run to run: every frame is written before it is read.
-    Buffer frame = allocZeroed(kFrameBufferBytes);
     for (;;) {
         {
             std::unique_lock wake(m_wakeMutex);
@@ -214,13 +218,7 @@ void CAVDShow::VideoThread()
                 return;
             m_videoParked = false;
         }
-        if (frame) {
-            ShowVideo(frame.get());
-        } else {
-            // Without a buffer the thread can take no frame: the run waits for its stop.
-            std::unique_lock wake(m_wakeMutex);
-            m_wake.wait(wake, [this] { return !m_running; });
-        }
+        ShowVideo();
     }
 }
 
@@ -382,11 +380,20 @@ bool CAVDShow::IsPause()
     return m_paused;
 }
 
-void CAVDShow::ShowVideo(uint8_t* frame)
+void CAVDShow::ShowVideo()
 {
     CPrecisionTime clock;
     clock.SetBaseTime();
     CVideoPacer pacer([&clock] { return clock.GetCurrentTimeInSec(); });
+    // The run's own buffer: a parked thread holds no frame memory.
+    Buffer buffer = allocZeroed(kFrameBufferBytes);
+    uint8_t* frame = buffer.get();
+    if (!frame) {
+        // No frame can be taken: the run waits for its stop.
+        std::unique_lock wake(m_wakeMutex);
+        m_wake.wait(wake, [this] { return !m_running; });
+        return;
+    }
     int lastWidth = 0;
     int lastHeight = 0;
     int lastFormat = -1;

@@ -84,8 +84,8 @@ private:
     // The video thread's sleep, in whole milliseconds as measured by `clock`;
     // ends early when the thread is told to stop. Returns the seconds slept.
     double videoSleep(const CPrecisionTime& clock, double seconds);
-    // One run of the video thread, from a start to the stop; `frame` is the thread's buffer.
-    void ShowVideo(uint8_t* frame);
+    // One run of the video thread, from a start to the stop.
+    void ShowVideo();
     // Ends the run and waits until the thread is parked.
     void stopVideoThread();
     // Ends the parked thread (the port goes away).
