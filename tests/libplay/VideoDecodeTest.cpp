@@ -268,6 +268,13 @@ TEST(PortPipeline, PausedPortDecodesWithoutShowingAndDropsAudio)
     EXPECT_FALSE(port.IsPause()) << "the stop clears the pause";
 }
 
+// Hands a port used without the table the clip's frames [from, to).
+void feedPort(CAVDShow& port, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+        port.DoVideoData(clip().frames[i].data(), clip().frames[i].size(), 0);
+}
+
 // Marker luma of the picture the port hands out for drawing, or -1.
 int shownMarker(CAVDShow& port)
 {
@@ -293,8 +300,7 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
     PortEvents events;
     events.show = &port;
     ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &events));
-    for (size_t i = 0; i < 5; ++i)
-        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    feedPort(port, 0, 5);
     ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s));
     ASSERT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3));
 
@@ -314,8 +320,7 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
     EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3)) << shownMarker(port);
 
     port.Pause(true);
-    for (size_t i = 10; i < 15; ++i)
-        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    feedPort(port, 10, 15);
     ASSERT_TRUE(kovtest::waitUntil([&] { return port.VideoFramesTaken() == 12; }, 10s));
     EXPECT_EQ(events.decodes, 5);
     EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3)) << "paused: " << shownMarker(port);
@@ -331,19 +336,16 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
 // last run (its queued frames, decoder references, picture or callbacks) reaches the new one.
 TEST(PortPipeline, AStartAfterAStopRunsAfreshOnTheSameThread)
 {
-    const H264Clip& c = clip();
-    ASSERT_FALSE(c.frames.empty());
+    ASSERT_FALSE(clip().frames.empty());
     CAVDShow port;
     port.SetChannel(11);
     PortEvents first;
     first.show = &port;
     ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &first));
-    for (size_t i = 0; i < 8; ++i)
-        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    feedPort(port, 0, 8);
     ASSERT_TRUE(kovtest::waitUntil([&] { return first.decodes == 8; }, 10s));
     // Stopped with frames still queued.
-    for (size_t i = 8; i < 20; ++i)
-        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    feedPort(port, 8, 20);
     ASSERT_TRUE(port.Stop());
     const int firstDecodes = first.decodes;
     EXPECT_EQ(shownMarker(port), -1);
@@ -353,8 +355,7 @@ TEST(PortPipeline, AStartAfterAStopRunsAfreshOnTheSameThread)
     ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &second));
     EXPECT_EQ(shownMarker(port), -1) << "a picture of the last run";
     // P slices 5..9 first: with the last run's references they would decode.
-    for (size_t i = 5; i < 15; ++i)
-        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    feedPort(port, 5, 15);
     ASSERT_TRUE(kovtest::waitUntil([&] { return second.decodes == 5; }, 10s)) << second.decodes;
     EXPECT_EQ(second.firstMarker, markerLuma(10));
     EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(14), 3));
