@@ -48,7 +48,7 @@ bool startsDecoding(int nal) { return nal == H264Nal::kIdr || nal == H264Nal::kS
 int VideoShowCB(void* port)
 {
     if (port)
-        static_cast<CAVDShow*>(port)->ShowVideo();
+        static_cast<CAVDShow*>(port)->VideoThread();
     return 0;
 }
 
@@ -69,6 +69,7 @@ CAVDShow::~CAVDShow()
 {
     Stop();
     listen(false);
+    endVideoThread();
 }
 
 void CAVDShow::dropPicture()
@@ -96,19 +97,36 @@ bool CAVDShow::Start(
     m_decodeCallback = decodeCallback;
     // The decoder opens on the port's own thread before its first frame: opening one costs
     // milliseconds, and the caller (a grid filling its cells) is often the main thread.
-    if (!CVideoDecode::CanDecode(CVideoDecode::kH264))
+    // The codecs are built in: the answer holds for the whole run of the program.
+    static const bool canDecode = CVideoDecode::CanDecode(CVideoDecode::kH264);
+    if (!canDecode)
         return false;
-    m_videoRing.init(kVideoRingBytes);
+    // The ring of the last run is kept (no new mapping on this thread, often the main thread); a
+    // frame that came to it after the stop is dropped.
+    if (m_videoRing.init(kVideoRingBytes) == 0)
+        m_videoRing.cleanUp();
     m_started = true;
-    m_running = true;
     m_show = true;
-    m_videoThread = SDL_CreateThread(VideoShowCB, "avplay-video", this);
+    {
+        // The run's settings above are the thread's to read once it sees the run under this mutex.
+        std::lock_guard wake(m_wakeMutex);
+        m_running = true;
+    }
+    m_wake.notify_all();
     if (!m_videoThread) {
-        m_running = false;
-        m_started = false;
-        m_show = false;
-        m_videoRing.free();
-        return false;
+        m_videoThread = SDL_CreateThread(VideoShowCB, "avplay-video", this);
+        if (m_videoThread) {
+            ++m_videoThreadsMade;
+        } else {
+            {
+                std::lock_guard wake(m_wakeMutex);
+                m_running = false;
+            }
+            m_started = false;
+            m_show = false;
+            m_videoRing.free();
+            return false;
+        }
     }
     return true;
 }
@@ -131,7 +149,8 @@ bool CAVDShow::Stop()
         m_decoder.StopDecode();
         dropPicture();
     }
-    m_videoRing.free();
+    // Its pages go back; the buffer stays for the next start.
+    m_videoRing.recycle();
     m_playWindow = nullptr;
     m_paused = false;
     return true;
@@ -167,9 +186,39 @@ void CAVDShow::stopVideoThread()
     }
     m_wake.notify_all();
     m_videoRing.abort();
-    if (m_videoThread) {
-        SDL_WaitThread(m_videoThread, nullptr);
-        m_videoThread = nullptr;
+    // As long as a join of the thread would take: the run ends and the thread lets go of the
+    // decoder and the picture before it parks.
+    std::unique_lock wake(m_wakeMutex);
+    m_parked.wait(wake, [this] { return m_videoParked; });
+}
+
+void CAVDShow::endVideoThread()
+{
+    if (!m_videoThread)
+        return;
+    {
+        std::lock_guard wake(m_wakeMutex);
+        m_running = false;
+        m_videoEnd = true;
+    }
+    m_wake.notify_all();
+    SDL_WaitThread(m_videoThread, nullptr);
+    m_videoThread = nullptr;
+}
+
+void CAVDShow::VideoThread()
+{
+    for (;;) {
+        {
+            std::unique_lock wake(m_wakeMutex);
+            m_videoParked = true;
+            m_parked.notify_all();
+            m_wake.wait(wake, [this] { return m_running || m_videoEnd; });
+            if (m_videoEnd)
+                return;
+            m_videoParked = false;
+        }
+        ShowVideo();
     }
 }
 
@@ -336,9 +385,15 @@ void CAVDShow::ShowVideo()
     CPrecisionTime clock;
     clock.SetBaseTime();
     CVideoPacer pacer([&clock] { return clock.GetCurrentTimeInSec(); });
-    Buffer frame = allocZeroed(kFrameBufferBytes);
-    if (!frame)
+    // The run's own buffer: a parked thread holds no frame memory.
+    Buffer buffer = allocZeroed(kFrameBufferBytes);
+    uint8_t* frame = buffer.get();
+    if (!frame) {
+        // No frame can be taken: the run waits for its stop.
+        std::unique_lock wake(m_wakeMutex);
+        m_wake.wait(wake, [this] { return !m_running; });
         return;
+    }
     int lastWidth = 0;
     int lastHeight = 0;
     int lastFormat = -1;
@@ -360,13 +415,13 @@ void CAVDShow::ShowVideo()
         for (uint64_t i = 0; i < waiting && m_running; ++i) {
             const double interval = pacer.Interval();
             double ts = 0;
-            const uint64_t length = m_videoRing.dequeue(frame.get(), kFrameBufferBytes, &ts);
+            const uint64_t length = m_videoRing.dequeue(frame, kFrameBufferBytes, &ts);
             if (length < kMinFrameBytes) {
                 if (length > 0)
                     ++m_videoTaken;
                 continue;
             }
-            const int nal = leadingNalType(frame.get(), length);
+            const int nal = leadingNalType(frame, length);
             const double t0 = clock.GetCurrentTimeInSec();
             // Decoding runs outside the decode lock (the decoder is this thread's alone while the port
             // runs): drawing waits at most for the hand-over of a picture, never for a decode.
@@ -375,7 +430,7 @@ void CAVDShow::ShowVideo()
                 if (!m_decoder.IsStarted())
                     m_decoder.StartDecode(CVideoDecode::kH264, m_channel);
                 if (!needKey || startsDecoding(nal))
-                    lastResult = m_decoder.Decode(frame.get(), static_cast<int>(length), &picture);
+                    lastResult = m_decoder.Decode(frame, static_cast<int>(length), &picture);
                 needKey = lastResult < 0;
             }
             if (picture && !m_paused && lastResult >= 0) {

@@ -4,6 +4,11 @@
 // audio ring feeding an audio thread while the port is listened to. Each thread
 // waits on its ring while the ring is empty, and the ring's enqueue wakes it, so
 // a frame is taken as soon as it arrives and an idle port costs no wake-ups.
+// The video thread is made by the port's first start and lives as long as the
+// port: a stop ends its run (the stop returns once the thread has let go of the
+// decoder and the picture) and parks it on a condition, and the next start hands
+// it a fresh run; ports taken again and again (a grid filling its cells) make no
+// thread of their own each time.
 // Control operations take the port's API lock; drawing takes its decode lock;
 // the input side takes neither (the rings lock themselves).
 
@@ -65,9 +70,11 @@ public:
     uint64_t VideoFramesTaken() const { return m_videoTaken.load(); }
     uint64_t AudioChunksTaken() const { return m_audioTaken.load(); }
     uint64_t AudioBytesPlayed() { return m_audioOut.BytesPlayed(); }
+    // Video threads made since the port was made (for diagnostics and tests).
+    uint64_t VideoThreadsMade() const { return m_videoThreadsMade.load(); }
 
-    // Thread bodies.
-    void ShowVideo();
+    // Thread bodies: the video thread's life (its runs, parked between them) and the audio loop.
+    void VideoThread();
     void PlayAudio();
 
 private:
@@ -77,7 +84,12 @@ private:
     // The video thread's sleep, in whole milliseconds as measured by `clock`;
     // ends early when the thread is told to stop. Returns the seconds slept.
     double videoSleep(const CPrecisionTime& clock, double seconds);
+    // One run of the video thread, from a start to the stop.
+    void ShowVideo();
+    // Ends the run and waits until the thread is parked.
     void stopVideoThread();
+    // Ends the parked thread (the port goes away).
+    void endVideoThread();
 
     RingQueue m_videoRing;
     RingQueue m_audioRing;
@@ -93,9 +105,16 @@ private:
     SDL_Thread* m_audioThread = nullptr;
     void* m_playWindow = nullptr;
     void* m_user = nullptr;
+    // The run asked for; the wake mutex guards its changes and the two flags after it.
     std::atomic<bool> m_running { false };
     std::mutex m_wakeMutex;
+    // Wakes the thread: a start, a stop or the end (and ends its sleeps between frames).
     std::condition_variable m_wake;
+    // The thread is between runs; signalled on m_parked.
+    bool m_videoParked = true;
+    bool m_videoEnd = false;
+    std::condition_variable m_parked;
+    std::atomic<uint64_t> m_videoThreadsMade { 0 };
     std::atomic<bool> m_audioRunning { false };
     std::atomic<bool> m_started { false };
     std::atomic<bool> m_paused { false };

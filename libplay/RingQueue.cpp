@@ -66,6 +66,15 @@ void RingQueue::free()
     reset();
 }
 
+void RingQueue::recycle()
+{
+    std::lock_guard lock(mutex_);
+    if (data_)
+        ::madvise(data_, capacity_, MADV_DONTNEED);
+    aborted_ = false;
+    reset();
+}
+
 void RingQueue::cleanUp()
 {
     std::lock_guard lock(mutex_);

@@ -29,6 +29,10 @@ public:
     uint64_t init(uint64_t capacity);
     // Frees the buffer and ends an abort (the taking thread has been joined).
     void free();
+    // Empties the ring and ends an abort like free(), but keeps the buffer: its pages go back to
+    // the system (they are mapped zeroed again on first touch) and the next use needs no new
+    // mapping, which init() leaves as it is.
+    void recycle();
     void cleanUp();
     uint64_t count();
     uint64_t capacity();

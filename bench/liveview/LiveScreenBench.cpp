@@ -21,7 +21,8 @@
 //     and the operator presses and releases PTZ buttons, goes to presets, starts a
 //     cruise and opens the device settings, every reply of the camera slowed by 1 s
 //     (goal 40).
-// Runs on the X display in DISPLAY (make bench provides one), in a home of its own.
+// Runs on the X display in DISPLAY (make bench provides one), in a home of its own;
+// KOV_BENCH_ONLY=preview runs the first three alone.
 
 #include "bench/liveview/StallTrace.h"
 #include "bench/support/BenchTiming.h"
@@ -499,10 +500,14 @@ int main(int argc, char** argv)
         fail("the media engine does not start");
     Devsim devsim(home.path());
     KOVDatabase::sharedKOVDatabase();
+    // KOV_BENCH_ONLY=preview runs the first measurement alone (for before-and-after runs of it).
+    const bool all = qgetenv("KOV_BENCH_ONLY") != "preview";
     previewAll64(devsim);
-    refetch64();
-    eventsStall(devsim);
-    ptzCommands(devsim);
+    if (all) {
+        refetch64();
+        eventsStall(devsim);
+        ptzCommands(devsim);
+    }
     app.report();
     AVPLAY_Cleanup();
     return 0;

@@ -177,4 +177,28 @@ TEST(RingQueue, AbortHoldsUntilTheBufferIsMadeAgain)
     EXPECT_TRUE(ring.waitForRecord()) << "a new buffer ends the abort";
 }
 
+// A port's stop recycles its ring for the next start: empty, the abort over, the buffer kept.
+TEST(RingQueue, RecycleEmptiesAndEndsTheAbortKeepingTheBuffer)
+{
+    RingQueue ring;
+    ASSERT_EQ(ring.init(64), 64u);
+    const uint8_t bytes[3] = { 1, 2, 3 };
+    ASSERT_EQ(ring.enqueue(bytes, 3, 0.5), 3u);
+    ring.abort();
+    ring.recycle();
+    EXPECT_EQ(ring.count(), 0u);
+    EXPECT_EQ(ring.capacity(), 64u);
+    EXPECT_EQ(ring.init(64), 0u) << "the buffer stays in use";
+    uint8_t out[3] = {};
+    EXPECT_EQ(ring.dequeue(out, 3, nullptr), 0u) << "a record of the last use";
+    const uint8_t next[2] = { 9, 8 };
+    ASSERT_EQ(ring.enqueue(next, 2, 1.5), 2u);
+    EXPECT_TRUE(ring.waitForRecord()) << "the abort ended";
+    double value = 0;
+    ASSERT_EQ(ring.dequeue(out, 3, &value), 2u);
+    EXPECT_EQ(out[0], 9);
+    EXPECT_EQ(out[1], 8);
+    EXPECT_EQ(value, 1.5);
+}
+
 } // namespace

@@ -268,6 +268,13 @@ TEST(PortPipeline, PausedPortDecodesWithoutShowingAndDropsAudio)
     EXPECT_FALSE(port.IsPause()) << "the stop clears the pause";
 }
 
+// Hands a port used without the table the clip's frames [from, to).
+void feedPort(CAVDShow& port, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+        port.DoVideoData(clip().frames[i].data(), clip().frames[i].size(), 0);
+}
+
 // Marker luma of the picture the port hands out for drawing, or -1.
 int shownMarker(CAVDShow& port)
 {
@@ -293,8 +300,7 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
     PortEvents events;
     events.show = &port;
     ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &events));
-    for (size_t i = 0; i < 5; ++i)
-        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    feedPort(port, 0, 5);
     ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s));
     ASSERT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3));
 
@@ -314,8 +320,7 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
     EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3)) << shownMarker(port);
 
     port.Pause(true);
-    for (size_t i = 10; i < 15; ++i)
-        port.DoVideoData(c.frames[i].data(), c.frames[i].size(), 0);
+    feedPort(port, 10, 15);
     ASSERT_TRUE(kovtest::waitUntil([&] { return port.VideoFramesTaken() == 12; }, 10s));
     EXPECT_EQ(events.decodes, 5);
     EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3)) << "paused: " << shownMarker(port);
@@ -325,6 +330,44 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
     EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(15), 3));
     EXPECT_TRUE(port.Stop());
     EXPECT_EQ(shownMarker(port), -1);
+}
+
+// A stop parks the port's video thread and the next start hands it a fresh run: nothing of the
+// last run (its queued frames, decoder references, picture or callbacks) reaches the new one.
+TEST(PortPipeline, AStartAfterAStopRunsAfreshOnTheSameThread)
+{
+    ASSERT_FALSE(clip().frames.empty());
+    CAVDShow port;
+    port.SetChannel(11);
+    PortEvents first;
+    first.show = &port;
+    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &first));
+    feedPort(port, 0, 8);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return first.decodes == 8; }, 10s));
+    // Stopped with frames still queued.
+    feedPort(port, 8, 20);
+    ASSERT_TRUE(port.Stop());
+    const int firstDecodes = first.decodes;
+    EXPECT_EQ(shownMarker(port), -1);
+
+    PortEvents second;
+    second.show = &port;
+    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &second));
+    EXPECT_EQ(shownMarker(port), -1) << "a picture of the last run";
+    // P slices 5..9 first: with the last run's references they would decode.
+    feedPort(port, 5, 15);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return second.decodes == 5; }, 10s)) << second.decodes;
+    EXPECT_EQ(second.firstMarker, markerLuma(10));
+    EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(14), 3));
+    EXPECT_EQ(first.decodes, firstDecodes) << "the last run's callback was called";
+    ASSERT_TRUE(port.Stop());
+
+    // Starts and stops in a row, the stop often before the thread has seen the start.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &second));
+        ASSERT_TRUE(port.Stop());
+    }
+    EXPECT_EQ(port.VideoThreadsMade(), 1u);
 }
 
 TEST(PortPipeline, TinyAndOversizedFramesAreDroppedSafely)
