@@ -105,6 +105,9 @@ bool CAVDShow::Start(
     // frame that came to it after the stop is dropped.
     if (m_videoRing.init(kVideoRingBytes) == 0)
         m_videoRing.cleanUp();
+    // No ring (the first mapping failed): a run would drop every frame, so there is none.
+    if (m_videoRing.capacity() == 0)
+        return false;
     m_started = true;
     m_show = true;
     {

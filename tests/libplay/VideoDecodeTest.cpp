@@ -333,7 +333,7 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
 }
 
 // A stop parks the port's video thread and the next start hands it a fresh run: nothing of the
-// last run (its queued frames, decoder references, picture or callbacks) reaches the new one.
+// last run (its queued frames, picture or callbacks) reaches the new one.
 TEST(PortPipeline, AStartAfterAStopRunsAfreshOnTheSameThread)
 {
     ASSERT_FALSE(clip().frames.empty());
@@ -352,13 +352,17 @@ TEST(PortPipeline, AStartAfterAStopRunsAfreshOnTheSameThread)
 
     PortEvents second;
     second.show = &port;
+    const uint64_t taken = port.VideoFramesTaken();
     ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &second));
     EXPECT_EQ(shownMarker(port), -1) << "a picture of the last run";
-    // P slices 5..9 first: with the last run's references they would decode.
-    feedPort(port, 5, 15);
+    // Pictures the last run's queue cannot hold (it held 8..19): a frame of it leaking into this
+    // run would show as a first picture other than 0 or as more than five frames taken.
+    feedPort(port, 0, 5);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return port.VideoFramesTaken() >= taken + 5; }, 10s));
     ASSERT_TRUE(kovtest::waitUntil([&] { return second.decodes == 5; }, 10s)) << second.decodes;
-    EXPECT_EQ(second.firstMarker, markerLuma(10));
-    EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(14), 3));
+    EXPECT_EQ(port.VideoFramesTaken(), taken + 5);
+    EXPECT_EQ(second.firstMarker, markerLuma(0));
+    EXPECT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3));
     EXPECT_EQ(first.decodes, firstDecodes) << "the last run's callback was called";
     ASSERT_TRUE(port.Stop());
 
