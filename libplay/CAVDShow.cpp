@@ -432,9 +432,12 @@ void CAVDShow::ShowVideo()
             if (m_show) {
                 if (!m_decoder.IsStarted())
                     m_decoder.StartDecode(CVideoDecode::kH264, m_channel);
-                if (!needKey || startsDecoding(nal))
+                // Until a key frame comes (at the start and after a failed decode) other frames are
+                // skipped; only a decode says whether the next frame may go to the decoder.
+                if (!needKey || startsDecoding(nal)) {
                     lastResult = m_decoder.Decode(frame, static_cast<int>(length), &picture);
-                needKey = lastResult < 0;
+                    needKey = lastResult < 0;
+                }
             }
             if (picture && !m_paused && lastResult >= 0) {
                 std::lock_guard decode(m_decodeLock);

@@ -374,6 +374,24 @@ TEST(PortPipeline, AStartAfterAStopRunsAfreshOnTheSameThread)
     EXPECT_EQ(port.VideoThreadsMade(), 1u);
 }
 
+// Joining a stream between its key frames: the frames before the next key frame never reach the
+// decoder (without their references each would fail).
+TEST(PortPipeline, AJoinBetweenKeyFramesDecodesNothingBeforeTheKeyFrame)
+{
+    ASSERT_GE(clip().frames.size(), 15u);
+    CAVDShow port;
+    port.SetChannel(12);
+    PortEvents events;
+    events.show = &port;
+    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &events));
+    feedPort(port, 5, 15);
+    ASSERT_TRUE(kovtest::waitUntil([&] { return port.VideoFramesTaken() >= 10; }, 10s));
+    ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s)) << events.decodes;
+    EXPECT_EQ(events.firstMarker, markerLuma(10));
+    EXPECT_EQ(port.DecodeErrors(), 0);
+    EXPECT_TRUE(port.Stop());
+}
+
 TEST(PortPipeline, TinyAndOversizedFramesAreDroppedSafely)
 {
     ASSERT_FALSE(clip().frames.empty());
