@@ -665,6 +665,9 @@ void LoginSession::reportOffline()
 
 void LoginSession::linkLost()
 {
+    // The caller's end event may end this login (and another thread then release it): the
+    // login stays until this function has left it.
+    const auto self = weak_from_this().lock();
     if (m_files)
         m_files->linkLost();
     // The recorder forgets a playback with the connection: the caller hears of its end.

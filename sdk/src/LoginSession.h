@@ -40,7 +40,7 @@ struct LoginTarget {
 using LinkOpener
     = std::function<LoginResult(DeviceLink& link, const LoginTarget& target, const SdkSettings& settings)>;
 
-class LoginSession : public DeviceLinkListener {
+class LoginSession : public DeviceLinkListener, public std::enable_shared_from_this<LoginSession> {
 public:
     LoginSession(TVX_HANDLE handle, LoginTarget target, SdkSettings settings, LinkOpener opener = {});
     ~LoginSession() override;

@@ -259,3 +259,74 @@ TEST_F(SdkRecorderBrokenPeerTest, APlaybackFrameOfNoChannelEndsTheConnection)
 }
 
 } // namespace
+
+namespace {
+
+// Ends its own login from the end event that a lost connection brings, then holds the
+// library's thread inside the callback until the test has ended another login.
+struct EndFromLostLink {
+    TVX_HANDLE login = -1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool loggedOut = false;
+    bool release = false;
+    int logoutResult = -1;
+
+    static void data(TVX_HANDLE, int, int, void*, int, void*, double) { }
+    static void event(TVX_HANDLE, int event, void* user)
+    {
+        auto* self = static_cast<EndFromLostLink*>(user);
+        if (event != NVR_PB_EVENT_END)
+            return;
+        const int result = TARVEX_NVR_Logout(self->login);
+        std::unique_lock lock(self->mutex);
+        self->logoutResult = result;
+        self->loggedOut = true;
+        self->changed.notify_all();
+        self->changed.wait(lock, [&] { return self->release; });
+    }
+};
+
+} // namespace
+
+TEST_F(SdkRecorderBrokenPeerTest, ALoginEndedFromTheEndOfALostLinkOutlivesTheCallback)
+{
+    FakeRecorder fake([&](wire::Operation op, uint32_t sequence, wire::WireSocket& socket) {
+        replyWith(socket, sequence, {});
+        if (op != wire::Operation::StartPlayback)
+            return;
+        // A frame of no channel: the library drops the connection.
+        wire::WireWriter w;
+        w.u32(0);
+        w.u8(40);
+        w.u8(NET_FRAME_VIDEO);
+        w.f64(1.0);
+        w.raw("\0\0\0\1", 4);
+        socket.send(wire::MessageType::PlaybackFrame, 0, w.bytes());
+    });
+    const TVX_HANDLE other = loginRecorder();
+    ASSERT_GE(other, 1);
+    EndFromLostLink ender;
+    ender.login = loginFake(fake);
+    PlaybackParam param { 1, 100, 200, 0 };
+    ASSERT_GE(
+        TARVEX_NVR_StatPlayback(ender.login, &param, EndFromLostLink::data, EndFromLostLink::event, &ender),
+        1);
+    {
+        std::unique_lock lock(ender.mutex);
+        ASSERT_TRUE(ender.changed.wait_for(lock, std::chrono::seconds(20), [&] { return ender.loggedOut; }));
+    }
+    EXPECT_EQ(ender.logoutResult, TVX_TRUE);
+    // Another login ends on this thread while the callback still runs: the first login's
+    // remains must stay until the library's thread has left it.
+    EXPECT_TRUE(TARVEX_NVR_Logout(other));
+    {
+        std::lock_guard lock(ender.mutex);
+        ender.release = true;
+        ender.changed.notify_all();
+    }
+    // A later logout waits for nothing of the first login; it ends cleanly under the sanitizers.
+    const TVX_HANDLE again = loginRecorder();
+    ASSERT_GE(again, 1);
+    EXPECT_TRUE(TARVEX_NVR_Logout(again));
+}
