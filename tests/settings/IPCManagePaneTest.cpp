@@ -185,6 +185,36 @@ TEST_F(IPCManagePane, PicksACameraAddsAndRemovesIt)
     EXPECT_TRUE(alerts().isEmpty());
 }
 
+// A Remove pressed while an Add is on its way waits for the Add's answer, so the Add's refusal
+// is still shown; afterwards both buttons serve again.
+TEST_F(IPCManagePane, AnAddOnItsWayKeepsItsAnswerFromARemove)
+{
+    auto* pane = openChannels();
+    ASSERT_TRUE(fetched(pane));
+    pane->chnInfoTV()->selectRow(1);
+    pickCamera(pane, 1);
+    replyResult(NVR_CFG_ADD_IPC, ConfigAccess::Write, "-1");
+    simulated(kRecorder).delayConfig(NVR_CFG_ADD_IPC, ConfigAccess::Write, std::chrono::milliseconds(300));
+    dialogs->shown.clear();
+    pane->add();
+    EXPECT_FALSE(pane->addButton()->isEnabled() || pane->removeButton()->isEnabled());
+    pane->remove();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alerts(), QStringList { alertText("IPCManage_Add_Failed", nullptr) });
+    EXPECT_EQ(countOf(NVR_CFG_REMOVE_IPC, true), 0);
+    EXPECT_TRUE(pane->addButton()->isEnabled() && pane->removeButton()->isEnabled());
+
+    // The Remove's refusal, in turn, is shown and gives the buttons back.
+    replyResult(NVR_CFG_REMOVE_IPC, ConfigAccess::Write, "-1");
+    dialogs->shown.clear();
+    pane->chnInfoTV()->selectRow(1);
+    pane->remove();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alerts(), QStringList { alertText("IPCManage_Remove_Failed", nullptr) });
+    EXPECT_EQ(countOf(NVR_CFG_REMOVE_IPC, true), 1);
+    EXPECT_TRUE(pane->addButton()->isEnabled() && pane->removeButton()->isEnabled());
+}
+
 TEST_F(IPCManagePane, AutomaticAddingOnAndBack)
 {
     auto* pane = openChannels();
