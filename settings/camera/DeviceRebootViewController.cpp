@@ -150,7 +150,9 @@ void DeviceRebootViewController::reboot()
 
 void DeviceRebootViewController::performReboot()
 {
-    pushWith<bool>(
+    // Not the pane's Save: a Save pressed while the command is on its way must not drop its
+    // answer (the reboot's notice, or its failure alert).
+    lookupWith<bool>(
         CameraConfig::commanding(NET_CFG_REBOOT), [this](bool&) { onReboot(); },
         [this] { alert(KOVLocalizedString(QStringLiteral("DeviceReboot_Failed")), QString()); });
 }

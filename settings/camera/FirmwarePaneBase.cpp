@@ -81,12 +81,18 @@ void FirmwarePaneBase::runCommand(QLineEdit* pathField, const char* emptyKey, co
         if (after)
             after(done);
     };
-    pushWith<bool>(
-        [file, send](const RequestContext& context) -> std::optional<bool> {
-            QByteArray path = file; // NUL-terminated, alive until the request returns
-            if (!send(context, path))
-                return std::nullopt;
-            return true;
-        },
-        [finish](bool&) { finish(true); }, [finish] { finish(false); });
+    auto io = [file, send](const RequestContext& context) -> std::optional<bool> {
+        QByteArray path = file; // NUL-terminated, alive until the request returns
+        if (!send(context, path))
+            return std::nullopt;
+        return true;
+    };
+    // The patch removal (no file) runs beside the install: an install pressed while the
+    // removal is on its way must not drop the removal's alert and the sheet's end.
+    if (pathField)
+        pushWith<bool>(
+            std::move(io), [finish](bool&) { finish(true); }, [finish] { finish(false); });
+    else
+        lookupWith<bool>(
+            std::move(io), [finish](bool&) { finish(true); }, [finish] { finish(false); });
 }

@@ -266,6 +266,8 @@ QString IPCManageViewController::errMsg(int error)
 
 void IPCManageViewController::add()
 {
+    if (m_binding)
+        return;
     const int row = selectedChannelRow();
     ChannelInfoCellView* cell = row >= 0 ? editor(row) : nullptr;
     if (!cell)
@@ -281,42 +283,61 @@ void IPCManageViewController::add()
         alert(KOVLocalizedString(QStringLiteral("IPCManage_Add_Failed")), errMsg(error));
         return;
     }
-    const auto refetch = [this] { fetch(); };
-    pushWith<bool>(
-        [entry](const RequestContext& context) -> std::optional<bool> {
+    bindCommand(
+        [entry](const RequestContext& context) {
             SLog_Log(0, __FILE__, __LINE__, "add camera: user %s, name %s, mac %s",
                 NvrChannelInfo::fieldText(entry.username, sizeof entry.username).constData(),
                 NvrChannelInfo::fieldText(entry.devName, sizeof entry.devName).constData(),
                 NvrChannelInfo::fieldText(entry.devMac, sizeof entry.devMac).constData());
-            if (!RecorderConfig::set(context, NVR_CFG_ADD_IPC, entry))
-                return std::nullopt;
-            return true;
+            return RecorderConfig::set(context, NVR_CFG_ADD_IPC, entry).has_value();
         },
-        [refetch](bool&) { refetch(); },
-        [this, refetch] {
-            alert(KOVLocalizedString(QStringLiteral("IPCManage_Add_Failed")), QString());
-            refetch();
-        });
+        KOV_KEY("IPCManage_Add_Failed"));
 }
 
 void IPCManageViewController::remove()
 {
+    if (m_binding)
+        return;
     const std::int32_t channel = selectedChannelRow();
     // No channel chosen: nothing to unbind.
     if (channel < 0)
         return;
-    const auto refetch = [this] { fetch(); };
+    bindCommand(
+        [channel](const RequestContext& context) {
+            return RecorderConfig::set(context, NVR_CFG_REMOVE_IPC, channel).has_value();
+        },
+        KOV_KEY("IPCManage_Remove_Failed"));
+}
+
+void IPCManageViewController::bindCommand(
+    std::function<bool(const RequestContext&)> send, const char* failureKey)
+{
+    // Both are writes of the pane's: a second one started while the first is on its way
+    // would drop the first's answer, its failure alert included.
+    setBindingEnabled(false);
+    const auto done = [this] {
+        setBindingEnabled(true);
+        fetch();
+    };
     pushWith<bool>(
-        [channel](const RequestContext& context) -> std::optional<bool> {
-            if (!RecorderConfig::set(context, NVR_CFG_REMOVE_IPC, channel))
+        [send](const RequestContext& context) -> std::optional<bool> {
+            if (!send(context))
                 return std::nullopt;
             return true;
         },
-        [refetch](bool&) { refetch(); },
-        [this, refetch] {
-            alert(KOVLocalizedString(QStringLiteral("IPCManage_Remove_Failed")), QString());
-            refetch();
+        [done](bool&) { done(); },
+        [this, done, failureKey] {
+            alert(KOVLocalizedString(QLatin1String(failureKey)), QString());
+            done();
         });
+}
+
+void IPCManageViewController::setBindingEnabled(bool enabled)
+{
+    m_binding = !enabled;
+    for (QPushButton* button : { m_addButton.data(), m_removeButton.data() })
+        if (button)
+            button->setEnabled(enabled);
 }
 
 void IPCManageViewController::switchAutoAdd()

@@ -47,6 +47,8 @@ public:
     void fetch() override;
     void push() override { }
 
+    // Binds the picked camera to the chosen channel, or unbinds the chosen channel. One at a
+    // time: while one is on its way both buttons are off and a second call does nothing.
     void add();
     void remove();
     void switchAutoAdd();
@@ -86,11 +88,16 @@ private:
     void setIpcList(std::vector<IpcListNode> list);
     void updateRowHeights();
     int selectedChannelRow() const;
+    // Sends an Add or Remove (a write of the pane's), with its failure alert, then reads the
+    // channels again.
+    void bindCommand(std::function<bool(const RequestContext&)> send, const char* failureKey);
+    void setBindingEnabled(bool enabled);
     static QString cameraTitle(const IpcListNode& node);
 
     ChannelList m_list;
     std::vector<IpcListNode> m_ipcList;
     bool m_autoAddIPC = false;
+    bool m_binding = false; // an Add or Remove on its way
     QPointer<QTableWidget> m_chnInfoTV;
     QPointer<KOVTableView> m_ipcTV;
     QPointer<QStandardItemModel> m_ipcModel;

@@ -45,10 +45,14 @@ void NVRDDNSViewController::fetch()
             DDNSConfig c {};
             c.isEnable = reply->intValue(QStringLiteral("isEnable"));
             c.ddnsServer = reply->intValue(QStringLiteral("server"));
-            reply->copyText(QStringLiteral("hostName"), c.hostName);
-            reply->copyText(QStringLiteral("userName"), c.user);
-            reply->copyText(QStringLiteral("passWord"), c.password);
-            reply->copyText(QStringLiteral("factoryddns"), c.factoryDDNS);
+            // Texts outside ASCII cannot be shown or written back whole: a failed read.
+            bool ascii = true;
+            ascii = reply->copyText(QStringLiteral("hostName"), c.hostName) && ascii;
+            ascii = reply->copyText(QStringLiteral("userName"), c.user) && ascii;
+            ascii = reply->copyText(QStringLiteral("passWord"), c.password) && ascii;
+            ascii = reply->copyText(QStringLiteral("factoryddns"), c.factoryDDNS) && ascii;
+            if (!ascii)
+                return std::nullopt;
             return c;
         },
         [this](DDNSConfig& config) { setDdnsConfig(config); });

@@ -19,9 +19,13 @@ void NVRFtpViewController::fetch()
             FtpConfig c {};
             c.ftpPort = uint32_t(reply->intValue(QStringLiteral("ftpPort")));
             c.mode = reply->intValue(QStringLiteral("ftpMode"));
-            reply->copyText(QStringLiteral("ftpAddr"), c.ftpAddr);
-            reply->copyText(QStringLiteral("ftpuser"), c.userName);
-            reply->copyText(QStringLiteral("ftppwd"), c.password);
+            // Texts outside ASCII cannot be shown or written back whole: a failed read.
+            bool ascii = true;
+            ascii = reply->copyText(QStringLiteral("ftpAddr"), c.ftpAddr) && ascii;
+            ascii = reply->copyText(QStringLiteral("ftpuser"), c.userName) && ascii;
+            ascii = reply->copyText(QStringLiteral("ftppwd"), c.password) && ascii;
+            if (!ascii)
+                return std::nullopt;
             return c;
         },
         [this](FtpConfig& config) { setFtpConfig(config); });

@@ -146,7 +146,9 @@ void NVRPTZCruiseViewController::fetchPresetPointAndCruiseMapList()
 void NVRPTZCruiseViewController::readListsOfChosenChannel()
 {
     const int channel = chn();
-    lookupWith<Lists>([channel](const RequestContext& context) { return readLists(context, channel); },
+    // The pane's read of its settings (it has no other): as a look-up it was dropped by the
+    // details read of a map chosen while it ran, the re-read after a save or removal included.
+    fetchWith<Lists>([channel](const RequestContext& context) { return readLists(context, channel); },
         [this](Lists& lists) {
             m_channel.setShown(lists.channel);
             setCruiseMapList(lists.maps);

@@ -33,10 +33,12 @@ void NVRSmtpViewController::fetch()
             c.port = reply->intValue(QStringLiteral("port"));
             c.isNeedAuth = reply->intValue(QStringLiteral("isNeedAuthen"));
             c.tls = reply->intValue(QStringLiteral("isEnableSSL"));
-            reply->copyText(QStringLiteral("server"), c.server);
-            reply->copyText(QStringLiteral("username"), c.user);
-            reply->copyText(QStringLiteral("password"), c.password);
-            reply->copyText(QStringLiteral("sender"), c.sender);
+            // Texts outside ASCII cannot be shown or written back whole: a failed read.
+            bool ascii = true;
+            ascii = reply->copyText(QStringLiteral("server"), c.server) && ascii;
+            ascii = reply->copyText(QStringLiteral("username"), c.user) && ascii;
+            ascii = reply->copyText(QStringLiteral("password"), c.password) && ascii;
+            ascii = reply->copyText(QStringLiteral("sender"), c.sender) && ascii;
             QStringList receivers;
             for (int i = 1; i <= kReceivers; ++i) {
                 // An empty slot's mark is shown as the empty field it stands for.
@@ -44,7 +46,9 @@ void NVRSmtpViewController::fetch()
                 receivers.append(receiver == kEmptySlot ? QString() : receiver);
             }
             RecorderReply joined({ { QStringLiteral("r"), receivers.join(QLatin1Char(',')) } });
-            joined.copyText(QStringLiteral("r"), c.reciever);
+            ascii = joined.copyText(QStringLiteral("r"), c.reciever) && ascii;
+            if (!ascii)
+                return std::nullopt;
             return c;
         },
         [this](SMTPConfig& config) { setSmtpConfig(config); });

@@ -126,7 +126,9 @@ void NVRSystemTimeViewController::fetch()
             Read read;
             DevSystemTime& t = read.time;
             t.timeSource = value("timeSource") == 0 ? 1 : 0;
-            reply->copyText(QStringLiteral("ntpServer"), t.ntpServer);
+            // A server name outside ASCII cannot be written back whole: a failed read.
+            if (!reply->copyText(QStringLiteral("ntpServer"), t.ntpServer))
+                return std::nullopt;
             t.dateFormat = value("dateFormat");
             t.timeFormat = value("timeFormat") == 0 ? 1 : 0;
             t.timeZone = value("timeZone");

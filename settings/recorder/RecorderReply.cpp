@@ -12,13 +12,17 @@ qint64 RecorderReply::int64Value(const QString& key) const
     return IntegerText::int64Value(m_values.value(key));
 }
 
-void RecorderReply::copyText(const QString& key, char* field, std::size_t size) const
+bool RecorderReply::copyText(const QString& key, char* field, std::size_t size) const
 {
     if (!field || size == 0)
-        return;
+        return true;
     std::memset(field, 0, size);
     QByteArray ascii;
-    for (const QChar c : text(key))
+    bool clean = true;
+    for (const QChar c : text(key)) {
+        clean = clean && c.unicode() < 0x80;
         ascii.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
+    }
     std::memcpy(field, ascii.constData(), std::min(std::size_t(ascii.size()), size - 1));
+    return clean;
 }

@@ -30,11 +30,13 @@ public:
     int result() const { return intValue(QStringLiteral("result")); }
     bool hasResult() const { return contains(QStringLiteral("result")); }
     // The element's text into a zero-filled record field: its ASCII bytes, cut to the
-    // field's width less the terminating zero.
-    void copyText(const QString& key, char* field, std::size_t size) const;
-    template <std::size_t N> void copyText(const QString& key, char (&field)[N]) const
+    // field's width less the terminating zero. False when the text held a character
+    // outside ASCII (the field then holds "?" in its place): a pane whose Save writes the
+    // text back fails its read rather than write the damaged copy.
+    bool copyText(const QString& key, char* field, std::size_t size) const;
+    template <std::size_t N> bool copyText(const QString& key, char (&field)[N]) const
     {
-        copyText(key, field, N);
+        return copyText(key, field, N);
     }
 
     const QHash<QString, QString>& values() const { return m_values; }

@@ -41,6 +41,17 @@ protected:
             items.append(cell->protocolBtn()->itemText(i));
         return items;
     }
+    // An Add of camera 1 to channel 1 that the recorder refuses, left on its way a while.
+    void startRefusedAdd(IPCManageViewController* pane)
+    {
+        pane->chnInfoTV()->selectRow(1);
+        pickCamera(pane, 1);
+        replyResult(NVR_CFG_ADD_IPC, ConfigAccess::Write, "-1");
+        simulated(kRecorder).delayConfig(
+            NVR_CFG_ADD_IPC, ConfigAccess::Write, std::chrono::milliseconds(300));
+        dialogs->shown.clear();
+        pane->add();
+    }
     // A click on camera `k` of the recorder's list.
     static void pickCamera(IPCManageViewController* pane, int k)
     {
@@ -185,6 +196,31 @@ TEST_F(IPCManagePane, PicksACameraAddsAndRemovesIt)
     EXPECT_TRUE(alerts().isEmpty());
 }
 
+// A Remove pressed while an Add is on its way waits for the Add's answer, so the Add's refusal
+// is still shown; afterwards both buttons serve again.
+TEST_F(IPCManagePane, AnAddOnItsWayKeepsItsAnswerFromARemove)
+{
+    auto* pane = openChannels();
+    ASSERT_TRUE(fetched(pane));
+    startRefusedAdd(pane);
+    EXPECT_FALSE(pane->addButton()->isEnabled() || pane->removeButton()->isEnabled());
+    pane->remove();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alerts(), QStringList { alertText("IPCManage_Add_Failed", nullptr) });
+    EXPECT_EQ(countOf(NVR_CFG_REMOVE_IPC, true), 0);
+    EXPECT_TRUE(pane->addButton()->isEnabled() && pane->removeButton()->isEnabled());
+
+    // The Remove's refusal, in turn, is shown and gives the buttons back.
+    replyResult(NVR_CFG_REMOVE_IPC, ConfigAccess::Write, "-1");
+    dialogs->shown.clear();
+    pane->chnInfoTV()->selectRow(1);
+    pane->remove();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alerts(), QStringList { alertText("IPCManage_Remove_Failed", nullptr) });
+    EXPECT_EQ(countOf(NVR_CFG_REMOVE_IPC, true), 1);
+    EXPECT_TRUE(pane->addButton()->isEnabled() && pane->removeButton()->isEnabled());
+}
+
 TEST_F(IPCManagePane, AutomaticAddingOnAndBack)
 {
     auto* pane = openChannels();
@@ -220,12 +256,7 @@ TEST_F(IPCManagePane, SwitchingAutomaticAddingDropsNoOtherAnswer)
     ASSERT_FALSE(pane->ipcList().empty());
     EXPECT_EQ(pane->ipcTV()->model()->rowCount(), int(pane->ipcList().size()));
 
-    pane->chnInfoTV()->selectRow(1);
-    pickCamera(pane, 1);
-    replyResult(NVR_CFG_ADD_IPC, ConfigAccess::Write, "-1");
-    simulated(kRecorder).delayConfig(NVR_CFG_ADD_IPC, ConfigAccess::Write, std::chrono::milliseconds(300));
-    dialogs->shown.clear();
-    pane->add();
+    startRefusedAdd(pane);
     pane->autoAddTitle()->click();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(alerts(), QStringList { alertText("IPCManage_Add_Failed", nullptr) });

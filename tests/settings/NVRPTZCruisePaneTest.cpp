@@ -225,6 +225,26 @@ TEST_F(NVRPTZCruisePane, ASaveRemovesThenWritesTheMapAndReadsTheListsAgain)
     EXPECT_TRUE(alerts().isEmpty());
 }
 
+// Another map chosen while the lists are read again after a save: the new list still shows.
+TEST_F(NVRPTZCruisePane, AMapChosenDuringTheReadAfterASaveLeavesTheListsTheirAnswer)
+{
+    auto* pane = openCruise();
+    ASSERT_TRUE(choose(pane, kDock));
+    ASSERT_EQ(mapsShown(pane), (QStringList { "cruise1", "cruise2" }));
+    simulated(kRecorder).clearConfigRequests();
+    simulated(kRecorder).delayConfig(
+        NVR_CFG_CRUISE_MAP_LIST, ConfigAccess::Read, std::chrono::milliseconds(500));
+    pane->setCruiseMapInfo(twoPoints());
+    pane->performSaveCruiseMap(QStringLiteral("patrol"));
+    // The preset list answered: the map list of the same read is on its way.
+    ASSERT_TRUE(kovtest::waitUntil([this] { return cruiseRequests().contains(QStringLiteral("read 34")); }));
+    pane->cruiseTracksBtn()->setCurrentIndex(1);
+    pane->cruiseButtonAction(PTZCruiseViewController::TracksTag);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(mapsShown(pane), (QStringList { "cruise1", "cruise2", "patrol" }));
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().join(", ").toStdString();
+}
+
 TEST_F(NVRPTZCruisePane, FailedSavesAndRemovals)
 {
     const auto noResult = kov::devsim::FlatXml::text({ { "pointNum", "0" } });

@@ -192,6 +192,21 @@ namespace {
         EXPECT_EQ(simulated(kCamera).restartCount(), 2);
     }
 
+    // A Save pressed while the reboot command is on its way: the reboot still hands over its
+    // notice.
+    TEST_F(RebootPanesTest, ASaveDuringTheRebootCommandLeavesTheRebootItsNotice)
+    {
+        DeviceRebootViewController* pane = openRebootPane();
+        ASSERT_TRUE(fetched(pane));
+        simulated(kCamera).delayConfig(NET_CFG_REBOOT, ConfigAccess::Write, std::chrono::milliseconds(300));
+        dialogs->answers = { kAnswerOk };
+        pane->reBootButton()->click();
+        pane->requestPush();
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(host.notices.size(), 1u);
+        EXPECT_EQ(host.notices[0].name, SVCNotice::kReboot);
+    }
+
     TEST_F(RebootPanesTest, FailedCommandsAlertWithTheirOwnTextsAndHandOverNothing)
     {
         DeviceRebootViewController* reboot = openRebootPane();

@@ -7,6 +7,7 @@
 #include "settings/recorder/NVRDDNSViewController.h"
 #include "settings/recorder/NVRFtpViewController.h"
 #include "settings/recorder/NVRSmtpViewController.h"
+#include "settings/recorder/NVRSystemTimeViewController.h"
 
 using namespace settingstest;
 
@@ -299,6 +300,34 @@ TEST_F(RecorderServicePanes, ASaveAfterAFailedReadSendsNothing)
         ASSERT_TRUE(saved(pane));
         EXPECT_EQ(alerts(), QStringList { alertText("KOV_Failed_Set_Settings", "KOV_TimeOut") });
         simulated(kRecorder).clearConfigSteering();
+    }
+}
+
+// A text the recorder holds outside ASCII cannot go back whole into its record: the read
+// fails and Save sends nothing, rather than write "?" in its place.
+TEST_F(RecorderServicePanes, ATextOutsideAsciiFailsTheReadAndSaveWritesNothingBack)
+{
+    const struct {
+        const char* className;
+        int code;
+        const char* key;
+    } kinds[] = {
+        { "NVRDDNSViewController", NVR_CFG_DDNS, "passWord" },
+        { "NVRSmtpViewController", NVR_CFG_SMTP, "password" },
+        { "NVRFtpViewController", NVR_CFG_FTP, "ftpuser" },
+        { "NVRSystemTimeViewController", NVR_CFG_SYSTEM_TIME, "ntpServer" },
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.className);
+        simulated(kRecorder).clearConfigSteering();
+        replyValues(k.code, ConfigAccess::Read, { { k.key, "pf\xc3\xb6rtner" } });
+        dialogs->shown.clear();
+        auto* pane = openPane<SettingViewController>(k.className);
+        ASSERT_TRUE(fetched(pane));
+        EXPECT_TRUE(pane->lastFetchFailed());
+        ASSERT_TRUE(saved(pane));
+        EXPECT_EQ(alerts().last(), alertText("KOV_Failed_Set_Settings", "KOV_Failed_Get_Settings"));
+        EXPECT_EQ(countOf(k.code, true), 0);
     }
 }
 

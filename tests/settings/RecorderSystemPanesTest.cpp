@@ -116,6 +116,27 @@ namespace {
         EXPECT_FALSE(pane->isWaiting());
     }
 
+    // An install pressed while the removal is on its way (both buttons stay usable): the
+    // removal's outcome is still shown.
+    TEST_F(RecorderSystemPanesTest, AnInstallDuringTheRemovalLeavesTheRemovalItsAlert)
+    {
+        auto* pane = openPane<NvrDevicePatchViewController>(QStringLiteral("NvrDevicePatchViewController"));
+        ASSERT_TRUE(fetched(pane));
+        // No patch installed: the recorder refuses the removal.
+        simulated(kRecorder).delayConfig(
+            NVR_CFG_PATCH_UNINSTALL, ConfigAccess::Write, std::chrono::milliseconds(300));
+        dialogs->shown.clear();
+        pane->onUninstall();
+        pane->pathTf()->setText(file(QStringLiteral("fw.bin"), "KOV-FIRMWARE V2\nxx"));
+        pane->onInstall();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_TRUE(alerts().contains(alertText("Failed to uninstall patch", nullptr)))
+            << alerts().join("; ").toStdString();
+        EXPECT_TRUE(alerts().contains(alertText("Failed to install patch", nullptr)));
+        EXPECT_EQ(host.closeRequests, 0);
+        EXPECT_TRUE(closeEnabled() && pane->installBtn()->isEnabled());
+    }
+
     TEST_F(RecorderSystemPanesTest, TheFirmwareFilePaneAlertsAndClosesTheSheet)
     {
         auto* pane
