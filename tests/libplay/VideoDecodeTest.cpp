@@ -237,14 +237,21 @@ TEST_F(PortDecoding, KeyFramesAreFoundBehindAnAccessUnitDelimiter)
     EXPECT_EQ(events.firstMarker, markerLuma(10));
 }
 
+// Starts `port` on `channel` with `events` receiving its decode (and, with `listen`, its
+// listening) callbacks.
+bool startPort(CAVDShow& port, int channel, PortEvents& events, bool listen = false)
+{
+    port.SetChannel(channel);
+    events.show = &port;
+    return port.Start(nullptr, listen ? &PortEvents::onListen : nullptr, &PortEvents::onDecode, &events);
+}
+
 TEST(PortPipeline, PausedPortDecodesWithoutShowingAndDropsAudio)
 {
     ASSERT_FALSE(clip().frames.empty());
     CAVDShow port;
-    port.SetChannel(8);
     PortEvents events;
-    events.show = &port;
-    ASSERT_TRUE(port.Start(nullptr, &PortEvents::onListen, &PortEvents::onDecode, &events));
+    ASSERT_TRUE(startPort(port, 8, events, true));
     port.Pause(true);
     for (size_t i = 0; i < 5; ++i)
         port.DoVideoData(clip().frames[i].data(), clip().frames[i].size(), 0);
@@ -296,10 +303,8 @@ TEST(PortPipeline, ShownPictureStaysUntilTheNextOneIsMadeReady)
     const H264Clip& c = clip();
     ASSERT_FALSE(c.frames.empty());
     CAVDShow port;
-    port.SetChannel(10);
     PortEvents events;
-    events.show = &port;
-    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &events));
+    ASSERT_TRUE(startPort(port, 10, events));
     feedPort(port, 0, 5);
     ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s));
     ASSERT_TRUE(pixelNear(shownMarker(port), markerLuma(4), 3));
@@ -338,10 +343,8 @@ TEST(PortPipeline, AStartAfterAStopRunsAfreshOnTheSameThread)
 {
     ASSERT_FALSE(clip().frames.empty());
     CAVDShow port;
-    port.SetChannel(11);
     PortEvents first;
-    first.show = &port;
-    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &first));
+    ASSERT_TRUE(startPort(port, 11, first));
     feedPort(port, 0, 8);
     ASSERT_TRUE(kovtest::waitUntil([&] { return first.decodes == 8; }, 10s));
     // Stopped with frames still queued.
@@ -380,10 +383,8 @@ TEST(PortPipeline, AJoinBetweenKeyFramesDecodesNothingBeforeTheKeyFrame)
 {
     ASSERT_GE(clip().frames.size(), 15u);
     CAVDShow port;
-    port.SetChannel(12);
     PortEvents events;
-    events.show = &port;
-    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &events));
+    ASSERT_TRUE(startPort(port, 12, events));
     feedPort(port, 5, 15);
     ASSERT_TRUE(kovtest::waitUntil([&] { return port.VideoFramesTaken() >= 10; }, 10s));
     ASSERT_TRUE(kovtest::waitUntil([&] { return events.decodes == 5; }, 10s)) << events.decodes;
@@ -396,10 +397,8 @@ TEST(PortPipeline, TinyAndOversizedFramesAreDroppedSafely)
 {
     ASSERT_FALSE(clip().frames.empty());
     CAVDShow port;
-    port.SetChannel(9);
     PortEvents events;
-    events.show = &port;
-    ASSERT_TRUE(port.Start(nullptr, nullptr, &PortEvents::onDecode, &events));
+    ASSERT_TRUE(startPort(port, 9, events));
     const uint8_t tiny[5] = { 0, 0, 0, 1, 0x65 };
     EXPECT_TRUE(port.DoVideoData(tiny, sizeof tiny, 0));
     std::vector<uint8_t> huge(CAVDShow::kVideoRingBytes, 0);
