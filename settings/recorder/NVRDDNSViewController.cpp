@@ -46,12 +46,9 @@ void NVRDDNSViewController::fetch()
             c.isEnable = reply->intValue(QStringLiteral("isEnable"));
             c.ddnsServer = reply->intValue(QStringLiteral("server"));
             // Texts outside ASCII cannot be shown or written back whole: a failed read.
-            bool ascii = true;
-            ascii = reply->copyText(QStringLiteral("hostName"), c.hostName) && ascii;
-            ascii = reply->copyText(QStringLiteral("userName"), c.user) && ascii;
-            ascii = reply->copyText(QStringLiteral("passWord"), c.password) && ascii;
-            ascii = reply->copyText(QStringLiteral("factoryddns"), c.factoryDDNS) && ascii;
-            if (!ascii)
+            if (!reply->copyTexts({ { QStringLiteral("hostName"), c.hostName },
+                    { QStringLiteral("userName"), c.user }, { QStringLiteral("passWord"), c.password },
+                    { QStringLiteral("factoryddns"), c.factoryDDNS } }))
                 return std::nullopt;
             return c;
         },

@@ -20,11 +20,8 @@ void NVRFtpViewController::fetch()
             c.ftpPort = uint32_t(reply->intValue(QStringLiteral("ftpPort")));
             c.mode = reply->intValue(QStringLiteral("ftpMode"));
             // Texts outside ASCII cannot be shown or written back whole: a failed read.
-            bool ascii = true;
-            ascii = reply->copyText(QStringLiteral("ftpAddr"), c.ftpAddr) && ascii;
-            ascii = reply->copyText(QStringLiteral("ftpuser"), c.userName) && ascii;
-            ascii = reply->copyText(QStringLiteral("ftppwd"), c.password) && ascii;
-            if (!ascii)
+            if (!reply->copyTexts({ { QStringLiteral("ftpAddr"), c.ftpAddr },
+                    { QStringLiteral("ftpuser"), c.userName }, { QStringLiteral("ftppwd"), c.password } }))
                 return std::nullopt;
             return c;
         },

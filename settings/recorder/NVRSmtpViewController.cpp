@@ -34,11 +34,9 @@ void NVRSmtpViewController::fetch()
             c.isNeedAuth = reply->intValue(QStringLiteral("isNeedAuthen"));
             c.tls = reply->intValue(QStringLiteral("isEnableSSL"));
             // Texts outside ASCII cannot be shown or written back whole: a failed read.
-            bool ascii = true;
-            ascii = reply->copyText(QStringLiteral("server"), c.server) && ascii;
-            ascii = reply->copyText(QStringLiteral("username"), c.user) && ascii;
-            ascii = reply->copyText(QStringLiteral("password"), c.password) && ascii;
-            ascii = reply->copyText(QStringLiteral("sender"), c.sender) && ascii;
+            bool ascii = reply->copyTexts(
+                { { QStringLiteral("server"), c.server }, { QStringLiteral("username"), c.user },
+                    { QStringLiteral("password"), c.password }, { QStringLiteral("sender"), c.sender } });
             QStringList receivers;
             for (int i = 1; i <= kReceivers; ++i) {
                 // An empty slot's mark is shown as the empty field it stands for.

@@ -12,6 +12,14 @@ qint64 RecorderReply::int64Value(const QString& key) const
     return IntegerText::int64Value(m_values.value(key));
 }
 
+bool RecorderReply::copyTexts(std::initializer_list<std::pair<QString, std::span<char>>> fields) const
+{
+    bool ascii = true;
+    for (const auto& [key, field] : fields)
+        ascii = copyText(key, field.data(), field.size()) && ascii;
+    return ascii;
+}
+
 bool RecorderReply::copyText(const QString& key, char* field, std::size_t size) const
 {
     if (!field || size == 0)

@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <utility>
 
 class RecorderReply {
 public:
@@ -38,6 +41,9 @@ public:
     {
         return copyText(key, field, N);
     }
+    // Each element's text into its field as copyText does, every field copied; false when any
+    // of the texts held a character outside ASCII.
+    bool copyTexts(std::initializer_list<std::pair<QString, std::span<char>>> fields) const;
 
     const QHash<QString, QString>& values() const { return m_values; }
 
